@@ -1,0 +1,34 @@
+// backend.h - what a display backend and the common platform code owe each other.
+//
+// Exactly one backend source file is linked into each program:
+//   platform/headless.cpp  - splash-headless, tests, fuzzers, tools
+//   platform/sdl.cpp       - splash, the game in a window
+// A backend defines the platform.h operations that depend on a display
+// (SetGraphicsMode, SetTextMode, ReadDisplayStatus, ExitProgram) and
+// BackendPollKeyboard below. It feeds the keyboard through the Keyboard*
+// functions, which machine.cpp defines for all backends.
+#pragma once
+
+#include <cstdint>
+
+enum KeyboardAccess : uint8_t { AccessScanCode, AccessBuffer };
+// Called by ReadScanCode (AccessScanCode) and by KeyWaiting and ReadKey
+// (AccessBuffer) before they look at the keyboard, so a backend can deliver
+// the host events that are due by then.
+void BackendPollKeyboard(KeyboardAccess access);
+
+// A key went down: the last scan code becomes make, and one stroke (ch, make)
+// joins the BIOS buffer unless it is full (15 strokes) or typesStroke is false.
+// An extended key has ch 0, so Read key gives 0 and then make.
+void KeyboardPress(uint8_t make, uint8_t ch, bool typesStroke = true);
+// A key came up: the last scan code becomes make + 128. Nothing is buffered.
+void KeyboardRelease(uint8_t make);
+// Ctrl-Break: a stroke of 0, 0 that ends the program when Read key takes it.
+void KeyboardCtrlBreak();
+// Empties the BIOS buffer and the pending extended byte (a fresh machine).
+void KeyboardReset();
+// Strokes waiting now, the pending second byte of an extended key included.
+int KeyboardStrokesWaiting();
+
+// The BIOS buffer holds this many strokes; further ones are dropped.
+constexpr int KeyboardBufferSize = 15;

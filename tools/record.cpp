@@ -1,0 +1,213 @@
+// record.cpp - traces, PNGs and GIFs of the headless run.
+#include "tools/record.h"
+
+#include <gif_lib.h>
+#include <png.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "game/aim.h"
+#include "game/particle.h"
+#include "platform/platform.h"
+
+struct Recorder {
+    RecordOptions options;
+    FILE* trace;
+    GifFileType* gif;
+    uint32_t lastFrame;
+    uint32_t gifFramesKept;
+    long gifCentiseconds;  // time written so far, in hundredths
+};
+static Recorder Rec;
+
+// The frame rate of the VGA's 320x200 mode: 25.175 MHz / (800 x 449).
+constexpr double FrameRate = 25175000.0 / (800.0 * 449.0);
+
+static void AppendNumber(std::string& out, double value) {
+    char text[32];
+    auto result = std::to_chars(text, text + sizeof text, value);
+    out.append(text, result.ptr);
+}
+
+static void AppendReal(std::string& out, Real48 r) { AppendNumber(out, ToDouble(r)); }
+
+std::string TraceLine(uint32_t frame) {
+    std::string s;
+    s.reserve(1400);
+    s += "{\"frame\":";
+    s += std::to_string(frame);
+    s += ",\"angle\":";
+    AppendReal(s, Angle);
+    s += ",\"power\":";
+    AppendReal(s, Power);
+    s += ",\"swing\":";
+    s += std::to_string(SwingCounter);
+    s += ",\"powerStep\":";
+    s += std::to_string(PowerStep);
+    s += ",\"angleLocked\":";
+    s += AngleLocked ? '1' : '0';
+    s += ",\"powerLocked\":";
+    s += PowerLocked ? '1' : '0';
+    s += ",\"p\":[";
+    for (int i = 0; i < ParticleCount; i++) {
+        const Particle& p = Particles[i];
+        if (i) s += ',';
+        s += '[';
+        for (Real48 r : {p.x, p.y, p.vx, p.vy, p.ay}) {
+            AppendReal(s, r);
+            s += ',';
+        }
+        s += std::to_string(p.colour);
+        s += p.stopped ? ",1" : ",0";
+        s += p.inWater ? ",1" : ",0";
+        s += ']';
+    }
+    s += "]}";
+    return s;
+}
+
+// 6-bit DAC values shown at full range: 63 becomes 255.
+static uint8_t Widen(uint8_t c) { return uint8_t((c << 2) | (c >> 4)); }
+
+bool WriteFramePng(const std::string& path, int scale) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!png || !info || setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        std::fclose(f);
+        return false;
+    }
+    png_init_io(png, f);
+    const int w = ScreenWidth * scale, h = ScreenHeight * scale;
+    png_set_IHDR(png, info, w, h, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    std::vector<uint8_t> row(size_t(w) * 3);
+    for (int y = 0; y < ScreenHeight; y++) {
+        for (int x = 0; x < ScreenWidth; x++) {
+            const uint8_t* rgb = &Vga.colourTable[VideoMemory[y * ScreenWidth + x] * 3];
+            for (int k = 0; k < scale; k++) {
+                uint8_t* out = &row[(size_t(x) * scale + k) * 3];
+                out[0] = Widen(rgb[0]);
+                out[1] = Widen(rgb[1]);
+                out[2] = Widen(rgb[2]);
+            }
+        }
+        for (int k = 0; k < scale; k++) png_write_row(png, row.data());
+    }
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return std::fclose(f) == 0;
+}
+
+static bool OpenGif(const std::string& path, std::string& error) {
+    int code = 0;
+    Rec.gif = EGifOpenFileName(path.c_str(), false, &code);
+    if (!Rec.gif) {
+        error = "cannot write " + path + ": " + GifErrorString(code);
+        return false;
+    }
+    EGifSetGifVersion(Rec.gif, true);
+    const int w = ScreenWidth * Rec.options.scale, h = ScreenHeight * Rec.options.scale;
+    if (EGifPutScreenDesc(Rec.gif, w, h, 8, 0, nullptr) == GIF_ERROR) {
+        error = "cannot write " + path;
+        return false;
+    }
+    // Loop for ever, as animations on the web do.
+    const uint8_t netscape[] = {'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0'};
+    const uint8_t loop[] = {1, 0, 0};
+    EGifPutExtensionLeader(Rec.gif, APPLICATION_EXT_FUNC_CODE);
+    EGifPutExtensionBlock(Rec.gif, sizeof netscape, netscape);
+    EGifPutExtensionBlock(Rec.gif, sizeof loop, loop);
+    EGifPutExtensionTrailer(Rec.gif);
+    return true;
+}
+
+// Every second frame is kept; each shows for two game frames, rounded to
+// hundredths so that the running total stays right (2 and 3 alternate).
+static void AddGifFrame() {
+    Rec.gifFramesKept++;
+    long end = std::lround(Rec.gifFramesKept * 2 * 100.0 / FrameRate);
+    int delay = int(end - Rec.gifCentiseconds);
+    Rec.gifCentiseconds = end;
+
+    GraphicsControlBlock gcb = {DISPOSAL_UNSPECIFIED, false, delay, NO_TRANSPARENT_COLOR};
+    GifByteType ext[4];
+    EGifGCBToExtension(&gcb, ext);
+    EGifPutExtension(Rec.gif, GRAPHICS_EXT_FUNC_CODE, 4, ext);
+
+    GifColorType colours[256];
+    for (int i = 0; i < 256; i++)
+        colours[i] = {Widen(Vga.colourTable[i * 3]), Widen(Vga.colourTable[i * 3 + 1]),
+                      Widen(Vga.colourTable[i * 3 + 2])};
+    ColorMapObject* map = GifMakeMapObject(256, colours);
+    const int scale = Rec.options.scale;
+    const int w = ScreenWidth * scale, h = ScreenHeight * scale;
+    EGifPutImageDesc(Rec.gif, 0, 0, w, h, false, map);
+    std::vector<GifPixelType> line(static_cast<size_t>(w));
+    for (int y = 0; y < ScreenHeight; y++) {
+        for (int x = 0; x < ScreenWidth; x++)
+            for (int k = 0; k < scale; k++) line[size_t(x) * scale + k] = VideoMemory[y * ScreenWidth + x];
+        for (int k = 0; k < scale; k++) EGifPutLine(Rec.gif, line.data(), w);
+    }
+    GifFreeMapObject(map);
+}
+
+bool RecordOpen(const RecordOptions& options, std::string& error) {
+    Rec = Recorder{};
+    Rec.options = options;
+    if (Rec.options.scale < 1) Rec.options.scale = 1;
+    if (options.tracePath == "-") {
+        Rec.trace = stdout;
+    } else if (!options.tracePath.empty()) {
+        Rec.trace = std::fopen(options.tracePath.c_str(), "w");
+        if (!Rec.trace) {
+            error = "cannot write " + options.tracePath;
+            return false;
+        }
+    }
+    if (Rec.trace) std::setvbuf(Rec.trace, nullptr, _IOFBF, 1 << 16);
+    if (!options.gifPath.empty() && !OpenGif(options.gifPath, error)) return false;
+    return true;
+}
+
+void RecordFrame(uint32_t frame) {
+    Rec.lastFrame = frame;
+    if (Rec.trace) {
+        std::string line = TraceLine(frame);
+        line += '\n';
+        std::fwrite(line.data(), 1, line.size(), Rec.trace);
+    }
+    if (Rec.gif && frame % 2 == 1) AddGifFrame();
+    if (!Rec.options.framesDir.empty()) {
+        char name[32];
+        std::snprintf(name, sizeof name, "/frame-%06u.png", unsigned(frame));
+        if (!WriteFramePng(Rec.options.framesDir + name, Rec.options.scale)) {
+            std::fprintf(stderr, "splash-headless: cannot write %s%s\n", Rec.options.framesDir.c_str(), name);
+            Rec.options.framesDir.clear();
+        }
+    }
+}
+
+void RecordEnd() {
+    if (Rec.trace) {
+        std::fflush(Rec.trace);
+        if (Rec.trace != stdout) std::fclose(Rec.trace);
+        Rec.trace = nullptr;
+    }
+    if (Rec.gif) {
+        int code = 0;
+        EGifCloseFile(Rec.gif, &code);
+        Rec.gif = nullptr;
+    }
+    if (!Rec.options.pngPath.empty() && Rec.lastFrame > 0) {
+        if (!WriteFramePng(Rec.options.pngPath, Rec.options.scale))
+            std::fprintf(stderr, "splash-headless: cannot write %s\n", Rec.options.pngPath.c_str());
+        Rec.options.pngPath.clear();
+    }
+}
