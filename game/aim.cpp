@@ -1,9 +1,56 @@
 // aim.cpp - aiming and launching the ball.
 #include "game/aim.h"
 
+#include "game/particle.h"
+#include "platform/platform.h"
+#include "screen/draw.h"
+
 Real48 Angle;
 Real48 Power;
 uint8_t SwingCounter;
 int8_t PowerStep;
 bool AngleLocked;
 bool PowerLocked;
+
+constexpr Extended SwingAmplitude = 5;  // degrees per frame at most
+constexpr int SwingAdvance = 5;         // 256ths of a period per frame
+constexpr Extended PowerAtStart = 20;
+constexpr Extended PowerTop = 30;
+constexpr Extended PowerBottom = 3;
+constexpr Extended BallGravity = 0.0981L;  // stored as the nearest Real48
+
+// Takes every waiting stroke, the second byte of an extended key included,
+// so that keys typed together count as one press.
+static void DrainKeyboard() {
+    while (KeyWaiting()) ReadKey();
+}
+
+void AimAndLaunch() {
+    if (!AngleLocked) {
+        Angle = ToReal48(ToExtended(Angle) + SwingAmplitude * SinX(SwingCounter * Pi / 128));
+        SwingCounter = uint8_t(SwingCounter + SwingAdvance);
+        AngleLocked = KeyWaiting();
+        DrainKeyboard();
+        Power = ToReal48(PowerAtStart);
+        PowerStep = 1;
+    }
+    if (AngleLocked && !PowerLocked) {
+        Power = ToReal48(ToExtended(Power) + PowerStep);
+        if (ToExtended(Power) >= PowerTop) PowerStep = -1;
+        if (ToExtended(Power) < PowerBottom) PowerStep = 1;
+        PowerLocked = KeyWaiting();
+        DrainKeyboard();
+    }
+    if (AngleLocked && PowerLocked) {
+        InitParticle(ToReal48(LaunchX), ToReal48(LaunchY), Angle, ToReal48(ToExtended(Power) / 5),
+                     ToReal48(BallGravity), BallColour, Particles[Ball]);
+        AngleLocked = false;
+        PowerLocked = false;
+    }
+    // The needle: Power pixels long from the launch point, its far end cut
+    // toward zero straight from the extended values.
+    const Extended r = ToExtended(Angle) * Pi / 180;
+    const int32_t endColumn = Trunc(ToExtended(Power) * CosX(r) + LaunchX);
+    const int32_t endRow = Trunc(-ToExtended(Power) * SinX(r) + LaunchY);
+    DrawLine(LaunchX, LaunchY, int16_t(endColumn), int16_t(endRow), BallColour);
+}

@@ -1,21 +1,34 @@
 // game.cpp - the program's start-up, its only loop and its normal end.
 #include "game/game.h"
 
+#include "game/aim.h"
 #include "game/particle.h"
+#include "imagefiles/loadimage.h"
+#include "imagefiles/palette.h"
 #include "platform/platform.h"
 #include "screen/display.h"
+#include "screen/image.h"
 
 constexpr uint8_t ScanEscape = 1;
 
 void StartGame() {
     Randomize();
+    LoadImage("zeiger.scx");  // slot 0, loaded but never shown
+    LoadImage("kanal.scx");   // slot 1, the channel
     InitScreen();
+    LoadPalette("gfx2.pal");
     SetPalette();
     Particles[Ball].stopped = true;
 }
 
 void RunFrame() {
     ClearBuffer();
+    DrawImage(0, 165, 1);
+    // The ball flies or the player aims, never both in one frame.
+    if (Particles[Ball].stopped)
+        AimAndLaunch();
+    else
+        StepParticle(Particles[Ball]);
     ShowBuffer();
     WaitRetrace();
 }

@@ -1,4 +1,36 @@
 // particle.cpp - the particle records and their motion.
 #include "game/particle.h"
 
+#include "screen/draw.h"
+
 Particle Particles[ParticleCount];
+
+constexpr Extended TimeStep = 0.25L;
+constexpr Extended RightEdge = 320.0L;
+
+void InitParticle(Real48 x, Real48 y, Real48 angle, Real48 speed, Real48 acceleration, uint8_t colour, Particle& p) {
+    p.colour = colour;
+    p.x = x;
+    p.y = y;
+    p.ay = acceleration;
+    const Extended r = ToExtended(angle) * Pi / 180;
+    p.vx = ToReal48(ToExtended(speed) * CosX(r));
+    // Rows grow downwards, so an upward angle gives a negative vy.
+    p.vy = ToReal48(-ToExtended(speed) * SinX(r));
+    p.stopped = false;
+}
+
+void StepParticle(Particle& p) {
+    // Semi-implicit Euler: the new vy moves y. Each stored value is rounded
+    // before the next line reads it.
+    p.vy = ToReal48(ToExtended(p.vy) + ToExtended(p.ay) * TimeStep);
+    p.x = ToReal48(ToExtended(p.x) + ToExtended(p.vx) * TimeStep);
+    p.y = ToReal48(ToExtended(p.y) + ToExtended(p.vy) * TimeStep);
+    const int16_t column = int16_t(Trunc(ToExtended(p.x)));
+    const int16_t row = int16_t(Trunc(ToExtended(p.y)));
+    // Read before drawing: what is under the particle decides, not itself.
+    const uint8_t c = GetPixel(column, row);
+    p.stopped = (c != ColourEmpty && c != ColourDroplet) || ToExtended(p.x) >= RightEdge;
+    p.inWater = c == ColourWater;
+    PutPixel(column, row, p.colour);
+}

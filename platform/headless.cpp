@@ -11,12 +11,12 @@
 HeadlessConfig Headless;
 
 struct HeadlessState {
-    bool inRetrace;
+    int retraceReads;  // reads that have seen the current retrace; 0 outside one
     uint32_t framesShown;
     uint32_t keysDueFrame;  // events up to this frame may be delivered
     size_t nextKey;
 };
-static HeadlessState State = {false, 0, 1, 0};
+static HeadlessState State = {0, 0, 1, 0};
 
 uint32_t HeadlessFramesShown() { return State.framesShown; }
 
@@ -28,13 +28,16 @@ void SetGraphicsMode() {
 void SetTextMode() { Vga.mode = ModeText; }
 
 uint8_t ReadDisplayStatus() {
-    // Each read flips the bit: one poll sees the retrace begin, the next its end.
-    State.inRetrace = !State.inRetrace;
-    if (!State.inRetrace) {
-        State.framesShown++;
-        HeadlessFrameDone(State.framesShown);
+    // A retrace begins at the first read outside one and is seen by two
+    // reads, so a wait that starts in the middle of one still ends with it.
+    if (State.retraceReads < 2) {
+        State.retraceReads++;
+        return StatusRetrace;
     }
-    return State.inRetrace ? StatusRetrace : 0;
+    State.retraceReads = 0;
+    State.framesShown++;
+    HeadlessFrameDone(State.framesShown);
+    return 0;
 }
 
 static void DeliverDueKeys() {

@@ -79,8 +79,7 @@ TEST(Display, WaitRetraceSeesOneRetraceBeginAndEnd) {
     ASSERT_EQ(ReadDisplayStatus() & StatusRetrace, StatusRetrace);
     WaitRetrace();
     EXPECT_EQ(HeadlessFramesShown(), before + 2);
-    EXPECT_EQ(ReadDisplayStatus() & StatusRetrace, StatusRetrace);
-    EXPECT_EQ(ReadDisplayStatus() & StatusRetrace, 0);
+    WaitRetrace();
     EXPECT_EQ(HeadlessFramesShown(), before + 3);
 }
 

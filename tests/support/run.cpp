@@ -132,7 +132,8 @@ std::vector<uint8_t> MakeScx(uint16_t width, uint16_t height, const std::vector<
     file[4] = uint8_t(width), file[5] = uint8_t(width >> 8);
     file[6] = uint8_t(height), file[7] = uint8_t(height >> 8);
     file[8] = 0xAF;
-    file.insert(file.end(), pixels.begin(), pixels.end());
+    file.resize(778 + pixels.size());
+    for (size_t i = 0; i < pixels.size(); i++) file[778 + i] = pixels[i];
     return file;
 }
 

@@ -1,0 +1,75 @@
+#!/bin/sh
+# mkfont must turn the font drawing into the table and refuse a broken drawing
+# with a clear message, a non-zero exit and no output, so that the build fails.
+# Called as: font_generator.sh BUILD_DIR SOURCE_DIR
+set -u
+mkfont="$1/mkfont"
+source="$2/platform/font8x8.txt"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+
+# expect_refusal NAME MESSAGE: runs mkfont on $work/NAME.txt
+expect_refusal() {
+    rm -f "$work/out.inc"
+    if "$mkfont" "$work/$1.txt" "$work/out.inc" 2>"$work/err"; then
+        echo "FAIL $1: mkfont accepted the broken drawing"; failures=$((failures + 1)); return
+    fi
+    if ! grep -qF -- "$2" "$work/err"; then
+        echo "FAIL $1: expected a message with \"$2\", got: $(cat "$work/err")"; failures=$((failures + 1))
+    fi
+    if [ -e "$work/out.inc" ] || [ -e "$work/out.inc.tmp" ]; then
+        echo "FAIL $1: output written anyway"; failures=$((failures + 1))
+    fi
+}
+
+# The real drawing goes through: 256 glyphs of 8 bytes.
+if ! "$mkfont" "$source" "$work/good.inc"; then
+    echo "FAIL: mkfont refused platform/font8x8.txt"; exit 1
+fi
+count=$(grep -o '0x[0-9A-F][0-9A-F],' "$work/good.inc" | wc -l)
+[ "$count" -eq 2048 ] || { echo "FAIL: table has $count bytes, expected 2048"; failures=$((failures + 1)); }
+
+# Line of the header of glyph 0x41, and of its first row.
+header=$(grep -n '^0x41' "$source" | cut -d: -f1)
+row=$((header + 1))
+
+# The last glyph missing.
+last=$(grep -n '^0xFF' "$source" | cut -d: -f1)
+head -n $((last - 1)) "$source" >"$work/short.txt"
+expect_refusal short "has 255 glyphs, expected 256"
+
+# A row one pixel short, with the line number.
+sed "${row}s/.\$//" "$source" >"$work/narrow.txt"
+expect_refusal narrow ":$row: glyph row has 7 characters"
+
+# A row one pixel long.
+sed "${row}s/\$/./" "$source" >"$work/wide.txt"
+expect_refusal wide "glyph row has 9 characters"
+
+# A character that is neither '#' nor '.'.
+sed "${row}s/^./x/" "$source" >"$work/badchar.txt"
+expect_refusal badchar "'x' in column 1"
+
+# A glyph with 7 rows: the next header comes too early.
+sed "${row}d" "$source" >"$work/tall.txt"
+expect_refusal tall "glyph 0x41 has 7 rows"
+
+# Glyphs out of order: 0x41 labelled 0x42.
+sed "${header}s/^0x41/0x42/" "$source" >"$work/order.txt"
+expect_refusal order "glyph 0x42 out of order, expected 0x41"
+
+# A stray line between glyphs.
+sed "${header}i\\
+stray text" "$source" >"$work/stray.txt"
+expect_refusal stray "expected a glyph header"
+
+# A 257th glyph.
+{ cat "$source"; printf '0x00\n........\n........\n........\n........\n........\n........\n........\n........\n'; } >"$work/long.txt"
+expect_refusal long "more than 256 glyphs"
+
+# A missing file.
+expect_refusal missing "cannot open"
+
+[ "$failures" -eq 0 ] && echo "mkfont: all checks passed"
+exit "$failures"

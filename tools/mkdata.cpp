@@ -1,0 +1,235 @@
+// mkdata - makes the default data files from their text sources.
+//
+//   mkdata [--src DIR] [--out DIR] [--preview FILE.png] [--scale K]
+//
+// Reads DIR/gfx2.txt (the colours), DIR/kanal.txt and DIR/zeiger.txt (text art)
+// and writes OUT/gfx2.pal, OUT/kanal.scx and OUT/zeiger.scx. The defaults are
+// data/src and data, so `build/mkdata` run from the top of the tree remakes
+// the committed files. --preview also writes the first screen the player sees
+// (the channel at the bottom, the needle at rest, no text) as a PNG.
+//
+// gfx2.txt, one entry or ramp a line ('#' starts a comment):
+//   4       63 13 9                  entry 4: red, green, blue, 0..63 each
+//   16-23   10 11 13   46 48 52      a ramp from the first colour to the second
+// Every entry 0..255 must be given exactly once.
+//
+// Picture files:
+//   size 320 35                      width and height
+//   key w 164                        character w stands for colour 164
+//   art                              then height lines of width characters
+#include <png.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+struct Picture {
+    int width;
+    int height;
+    std::vector<uint8_t> pixels;  // top row first
+};
+
+static const char Usage[] = "usage: mkdata [--src DIR] [--out DIR] [--preview FILE.png] [--scale K]";
+
+[[noreturn]] static void Fail(const std::string& message) {
+    std::fprintf(stderr, "mkdata: %s\n", message.c_str());
+    std::exit(1);
+}
+
+static std::vector<std::string> ReadLines(const std::string& path) {
+    std::ifstream in(path);
+    if (!in) Fail("cannot read " + path);
+    std::vector<std::string> lines;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+static std::string StripComment(const std::string& line) {
+    size_t hash = line.find('#');
+    return hash == std::string::npos ? line : line.substr(0, hash);
+}
+
+static int ParseInt(const std::string& word, int low, int high, const std::string& where) {
+    char* end = nullptr;
+    long value = std::strtol(word.c_str(), &end, 10);
+    if (word.empty() || *end != 0 || value < low || value > high)
+        Fail(where + ": '" + word + "' is not a number from " + std::to_string(low) + " to " + std::to_string(high));
+    return int(value);
+}
+
+// a + (b - a) * i / n, rounded half away from zero, in whole numbers only.
+static int Between(int a, int b, int i, int n) {
+    if (n == 0) return a;
+    int num = (b - a) * i;
+    int step = num >= 0 ? (2 * num + n) / (2 * n) : -((-2 * num + n) / (2 * n));
+    return a + step;
+}
+
+static std::vector<uint8_t> ReadPalette(const std::string& path) {
+    std::vector<uint8_t> palette(768, 0);
+    std::vector<bool> given(256, false);
+    std::vector<std::string> lines = ReadLines(path);
+    for (size_t n = 0; n < lines.size(); n++) {
+        const std::string where = path + ":" + std::to_string(n + 1);
+        std::istringstream words(StripComment(lines[n]));
+        std::vector<std::string> w;
+        for (std::string word; words >> word;) w.push_back(word);
+        if (w.empty()) continue;
+        int first, last;
+        size_t dash = w[0].find('-');
+        if (dash == std::string::npos) {
+            first = last = ParseInt(w[0], 0, 255, where);
+        } else {
+            first = ParseInt(w[0].substr(0, dash), 0, 255, where);
+            last = ParseInt(w[0].substr(dash + 1), first, 255, where);
+        }
+        const size_t want = first == last ? 4 : 7;
+        if (w.size() != want) Fail(where + (first == last ? ": want 'N r g b'" : ": want 'N-M r g b r g b'"));
+        int from[3], to[3];
+        for (int c = 0; c < 3; c++) {
+            from[c] = ParseInt(w[1 + c], 0, 63, where);
+            to[c] = first == last ? from[c] : ParseInt(w[4 + c], 0, 63, where);
+        }
+        for (int e = first; e <= last; e++) {
+            if (given[e]) Fail(where + ": entry " + std::to_string(e) + " is given twice");
+            given[e] = true;
+            for (int c = 0; c < 3; c++) palette[e * 3 + c] = uint8_t(Between(from[c], to[c], e - first, last - first));
+        }
+    }
+    for (int e = 0; e < 256; e++)
+        if (!given[e]) Fail(path + ": entry " + std::to_string(e) + " is missing");
+    return palette;
+}
+
+static Picture ReadPicture(const std::string& path) {
+    Picture picture{0, 0, {}};
+    int key[256];
+    for (int& k : key) k = -1;
+    std::vector<std::string> lines = ReadLines(path);
+    size_t n = 0;
+    for (; n < lines.size(); n++) {
+        const std::string where = path + ":" + std::to_string(n + 1);
+        std::istringstream words(StripComment(lines[n]));
+        std::vector<std::string> w;
+        for (std::string word; words >> word;) w.push_back(word);
+        if (w.empty()) continue;
+        if (w[0] == "size" && w.size() == 3) {
+            picture.width = ParseInt(w[1], 1, 65535, where);
+            picture.height = ParseInt(w[2], 1, 65535, where);
+        } else if (w[0] == "key" && w.size() == 3 && w[1].size() == 1) {
+            key[uint8_t(w[1][0])] = ParseInt(w[2], 0, 255, where);
+        } else if (w[0] == "art" && w.size() == 1) {
+            n++;
+            break;
+        } else {
+            Fail(where + ": want 'size W H', 'key C N' or 'art'");
+        }
+    }
+    if (picture.width == 0) Fail(path + ": no 'size' before 'art'");
+    if (lines.size() - n < size_t(picture.height))
+        Fail(path + ": " + std::to_string(picture.height) + " rows of art wanted");
+    for (int y = 0; y < picture.height; y++) {
+        const std::string& row = lines[n + size_t(y)];
+        const std::string where = path + ":" + std::to_string(n + size_t(y) + 1);
+        if (row.size() != size_t(picture.width))
+            Fail(where + ": row has " + std::to_string(row.size()) + " characters, want " +
+                 std::to_string(picture.width));
+        for (char c : row) {
+            int colour = key[uint8_t(c)];
+            if (colour < 0) Fail(where + ": no key for '" + std::string(1, c) + "'");
+            picture.pixels.push_back(uint8_t(colour));
+        }
+    }
+    for (size_t rest = n + size_t(picture.height); rest < lines.size(); rest++)
+        if (!lines[rest].empty()) Fail(path + ":" + std::to_string(rest + 1) + ": text after the art");
+    return picture;
+}
+
+static void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    if (!out) Fail("cannot write " + path);
+}
+
+// The uncompressed 256-colour SCX layout: "RIX3", width, height, palette
+// type, storage type, the picture's own palette, then the pixels.
+static std::vector<uint8_t> ScxFile(const Picture& picture, const std::vector<uint8_t>& palette) {
+    std::vector<uint8_t> file = {'R', 'I', 'X', '3'};
+    file.push_back(uint8_t(picture.width));
+    file.push_back(uint8_t(picture.width >> 8));
+    file.push_back(uint8_t(picture.height));
+    file.push_back(uint8_t(picture.height >> 8));
+    file.push_back(0xAF);  // 256-colour VGA palette
+    file.push_back(0x00);  // not compressed
+    file.insert(file.end(), palette.begin(), palette.end());
+    file.insert(file.end(), picture.pixels.begin(), picture.pixels.end());
+    return file;
+}
+
+// What the player sees first: the channel at (0, 165) over colour 0 and the
+// needle at rest, flat to the right from (5, 164).
+static void WritePreview(const std::string& path, const Picture& channel, const std::vector<uint8_t>& palette,
+                         int scale) {
+    std::vector<uint8_t> frame(320 * 200, 0);
+    for (int y = 0; y < channel.height; y++)
+        for (int x = 0; x < channel.width; x++) {
+            int sy = 165 + y;
+            uint8_t c = channel.pixels[size_t(y) * size_t(channel.width) + size_t(x)];
+            if (sy < 200 && x < 320 && c != 0) frame[size_t(sy) * 320 + size_t(x)] = c;
+        }
+    for (int x = 5; x <= 25; x++) frame[164 * 320 + size_t(x)] = 4;
+    const int w = 320 * scale, h = 200 * scale;
+    std::vector<uint8_t> rgb(size_t(w) * size_t(h) * 3);
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++) {
+            uint8_t c = frame[size_t(y / scale) * 320 + size_t(x / scale)];
+            for (int k = 0; k < 3; k++) {
+                uint8_t v = palette[c * 3 + k];
+                rgb[(size_t(y) * size_t(w) + size_t(x)) * 3 + size_t(k)] = uint8_t(v << 2 | v >> 4);
+            }
+        }
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = png_uint_32(w);
+    image.height = png_uint_32(h);
+    image.format = PNG_FORMAT_RGB;
+    if (!png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), 0, nullptr))
+        Fail("cannot write " + path + ": " + image.message);
+}
+
+int main(int argc, char** argv) {
+    std::string src = "data/src", out = "data", preview;
+    int scale = 1;
+    for (int i = 1; i < argc; i++) {
+        std::string opt = argv[i];
+        if (i + 1 >= argc) Fail(std::string(Usage));
+        std::string value = argv[++i];
+        if (opt == "--src") {
+            src = value;
+        } else if (opt == "--out") {
+            out = value;
+        } else if (opt == "--preview") {
+            preview = value;
+        } else if (opt == "--scale") {
+            scale = ParseInt(value, 1, 16, "--scale");
+        } else {
+            Fail(std::string(Usage));
+        }
+    }
+    std::vector<uint8_t> palette = ReadPalette(src + "/gfx2.txt");
+    Picture channel = ReadPicture(src + "/kanal.txt");
+    Picture needle = ReadPicture(src + "/zeiger.txt");
+    WriteBytes(out + "/gfx2.pal", palette);
+    WriteBytes(out + "/kanal.scx", ScxFile(channel, palette));
+    WriteBytes(out + "/zeiger.scx", ScxFile(needle, palette));
+    if (!preview.empty()) WritePreview(preview, channel, palette, scale);
+    return 0;
+}
