@@ -2,7 +2,9 @@
 #include "game/game.h"
 
 #include "game/aim.h"
+#include "game/droplets.h"
 #include "game/particle.h"
+#include "game/status.h"
 #include "imagefiles/loadimage.h"
 #include "imagefiles/palette.h"
 #include "platform/platform.h"
@@ -29,6 +31,9 @@ void RunFrame() {
         AimAndLaunch();
     else
         StepParticle(Particles[Ball]);
+    if (Particles[Ball].inWater) SpawnSplash();
+    AdvanceDroplets();
+    DrawStatusLine();  // last, so that nothing collides with the text
     ShowBuffer();
     WaitRetrace();
 }

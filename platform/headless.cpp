@@ -44,8 +44,12 @@ static void DeliverDueKeys() {
     while (State.nextKey < Headless.keys.size() && Headless.keys[State.nextKey].frame <= State.keysDueFrame) {
         const HeadlessKeyEvent& e = Headless.keys[State.nextKey++];
         switch (e.action) {
-            case KeyPress: KeyboardPress(e.make, e.ch); break;
-            case KeyRelease: KeyboardRelease(e.make); break;
+            case KeyPress:
+                KeyboardPress(e.make, e.ch);
+                break;
+            case KeyRelease:
+                KeyboardRelease(e.make);
+                break;
             case KeyCtrlBreak:
                 KeyboardPress(e.make, 0, false);
                 KeyboardCtrlBreak();

@@ -1,7 +1,7 @@
 // headless.h - the backend without a window, for splash-headless, tests and tools.
 //
 // Every WaitRetrace sees one retrace begin and end at once, so frames run as
-// fast as the machine allows. Keys come from a script of events tied to frame
+// fast as the machine allows; with realtime set they come at the VGA's pace. Keys come from a script of events tied to frame
 // numbers. The program that links this backend defines the two hooks below.
 //
 //   Headless.maxFrames = 100;
@@ -24,6 +24,8 @@ struct HeadlessKeyEvent {
 struct HeadlessConfig {
     uint32_t maxFrames;  // 0: no limit; else Escape is seen at the test of this frame
     std::vector<HeadlessKeyEvent> keys;  // in delivery order, frames ascending
+    bool realtime;  // retraces at the VGA's 70.086 Hz with real waiting (platform/pacing.h)
+    bool stats;     // timing figures on standard error at the end
 };
 extern HeadlessConfig Headless;
 

@@ -1,6 +1,5 @@
 // The graphics mode, the back buffer, its presentation and the palette upload.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <cstring>

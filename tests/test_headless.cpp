@@ -35,11 +35,8 @@ TEST_F(HeadlessRun, OnlyTheLastScanCodeCounts) {
         const char* keys;
         size_t frames;
     } cases[] = {
-        {"3:+esc,3:-esc", 5},
-        {"3:+esc", 3},
-        {"2:+esc,2:space", 5},  // another key after Escape
-        {"2:+esc,3:-esc", 2},
-        {"4:-esc,4:+esc", 4},   // written order within a frame
+        {"3:+esc,3:-esc", 5}, {"3:+esc", 3},        {"2:+esc,2:space", 5},  // another key after Escape
+        {"2:+esc,3:-esc", 2}, {"4:-esc,4:+esc", 4},                         // written order within a frame
     };
     for (const Case& c : cases) {
         RunResult r = Run({"--frames", "5", "--keys", c.keys, "--trace", "-"});
@@ -80,10 +77,21 @@ TEST_F(HeadlessRun, KeysFileTakesCommasAndLineEnds) {
 
 TEST_F(HeadlessRun, BadOptionsAreAOneLineUsageErrorWithCode2) {
     const std::vector<std::vector<std::string>> cases = {
-        {"--bogus"},          {"--frames"},           {"--frames", "x"},       {"--frames", "0"},
-        {"--frames", "-3"},   {"--seed", "4294967296"}, {"--seed", "1e3"},     {"--keys", "0:esc"},
-        {"--keys", "1:foo"},  {"--keys", "esc"},      {"--keys", "1:+"},       {"--scale", "0"},
-        {"--keys-file", "/nonexistent/keys"},         {"--trace", "/nonexistent/dir/t"}, {"stray"},
+        {"--bogus"},
+        {"--frames"},
+        {"--frames", "x"},
+        {"--frames", "0"},
+        {"--frames", "-3"},
+        {"--seed", "4294967296"},
+        {"--seed", "1e3"},
+        {"--keys", "0:esc"},
+        {"--keys", "1:foo"},
+        {"--keys", "esc"},
+        {"--keys", "1:+"},
+        {"--scale", "0"},
+        {"--keys-file", "/nonexistent/keys"},
+        {"--trace", "/nonexistent/dir/t"},
+        {"stray"},
     };
     for (const auto& args : cases) {
         RunResult r = Run(args);

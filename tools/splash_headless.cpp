@@ -47,15 +47,15 @@ struct KeyName {
 };
 
 static const KeyName KeyNames[] = {
-    {"esc", 0x01, 27},   {"space", 0x39, ' '}, {"enter", 0x1C, 13}, {"up", 0x48, 0},      {"down", 0x50, 0},
-    {"left", 0x4B, 0},   {"right", 0x4D, 0},   {"1", 0x02, '1'},    {"2", 0x03, '2'},     {"3", 0x04, '3'},
-    {"4", 0x05, '4'},    {"5", 0x06, '5'},     {"6", 0x07, '6'},    {"7", 0x08, '7'},     {"8", 0x09, '8'},
-    {"9", 0x0A, '9'},    {"0", 0x0B, '0'},     {"q", 0x10, 'q'},    {"w", 0x11, 'w'},     {"e", 0x12, 'e'},
-    {"r", 0x13, 'r'},    {"t", 0x14, 't'},     {"y", 0x15, 'y'},    {"u", 0x16, 'u'},     {"i", 0x17, 'i'},
-    {"o", 0x18, 'o'},    {"p", 0x19, 'p'},     {"a", 0x1E, 'a'},    {"s", 0x1F, 's'},     {"d", 0x20, 'd'},
-    {"f", 0x21, 'f'},    {"g", 0x22, 'g'},     {"h", 0x23, 'h'},    {"j", 0x24, 'j'},     {"k", 0x25, 'k'},
-    {"l", 0x26, 'l'},    {"z", 0x2C, 'z'},     {"x", 0x2D, 'x'},    {"c", 0x2E, 'c'},     {"v", 0x2F, 'v'},
-    {"b", 0x30, 'b'},    {"n", 0x31, 'n'},     {"m", 0x32, 'm'},    {"ctrl-break", 0x46, 0},
+    {"esc", 0x01, 27}, {"space", 0x39, ' '}, {"enter", 0x1C, 13}, {"up", 0x48, 0},         {"down", 0x50, 0},
+    {"left", 0x4B, 0}, {"right", 0x4D, 0},   {"1", 0x02, '1'},    {"2", 0x03, '2'},        {"3", 0x04, '3'},
+    {"4", 0x05, '4'},  {"5", 0x06, '5'},     {"6", 0x07, '6'},    {"7", 0x08, '7'},        {"8", 0x09, '8'},
+    {"9", 0x0A, '9'},  {"0", 0x0B, '0'},     {"q", 0x10, 'q'},    {"w", 0x11, 'w'},        {"e", 0x12, 'e'},
+    {"r", 0x13, 'r'},  {"t", 0x14, 't'},     {"y", 0x15, 'y'},    {"u", 0x16, 'u'},        {"i", 0x17, 'i'},
+    {"o", 0x18, 'o'},  {"p", 0x19, 'p'},     {"a", 0x1E, 'a'},    {"s", 0x1F, 's'},        {"d", 0x20, 'd'},
+    {"f", 0x21, 'f'},  {"g", 0x22, 'g'},     {"h", 0x23, 'h'},    {"j", 0x24, 'j'},        {"k", 0x25, 'k'},
+    {"l", 0x26, 'l'},  {"z", 0x2C, 'z'},     {"x", 0x2D, 'x'},    {"c", 0x2E, 'c'},        {"v", 0x2F, 'v'},
+    {"b", 0x30, 'b'},  {"n", 0x31, 'n'},     {"m", 0x32, 'm'},    {"ctrl-break", 0x46, 0},
 };
 
 // Adds the events of one "F:KEY", "F:+KEY" or "F:-KEY".
@@ -146,7 +146,8 @@ int main(int argc, char** argv) {
         } else if (opt == "--frames-dir") {
             Recording.framesDir = value();
         } else if (opt == "--scale") {
-            if (!ParseNumber(value(), 16, n) || n == 0) UsageError("bad --scale value '" + std::string(argv[i]) + "' (1 to 16)");
+            if (!ParseNumber(value(), 16, n) || n == 0)
+                UsageError("bad --scale value '" + std::string(argv[i]) + "' (1 to 16)");
             Recording.scale = int(n);
         } else if (opt == "--help" || opt == "-h") {
             std::printf("%s\n", Usage);

@@ -17,8 +17,7 @@ struct RunResult {
 
 // Runs argv[0] with the arguments (no shell), in cwd when it is not empty,
 // with the given text on standard input.
-RunResult RunProgram(const std::vector<std::string>& argv, const std::string& cwd = "",
-                     const std::string& input = "");
+RunResult RunProgram(const std::vector<std::string>& argv, const std::string& cwd = "", const std::string& input = "");
 // Runs splash-headless with the arguments.
 RunResult RunHeadless(const std::vector<std::string>& args, const std::string& cwd = "");
 

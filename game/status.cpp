@@ -1,0 +1,29 @@
+// status.cpp - the status line.
+#include "game/status.h"
+
+#include "game/aim.h"
+#include "game/real48.h"
+#include "screen/text.h"
+
+std::string NumberToText(int32_t n) {
+    // Through 64 bits, so that the most negative value has a magnitude.
+    int64_t magnitude = n < 0 ? -int64_t(n) : int64_t(n);
+    char digits[12];
+    int k = 0;
+    do {
+        digits[k++] = char('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    std::string text = n < 0 ? "-" : "";
+    while (k > 0) text += digits[--k];
+    return text;
+}
+
+void DrawStatusLine() {
+    int32_t a = Round(ToExtended(Angle));
+    DrawText(1, 1, StatusColour, "\xE0 = " + NumberToText(a));
+    Extended power = ToExtended(Power);
+    int32_t t = Trunc(power);
+    int32_t f = Trunc((power - t) * 1000);
+    DrawText(1, 9, StatusColour, "Kraft = " + NumberToText(t) + "." + NumberToText(f));
+}
