@@ -1,0 +1,138 @@
+// The whole game: start-up, frame loop and its ends, driven frame by frame.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "game/aim.h"
+#include "game/game.h"
+#include "game/particle.h"
+#include "platform/backend.h"
+#include "platform/platform.h"
+#include "screen/display.h"
+#include "tests/support/run.h"
+
+namespace {
+
+TEST(Game, CtrlBreakEndsTheGameWithCode255WhenTheAimingReadsIt) {
+    TempDir dir;
+    WriteTestData(dir.path);
+    RunResult r = RunHeadless({"--data", dir.path, "--frames", "50", "--keys", "3:ctrl-break", "--trace", "-"});
+    EXPECT_EQ(r.exitCode, 255);
+    EXPECT_EQ(r.err, "^C\n");
+    EXPECT_EQ(SplitLines(r.out).size(), 2u);  // frame 3 never completes
+}
+
+TEST(Game, CtrlBreakDuringAFlightTakesEffectInTheFirstAimingFrame) {
+    TempDir dir;
+    WriteTestData(dir.path);
+    // Fire flat at power 21: the ball flies until it drops into the channel.
+    RunResult r =
+        RunHeadless({"--data", dir.path, "--frames", "400", "--keys", "1:space,2:space,10:ctrl-break", "--trace", "-"});
+    EXPECT_EQ(r.exitCode, 255);
+    std::vector<std::string> lines = SplitLines(r.out);
+    // The flight went on past frame 10; the last frame shown is the one in
+    // which the ball stopped, and the next frame's aiming read the stroke.
+    ASSERT_GT(lines.size(), 12u);
+    EXPECT_NE(lines.back().find("\"p\":[["), std::string::npos);
+    EXPECT_NE(lines.back().find(",4,1,0],"), std::string::npos) << lines.back();
+    EXPECT_NE(lines[lines.size() - 2].find(",4,0,0],"), std::string::npos) << lines[lines.size() - 2];
+}
+
+TEST(Game, SameSeedAndKeysGiveTheSameRun) {
+    TempDir dir;
+    WriteTestData(dir.path);
+    std::vector<std::string> args = {"--data",  dir.path, "--frames", "600",
+                                     "--seed",  "77",     "--keys",   "5:space,12:space,300:a,310:b",
+                                     "--trace", "-"};
+    RunResult a = RunHeadless(args), b = RunHeadless(args);
+    ASSERT_EQ(a.exitCode, 0);
+    EXPECT_EQ(a.out, b.out);
+    args[5] = "78";
+    RunResult c = RunHeadless(args);
+    EXPECT_NE(a.out, c.out);  // the droplets' draws differ
+}
+
+// Runs the real start-up in the folder of the default data.
+struct InProcess : testing::Test {
+    char cwd[4096];
+    void SetUp() override {
+        ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+        ASSERT_EQ(chdir(SourcePath("data").c_str()), 0);
+        KeyboardReset();
+        RandomSeedFixed = true;
+        RandomSeedValue = 2024;
+        StartGame();
+    }
+    void TearDown() override {
+        DoneScreen();
+        for (ImageSlot& slot : ImageTable.slots)
+            if (slot.pixels) ReleaseMemory(slot.pixels, uint32_t(slot.width) * slot.height);
+        ImageTable = {};
+        for (Particle& p : Particles) p = Particle{};
+        Angle = Power = Real48{};
+        SwingCounter = 0;
+        PowerStep = 0;
+        AngleLocked = PowerLocked = false;
+        ASSERT_EQ(chdir(cwd), 0);
+    }
+};
+
+TEST_F(InProcess, StartUpLeavesBothPicturesInTheirSlotsWithCountZero) {
+    EXPECT_EQ(ImageTable.count, 0);
+    EXPECT_EQ(ImageTable.slots[1].width, 320);
+    EXPECT_EQ(ImageTable.slots[1].height, 35);
+    EXPECT_NE(ImageTable.slots[0].pixels, nullptr);
+    EXPECT_EQ(Vga.mode, ModeGraphics);
+    EXPECT_EQ(std::memcmp(Vga.colourTable, Palette, 768), 0);
+    EXPECT_TRUE(Particles[Ball].stopped);
+}
+
+TEST_F(InProcess, FirstFrameShowsChannelNeedleAndStatusButNoBall) {
+    RunFrame();
+    const ImageSlot& channel = ImageTable.slots[1];
+    for (int y = 165; y < 200; y++)
+        for (int x = 0; x < 320; x++) {
+            uint8_t p = channel.pixels[(y - 165) * 320 + x];
+            if (p) {
+                ASSERT_EQ(VideoMemory[y * 320 + x], p) << x << "," << y;
+            }
+        }
+    for (int x = 5; x <= 25; x++) EXPECT_EQ(VideoMemory[164 * 320 + x], 4) << x;  // the needle
+    int text = 0;
+    for (int y = 1; y <= 16; y++)
+        for (int x = 1; x < 100; x++) text += VideoMemory[y * 320 + x] == 23;
+    EXPECT_GT(text, 20);
+}
+
+// A long run with a shot every few hundred frames: every flight ends and the
+// aiming resumes, nothing hangs.
+TEST_F(InProcess, HundredThousandFramesOfShotsAlwaysLandAndAimAgain) {
+    int shots = 0, flight = 0, longest = 0;
+    uint32_t keySeed = 99;
+    int nextKey = 40;
+    for (int frame = 1; frame <= 100000; frame++) {
+        if (frame == nextKey) {
+            KeyboardPress(0x39, ' ');
+            KeyboardRelease(0x39);
+            keySeed = keySeed * 1103515245u + 12345u;
+            nextKey = frame + 5 + int((keySeed >> 16) % 200);
+        }
+        bool wasFlying = !Particles[Ball].stopped;
+        RunFrame();
+        ASSERT_NE(ReadScanCode(), 1);
+        if (!Particles[Ball].stopped) {
+            if (!wasFlying) shots++;
+            flight++;
+            longest = std::max(longest, flight);
+            ASSERT_LT(flight, 2000) << "frame " << frame;
+        } else {
+            flight = 0;
+        }
+    }
+    EXPECT_GT(shots, 200);
+    RecordProperty("shots", shots);
+    RecordProperty("longest_flight", longest);
+}
+
+}  // namespace
