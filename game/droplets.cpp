@@ -13,7 +13,7 @@ void SpawnSplash() {
         // Two draws a droplet, the angle's first.
         Extended angle = 85 + Extended(Random(101)) / 10;
         Extended speed = Extended(Random(30)) / 50 + ToExtended(ball.vy);
-        InitParticle(ball.x, ball.y, ToReal48(angle), ToReal48(speed), DropletGravity(), DropletColour, Particles[i]);
+        InitParticle(ball.x, ball.y, ToReal48(angle), ToReal48(speed), DropletGravity(), ColourDroplet, Particles[i]);
         ball.inWater = false;
     }
 }
@@ -27,7 +27,7 @@ void AdvanceDroplets() {
             // Relaunched steeply at a fraction of its fall; not drawn this frame.
             int angle = 90 - Random(30) + 15;
             Extended speed = ToExtended(drop.vy) / OnePointNine;
-            InitParticle(drop.x, drop.y, ToReal48(Extended(angle)), ToReal48(speed), DropletGravity(), DropletColour,
+            InitParticle(drop.x, drop.y, ToReal48(Extended(angle)), ToReal48(speed), DropletGravity(), ColourDroplet,
                          drop);
         }
     }

@@ -6,7 +6,6 @@
 
 constexpr int FirstDroplet = 1;
 constexpr int LastDroplet = 20;
-constexpr uint8_t DropletColour = 165;
 
 // Launches droplets 1..20 from the ball's position and clears its inWater.
 // Called in the frame in which the ball's step found water.

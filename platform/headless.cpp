@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/backend.h"
+#include "platform/pacing.h"
 #include "platform/platform.h"
 
 HeadlessConfig Headless;
@@ -21,16 +22,32 @@ static HeadlessState State = {0, 0, 1, 0};
 uint32_t HeadlessFramesShown() { return State.framesShown; }
 
 void SetGraphicsMode() {
+    if (Headless.realtime) StartRetraceTimer(ClockNs());
     Vga.mode = ModeGraphics;
     std::memset(VideoMemory, 0, ScreenBytes);
 }
 
 void SetTextMode() { Vga.mode = ModeText; }
 
+// The retrace at the VGA's pace, slept for; frames end as the bit drops.
+static uint8_t ReadRealtimeStatus() {
+    const int64_t now = ClockNs();
+    const StatusRead r = ReadRetraceStatus(now);
+    if (r.atNs > now) SleepUntilNs(r.atNs);
+    if (r.began) StatsFrameShown(ClockNs());
+    if (r.status == 0) {
+        State.framesShown++;
+        HeadlessFrameDone(State.framesShown);
+    }
+    return r.status;
+}
+
 uint8_t ReadDisplayStatus() {
+    if (Headless.realtime) return ReadRealtimeStatus();
     // A retrace begins at the first read outside one and is seen by two
     // reads, so a wait that starts in the middle of one still ends with it.
     if (State.retraceReads < 2) {
+        if (State.retraceReads == 0) StatsFrameShown(ClockNs());
         State.retraceReads++;
         return StatusRetrace;
     }
@@ -69,6 +86,7 @@ void BackendPollKeyboard(KeyboardAccess access) {
 
 void ExitProgram(uint8_t status) {
     HeadlessProgramEnd(status);
+    if (Headless.stats) StatsReport("splash-headless", false);
     std::fflush(stdout);
     std::fflush(stderr);
     std::exit(status);

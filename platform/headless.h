@@ -1,8 +1,9 @@
 // headless.h - the backend without a window, for splash-headless, tests and tools.
 //
 // Every WaitRetrace sees one retrace begin and end at once, so frames run as
-// fast as the machine allows; with realtime set they come at the VGA's pace. Keys come from a script of events tied to frame
-// numbers. The program that links this backend defines the two hooks below.
+// fast as the machine allows (with realtime set, at the VGA's own pace). Keys
+// come from a script of events tied to frame numbers. The program that links
+// this backend defines the two hooks below.
 //
 //   Headless.maxFrames = 100;
 //   Headless.keys.push_back({26, 0x39, ' ', KeyPress});

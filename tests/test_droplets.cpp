@@ -52,7 +52,7 @@ TEST_F(DropletTest, SpawnTakesFortyDrawsAngleThenSpeedFromTheBallsExactPosition)
         EXPECT_NEAR(ToDouble(d.vx), speed * std::cos(r), 1e-9) << i;
         EXPECT_NEAR(ToDouble(d.vy), -speed * std::sin(r), 1e-9) << i;
         EXPECT_NEAR(ToDouble(d.ay), 1.0981, 1e-11) << i;
-        EXPECT_EQ(d.colour, DropletColour);
+        EXPECT_EQ(d.colour, ColourDroplet);
         EXPECT_FALSE(d.stopped);
     }
     EXPECT_EQ(RandSeed, s);
@@ -138,7 +138,7 @@ TEST_F(DropletTest, FirstDropletInTheBallsPixelRestsAndTheOthersPass) {
     EXPECT_TRUE(Particles[1].stopped);
     EXPECT_FALSE(Particles[1].inWater);
     for (int i = 2; i <= 20; i++) EXPECT_FALSE(Particles[i].stopped) << i;
-    EXPECT_EQ(GetPixel(100, 150), DropletColour);
+    EXPECT_EQ(GetPixel(100, 150), ColourDroplet);
 }
 
 TEST_F(DropletTest, ZeroRecordsBeforeTheFirstSplashStayInFlightUnseen) {

@@ -2,6 +2,7 @@
 //
 //   splash-headless --data data --frames 600 --keys 26:space,40:space
 //                   --trace run.jsonl --png last.png --gif shot.gif --scale 2
+//   splash-headless --data data --frames 700 --realtime --stats   (at 70.086 Hz)
 //
 // Runs the very start-up and frame loop of the game; the keyboard is a script.
 #include <unistd.h>
@@ -19,12 +20,13 @@
 
 #include "game/game.h"
 #include "platform/headless.h"
+#include "platform/pacing.h"
 #include "platform/platform.h"
 #include "tools/record.h"
 
 static const char Usage[] =
     "usage: splash-headless [--data DIR] [--frames N] [--seed S] [--keys SPEC] [--keys-file FILE] "
-    "[--trace FILE|-] [--png FILE] [--gif FILE] [--frames-dir DIR] [--scale K]";
+    "[--trace FILE|-] [--png FILE] [--gif FILE] [--frames-dir DIR] [--scale K] [--realtime] [--stats]";
 
 [[noreturn]] static void UsageError(const std::string& message) {
     std::fprintf(stderr, "splash-headless: %s (%s)\n", message.c_str(), Usage);
@@ -149,6 +151,11 @@ int main(int argc, char** argv) {
             if (!ParseNumber(value(), 16, n) || n == 0)
                 UsageError("bad --scale value '" + std::string(argv[i]) + "' (1 to 16)");
             Recording.scale = int(n);
+        } else if (opt == "--realtime") {
+            Headless.realtime = true;
+        } else if (opt == "--stats") {
+            Headless.stats = true;
+            Stats.enabled = true;
         } else if (opt == "--help" || opt == "-h") {
             std::printf("%s\n", Usage);
             return 0;

@@ -1,0 +1,4 @@
+// main.cpp - the program a person runs to play: the game in a window.
+#include "game/game.h"
+
+int main() { RunGame(); }

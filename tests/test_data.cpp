@@ -1,0 +1,200 @@
+// The default data files: made by mkdata from data/src, fit for the game; and
+// the png2scx converter.
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+
+#include "imagefiles/loadimage.h"
+#include "imagefiles/palette.h"
+#include "platform/platform.h"
+#include "screen/display.h"
+#include "tests/support/run.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The tools are built next to splash-headless.
+std::string Tool(const std::string& name) { return (fs::path(SPLASH_HEADLESS).parent_path() / name).string(); }
+
+TEST(DefaultData, TheCommittedFilesAreWhatMkdataMakes) {
+    TempDir out;
+    RunResult r = RunProgram({Tool("mkdata"), "--src", SourcePath("data/src"), "--out", out.path});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    for (const char* name : {"gfx2.pal", "kanal.scx", "zeiger.scx"}) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(ReadFileBytes(SourcePath(std::string("data/") + name)) == ReadFileBytes(out / name))
+            << "data/" << name
+            << " differs from what mkdata makes of data/src; run `cmake --build <build> --target data`";
+    }
+}
+
+std::vector<uint8_t> DefaultPalette() { return ReadFileBytes(SourcePath("data/gfx2.pal")); }
+
+// Relative luminance of a 6-bit VGA colour, for a contrast ratio.
+double Luminance(const std::vector<uint8_t>& pal, int e) {
+    double sum = 0;
+    const double weight[3] = {0.2126, 0.7152, 0.0722};
+    for (int c = 0; c < 3; c++) {
+        double v = pal[size_t(e) * 3 + size_t(c)] / 63.0;
+        v = v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        sum += weight[c] * v;
+    }
+    return sum;
+}
+
+double Contrast(const std::vector<uint8_t>& pal, int a, int b) {
+    double la = Luminance(pal, a), lb = Luminance(pal, b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+TEST(DefaultData, ThePaletteHas256VgaColoursAndTheGameColoursStandOut) {
+    std::vector<uint8_t> pal = DefaultPalette();
+    ASSERT_EQ(pal.size(), 768u);
+    for (size_t i = 0; i < pal.size(); i++) ASSERT_LE(pal[i], 63) << "component " << i;
+    // Status text and ball on the sky.
+    EXPECT_GE(Contrast(pal, 23, 0), 7.0);
+    EXPECT_GE(Contrast(pal, 4, 0), 3.0);
+    // The colours that mean something appear nowhere else, so that a
+    // nearest-colour conversion gives them back.
+    for (int special : {0, 4, 23, 164, 165}) {
+        for (int e = 0; e < 256; e++) {
+            if (e == special) continue;
+            EXPECT_NE(std::memcmp(&pal[size_t(e) * 3], &pal[size_t(special) * 3], 3), 0) << special << " and " << e;
+        }
+    }
+}
+
+struct Scx {
+    uint16_t w, h;
+    std::vector<uint8_t> pixels;
+};
+
+Scx ReadScx(const std::string& path) {
+    std::vector<uint8_t> file = ReadFileBytes(path);
+    EXPECT_GE(file.size(), 778u);
+    if (file.size() < 778) return {0, 0, {}};
+    EXPECT_EQ(file[0], 'R');
+    EXPECT_EQ(file[1], 'I');
+    Scx s{uint16_t(file[4] | file[5] << 8), uint16_t(file[6] | file[7] << 8), {}};
+    s.pixels.assign(file.begin() + 778, file.end());
+    EXPECT_EQ(s.pixels.size(), size_t(s.w) * s.h);
+    return s;
+}
+
+TEST(DefaultData, TheChannelFillsTheBottomOfTheScreenWithWaterToHit) {
+    Scx k = ReadScx(SourcePath("data/kanal.scx"));
+    ASSERT_EQ(k.w, 320);
+    ASSERT_EQ(k.h, 35);
+    auto at = [&](int x, int y) { return k.pixels[size_t(y) * 320 + size_t(x)]; };
+    auto passable = [](uint8_t c) { return c == 0 || c == 165; };
+    // Nothing falls out through the bottom row or the left edge.
+    for (int x = 0; x < 320; x++) EXPECT_FALSE(passable(at(x, 34)) || at(x, 34) == 164) << "column " << x;
+    for (int y = 0; y < 35; y++) EXPECT_FALSE(passable(at(0, y))) << "row " << y;
+    // The needle stands on solid ground, not in water.
+    EXPECT_FALSE(passable(at(5, 0)) || at(5, 0) == 164);
+    // Falling straight down, the ball meets water in most of the channel.
+    int wet = 0;
+    for (int x = 0; x < 320; x++) {
+        int y = 0;
+        while (y < 35 && passable(at(x, y))) y++;
+        if (y < 35 && at(x, y) == 164) wet++;
+    }
+    EXPECT_GE(wet, 150);
+    EXPECT_LT(wet, 300);  // and there is something else to hit
+}
+
+TEST(DefaultData, TheGameStartsWithIt) {
+    TempDir data;
+    CopyDefaultData(data.path);
+    RunResult r = RunHeadless({"--data", data.path, "--frames", "1", "--png", data / "shot.png"});
+    EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "");
+    EXPECT_TRUE(fs::exists(data / "shot.png"));
+    // The needle picture is a small SCX.
+    Scx z = ReadScx(SourcePath("data/zeiger.scx"));
+    EXPECT_GT(z.w, 0);
+    EXPECT_LE(z.w, 64);
+    EXPECT_GT(z.h, 0);
+    EXPECT_LE(z.h, 64);
+}
+
+// ---------------------------------------------------------------- png2scx
+
+void WritePng(const std::string& path, int w, int h, const std::vector<uint8_t>& rgba) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = png_uint_32(w);
+    image.height = png_uint_32(h);
+    image.format = PNG_FORMAT_RGBA;
+    ASSERT_TRUE(png_image_write_to_file(&image, path.c_str(), 0, rgba.data(), 0, nullptr)) << image.message;
+}
+
+struct InFolder : testing::Test {
+    TempDir dir;
+    fs::path previous;
+    void SetUp() override {
+        previous = fs::current_path();
+        fs::current_path(dir.path);
+        ImageTable = {};
+    }
+    void TearDown() override {
+        for (ImageSlot& s : ImageTable.slots)
+            if (s.pixels) ReleaseMemory(s.pixels, uint32_t(s.width) * s.height);
+        ImageTable = {};
+        fs::current_path(previous);
+    }
+};
+
+TEST_F(InFolder, Png2scxMapsOntoThePaletteAndKeepsTransparencyEmpty) {
+    std::vector<uint8_t> pal = DefaultPalette();
+    auto wide = [&](int e, int c) {
+        return uint8_t(pal[size_t(e) * 3 + size_t(c)] << 2 | pal[size_t(e) * 3 + size_t(c)] >> 4);
+    };
+    // 5 x 3: exact palette colours, a near one, transparent and half-transparent pixels.
+    const int w = 5, h = 3;
+    const int want[h][w] = {{164, 4, 0, 23, 165}, {2, 0, 164, 4, 1}, {0, 0, 23, 23, 9}};
+    std::vector<uint8_t> rgba;
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++) {
+            int e = want[y][x];
+            uint8_t alpha = e == 0 ? (x == 1 ? 127 : 0) : 255;
+            rgba.insert(rgba.end(), {wide(e, 0), wide(e, 1), wide(e, 2), alpha});
+        }
+    rgba[(1 * w + 4) * 4 + 0] = 3;  // nearly black is still black (1), never empty
+    WritePng("bild.png", w, h, rgba);
+    RunResult r = RunProgram(
+        {Tool("png2scx"), "--palette", SourcePath("data/gfx2.pal"), "--bmp", "bild.bmp", "bild.png", "bild.scx"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    WriteFile("gfx2.pal", pal);
+    LoadImage("bild.bmp");  // slot 0: its colour table becomes the Palette
+    LoadImage("bild.scx");
+    for (int slot : {0, 1}) {
+        SCOPED_TRACE(slot);
+        ASSERT_EQ(ImageTable.slots[slot].width, w);
+        ASSERT_EQ(ImageTable.slots[slot].height, h);
+        for (int y = 0; y < h; y++)
+            for (int x = 0; x < w; x++)
+                EXPECT_EQ(ImageTable.slots[slot].pixels[y * w + x], want[y][x]) << x << "," << y;
+    }
+    EXPECT_EQ(std::memcmp(Palette, pal.data(), 768), 0);  // the BMP's table holds gfx2.pal exactly
+}
+
+TEST_F(InFolder, Png2scxRefusesABmpTheGameWouldReject) {
+    WritePng("breit.png", 321, 1, std::vector<uint8_t>(321 * 4, 255));
+    RunResult r = RunProgram(
+        {Tool("png2scx"), "--palette", SourcePath("data/gfx2.pal"), "--bmp", "breit.bmp", "breit.png", "breit.scx"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("320 x 200"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists("breit.bmp"));
+    r = RunProgram({Tool("png2scx"), "--palette", SourcePath("data/gfx2.pal"), "breit.png", "breit.scx"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    LoadImage("breit.scx");  // an SCX picture may be wider
+    EXPECT_EQ(ImageTable.slots[0].width, 321);
+}
+
+}  // namespace

@@ -1,0 +1,90 @@
+// The palette file: 768 bytes straight into the Palette, and the stops when
+// it is missing or short.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
+#include "imagefiles/fatal.h"
+#include "imagefiles/palette.h"
+#include "platform/platform.h"
+#include "screen/display.h"
+#include "tests/support/run.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<uint8_t> Colours(size_t size, int seed) {
+    std::vector<uint8_t> bytes(size);
+    for (size_t i = 0; i < size; i++) bytes[i] = uint8_t(i * 13 + size_t(seed));
+    return bytes;
+}
+
+struct PaletteFile : testing::Test {
+    TempDir dir;
+    fs::path previous;
+    void SetUp() override {
+        previous = fs::current_path();
+        fs::current_path(dir.path);
+    }
+    void TearDown() override { fs::current_path(previous); }
+};
+
+TEST_F(PaletteFile, ReadsTheFirst768BytesUnchanged) {
+    for (size_t size : {768u, 769u, 5000u}) {
+        SCOPED_TRACE(size);
+        std::vector<uint8_t> bytes = Colours(size, int(size));  // values up to 255, none limited to 63
+        WriteFile("gfx2.pal", bytes);
+        std::memset(Palette, 0, sizeof Palette);
+        LoadPalette("gfx2.pal");
+        EXPECT_EQ(std::memcmp(Palette, bytes.data(), 768), 0);
+        EXPECT_EQ(Palette[767], bytes[767]);
+    }
+}
+
+TEST_F(PaletteFile, LeavesTheDisplayAlone) {
+    std::memset(Palette, 9, sizeof Palette);
+    SetPalette();
+    const uint32_t writes = Vga.colourWrites;
+    WriteFile("gfx2.pal", Colours(768, 1));
+    LoadPalette("gfx2.pal");
+    EXPECT_EQ(Vga.colourWrites, writes);
+    for (uint8_t c : Vga.colourTable) ASSERT_EQ(c, 9);
+}
+
+std::string Report(int code, ErrorPlace at) {
+    char text[64];
+    std::snprintf(text, sizeof text, "Runtime error %03d at %04X:%04X.\r\n", code, at.segment, at.offset);
+    return text;
+}
+
+TEST(PaletteStops, EveryFailureEndsWithTheRunTimeErrorReportOnly) {
+    struct Case {
+        const char* what;
+        int size;  // -1: no file; -2: a folder of that name
+        int exitCode;
+        std::string out;
+    } cases[] = {
+        {"missing", -1, 2, "Runtime error 002 at 3100:0010."},
+        {"a folder", -2, 5, Report(5, place::PaletteOpen)},
+        {"empty", 0, 100, Report(100, place::PaletteRead)},
+        {"one byte short", 767, 100, "Runtime error 100 at 3100:0020.\r\n"},
+    };
+    cases[0].out += "\r\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir data;
+        WriteTestData(data.path);
+        fs::remove(data / "gfx2.pal");
+        if (c.size == -2) fs::create_directory(data / "gfx2.pal");
+        if (c.size >= 0) WriteFile(data / "gfx2.pal", Colours(size_t(c.size), 3));
+        RunResult r = RunHeadless({"--data", data.path, "--frames", "1"});
+        EXPECT_EQ(r.exitCode, c.exitCode);
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.err, "");
+    }
+}
+
+}  // namespace
