@@ -85,7 +85,8 @@ TEST(Display, WaitRetraceSeesOneRetraceBeginAndEnd) {
 TEST(Display, NoHeapForTheBackBufferIsRuntimeError203) {
     EXPECT_EXIT(
         {
-            while (AllocMemory(32768)) {
+            static void* taken[64];  // kept reachable: the stop releases nothing
+            for (int i = 0; i < 64 && (taken[i] = AllocMemory(32768)); i++) {
             }
             // The report goes to standard output; show it on stderr for the check.
             dup2(2, 1);
