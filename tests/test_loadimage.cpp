@@ -44,31 +44,31 @@ struct Bmp {
     std::vector<uint8_t> colours;
 };
 
-Bmp Spec(uint32_t widthField, uint32_t heightField, std::vector<uint8_t> topDown, int padding = -1,
-         std::optional<int32_t> storedSize = std::nullopt) {
+Bmp Layout(uint32_t widthField, uint32_t heightField, std::vector<uint8_t> topDown, int padding = -1,
+           std::optional<int32_t> storedSize = std::nullopt) {
     return {widthField, heightField, std::move(topDown), padding, storedSize, 8, TestColourTable()};
 }
 
 // The common 8-bit layout: 40-byte information header, 256 colours, rows
 // bottom row first from offset 1078.
-std::vector<uint8_t> MakeBmp(const Bmp& spec) {
-    const uint32_t w = spec.widthField & 0xFFFF, h = spec.heightField & 0xFFFF;
-    const uint32_t pad = spec.padding >= 0 ? uint32_t(spec.padding) : (4 - w % 4) % 4;
+std::vector<uint8_t> MakeBmp(const Bmp& bmp) {
+    const uint32_t w = bmp.widthField & 0xFFFF, h = bmp.heightField & 0xFFFF;
+    const uint32_t pad = bmp.padding >= 0 ? uint32_t(bmp.padding) : (4 - w % 4) % 4;
     std::vector<uint8_t> file(1078, 0);
     file[0] = 'B', file[1] = 'M';
     PutLong(file, 10, 1078);
     PutLong(file, 14, 40);
-    PutLong(file, 18, spec.widthField);
-    PutLong(file, 22, spec.heightField);
+    PutLong(file, 18, bmp.widthField);
+    PutLong(file, 22, bmp.heightField);
     file[26] = 1;
-    file[28] = uint8_t(spec.bits), file[29] = uint8_t(spec.bits >> 8);
+    file[28] = uint8_t(bmp.bits), file[29] = uint8_t(bmp.bits >> 8);
     PutLong(file, 46, 256);
-    std::copy(spec.colours.begin(), spec.colours.end(), file.begin() + 54);
-    for (uint32_t r = h; !spec.topDown.empty() && r-- > 0;) {
-        for (uint32_t x = 0; x < w; x++) file.push_back(spec.topDown[r * w + x]);
+    std::copy(bmp.colours.begin(), bmp.colours.end(), file.begin() + 54);
+    for (uint32_t r = h; !bmp.topDown.empty() && r-- > 0;) {
+        for (uint32_t x = 0; x < w; x++) file.push_back(bmp.topDown[r * w + x]);
         for (uint32_t k = 0; k < pad; k++) file.push_back(uint8_t(0xC0 + k));  // not picture bytes
     }
-    PutLong(file, 2, uint32_t(spec.storedSize ? *spec.storedSize : int32_t(file.size())));
+    PutLong(file, 2, uint32_t(bmp.storedSize ? *bmp.storedSize : int32_t(file.size())));
     return file;
 }
 
@@ -140,7 +140,7 @@ TEST_F(Loading, BmpRowsComeBottomUpWithTheirPaddingDropped) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
         ImageTable.count = 1;  // keep the Palette out of it
-        WriteFile("bild.bmp", MakeBmp(Spec(c.w, c.h, Pattern(c.w, c.h))));
+        WriteFile("bild.bmp", MakeBmp(Layout(c.w, c.h, Pattern(c.w, c.h))));
         LoadImage("bild.bmp");
         EXPECT_EQ(ImageTable.count, 2);
         EXPECT_EQ(ImageTable.slots[1].width, c.w);
@@ -172,7 +172,7 @@ TEST_F(Loading, BmpPaddingComesFromTheStoredFileSize) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ImageTable.count = 1;
-        WriteFile("bild.bmp", MakeBmp(Spec(c.w, c.h, Pattern(c.w, c.h), c.padding, c.stored)));
+        WriteFile("bild.bmp", MakeBmp(Layout(c.w, c.h, Pattern(c.w, c.h), c.padding, c.stored)));
         LoadImage("bild.bmp");
         EXPECT_EQ(ImageTable.count, 2);
         EXPECT_EQ(SlotPixels(1), Pattern(c.w, c.h));
@@ -183,7 +183,7 @@ TEST_F(Loading, BmpPaddingComesFromTheStoredFileSize) {
 
 TEST_F(Loading, BmpSizeFieldsCountOnlyTheirLow16Bits) {
     ImageTable.count = 1;
-    WriteFile("bild.bmp", MakeBmp(Spec(0x00070005, 0xFFFF0003, Pattern(5, 3))));
+    WriteFile("bild.bmp", MakeBmp(Layout(0x00070005, 0xFFFF0003, Pattern(5, 3))));
     LoadImage("bild.bmp");
     EXPECT_EQ(ImageTable.slots[1].width, 5);
     EXPECT_EQ(ImageTable.slots[1].height, 3);
@@ -193,8 +193,8 @@ TEST_F(Loading, BmpSizeFieldsCountOnlyTheirLow16Bits) {
 TEST_F(Loading, EmptyPicturesHaveNoBlockAndStillTakeASlot) {
     WriteFile("w0.scx", MakeScx(0, 9, {}));
     WriteFile("h0.scx", MakeScx(9, 0, {}));
-    WriteFile("w0.bmp", MakeBmp(Spec(0, 4, {})));
-    WriteFile("w65536.bmp", MakeBmp(Spec(0x10000, 2, {})));
+    WriteFile("w0.bmp", MakeBmp(Layout(0, 4, {})));
+    WriteFile("w65536.bmp", MakeBmp(Layout(0x10000, 2, {})));
     const uint32_t heap = HeapInUse();
     for (const char* name : {"w0.scx", "h0.scx", "w0.bmp", "w65536.bmp"}) LoadImage(name);
     EXPECT_EQ(ImageTable.count, 4);
@@ -217,7 +217,7 @@ TEST_F(Loading, ScxLargerThan64KIsHeldWhole) {
 
 TEST_F(Loading, TheKindComesFromTheContentNotTheName) {
     ImageTable.count = 1;
-    WriteFile("kanal.scx", MakeBmp(Spec(2, 2, {1, 2, 3, 4})));
+    WriteFile("kanal.scx", MakeBmp(Layout(2, 2, {1, 2, 3, 4})));
     WriteFile("bild.bmp", MakeScx(2, 2, {1, 2, 3, 4}));
     LoadImage("kanal.scx");
     LoadImage("bild.bmp");
@@ -227,25 +227,25 @@ TEST_F(Loading, TheKindComesFromTheContentNotTheName) {
 }
 
 TEST_F(Loading, BmpInSlotZeroRebuildsAndSetsThePalette) {
-    Bmp spec = Spec(1, 1, {0});
-    spec.colours[4 * 9] = 255, spec.colours[4 * 9 + 1] = 128, spec.colours[4 * 9 + 2] = 3;
-    WriteFile("bild.bmp", MakeBmp(spec));
+    Bmp bmp = Layout(1, 1, {0});
+    bmp.colours[4 * 9] = 255, bmp.colours[4 * 9 + 1] = 128, bmp.colours[4 * 9 + 2] = 3;
+    WriteFile("bild.bmp", MakeBmp(bmp));
     std::memset(Palette, 0x77, sizeof Palette);
     LoadImage("bild.bmp");
     EXPECT_EQ(Palette[27], 0);   // red 3
     EXPECT_EQ(Palette[28], 32);  // green 128
     EXPECT_EQ(Palette[29], 63);  // blue 255
     for (int e = 0; e < 256; e++) {
-        ASSERT_EQ(Palette[e * 3], spec.colours[size_t(e) * 4 + 2] >> 2) << e;
-        ASSERT_EQ(Palette[e * 3 + 1], spec.colours[size_t(e) * 4 + 1] >> 2) << e;
-        ASSERT_EQ(Palette[e * 3 + 2], spec.colours[size_t(e) * 4] >> 2) << e;
+        ASSERT_EQ(Palette[e * 3], bmp.colours[size_t(e) * 4 + 2] >> 2) << e;
+        ASSERT_EQ(Palette[e * 3 + 1], bmp.colours[size_t(e) * 4 + 1] >> 2) << e;
+        ASSERT_EQ(Palette[e * 3 + 2], bmp.colours[size_t(e) * 4] >> 2) << e;
     }
     for (int i = 0; i < 768; i++) ASSERT_EQ(Vga.colourTable[i], Palette[i]) << i;  // sent to the display
 }
 
 TEST_F(Loading, BmpInAnotherSlotLeavesThePaletteAndTheDisplayAlone) {
     WriteFile("a.scx", MakeScx(1, 1, {5}));
-    WriteFile("bild.bmp", MakeBmp(Spec(1, 1, {0})));
+    WriteFile("bild.bmp", MakeBmp(Layout(1, 1, {0})));
     LoadImage("a.scx");
     for (int i = 0; i < 768; i++) Palette[i] = uint8_t(i * 5);
     SetPalette();
@@ -324,7 +324,7 @@ TEST_F(Loading, AFailedLoadLeavesTheCountAlone) {
     std::vector<uint8_t> scx = MakeScx(10, 10, Pattern(10, 10));
     scx.pop_back();  // the last pixel is missing
     WriteFile("kurz.scx", scx);
-    std::vector<uint8_t> bmp = MakeBmp(Spec(3, 2, Pattern(3, 2)));
+    std::vector<uint8_t> bmp = MakeBmp(Layout(3, 2, Pattern(3, 2)));
     bmp.pop_back();  // the last row's padding is one byte short
     WriteFile("kurz.bmp", bmp);
     for (const char* name : {"kurz.scx", "kurz.bmp"}) {
@@ -381,9 +381,9 @@ const std::string TooLarge = "kanal.scx hat zu gro\u00DFe Ausma\u00DFe\n";
 
 TEST(LoadStops, PicturesTheLoaderRejectsEndWithOneLineAndCode1) {
     std::vector<uint8_t> pixels = Pattern(1, 1);
-    Bmp deep = Spec(640, 480, {});
+    Bmp deep = Layout(640, 480, {});
     deep.bits = 24;
-    Bmp fourBitWide = Spec(1000, 2, {});
+    Bmp fourBitWide = Layout(1000, 2, {});
     fourBitWide.bits = 4;
     RunStops({
         {"no signature", "kanal.scx", Bytes("XYZ"), 1, "", NotAPicture},
@@ -392,9 +392,9 @@ TEST(LoadStops, PicturesTheLoaderRejectsEndWithOneLineAndCode1) {
         {"half a signature", "kanal.scx", Bytes("BX"), 1, "", NotAPicture},
         {"24 bits, 640 x 480", "kanal.scx", Cut(MakeBmp(deep), 1078), 1, "", Not8Bit},
         {"4 bits and too wide: bits first", "kanal.scx", Cut(MakeBmp(fourBitWide), 1078), 1, "", Not8Bit},
-        {"321 x 200", "kanal.scx", MakeBmp(Spec(321, 200, Pattern(321, 200))), 1, "", TooLarge},
-        {"320 x 201", "kanal.scx", MakeBmp(Spec(320, 201, Pattern(320, 201))), 1, "", TooLarge},
-        {"stored top-down", "kanal.scx", Cut(MakeBmp(Spec(5, uint32_t(-5), {})), 1078), 1, "", TooLarge},
+        {"321 x 200", "kanal.scx", MakeBmp(Layout(321, 200, Pattern(321, 200))), 1, "", TooLarge},
+        {"320 x 201", "kanal.scx", MakeBmp(Layout(320, 201, Pattern(320, 201))), 1, "", TooLarge},
+        {"stored top-down", "kanal.scx", Cut(MakeBmp(Layout(5, uint32_t(-5), {})), 1078), 1, "", TooLarge},
         {"the name is the one given", "zeiger.scx", Bytes("GIF89a"), 1, "",
          "ERROR: zeiger.scx is not a .bmp or .scx File\n"},
     });
@@ -402,7 +402,7 @@ TEST(LoadStops, PicturesTheLoaderRejectsEndWithOneLineAndCode1) {
 
 TEST(LoadStops, FileFailuresEndWithTheRunTimeErrorReport) {
     std::vector<uint8_t> scx = MakeScx(10, 10, Pattern(10, 10));
-    std::vector<uint8_t> bmp = MakeBmp(Spec(3, 2, Pattern(3, 2)));
+    std::vector<uint8_t> bmp = MakeBmp(Layout(3, 2, Pattern(3, 2)));
     RunStops({
         {"empty file", "kanal.scx", {}, 100, Report(100, place::ImageSignature), ""},
         {"one byte", "kanal.scx", Bytes("R"), 100, Report(100, place::ImageSignature), ""},
@@ -417,9 +417,9 @@ TEST(LoadStops, FileFailuresEndWithTheRunTimeErrorReport) {
         {"BMP ends in the last padding", "kanal.scx", Cut(bmp, bmp.size() - 1), 100, Report(100, place::BmpRowPadding),
          ""},
         // Stored size 0: the padding comes out negative, a huge count of bytes.
-        {"BMP with a negative padding", "kanal.scx", MakeBmp(Spec(3, 2, Pattern(3, 2), -1, 0)), 100,
+        {"BMP with a negative padding", "kanal.scx", MakeBmp(Layout(3, 2, Pattern(3, 2), -1, 0)), 100,
          Report(100, place::BmpRowPadding), ""},
-        {"BMP of height 0", "kanal.scx", MakeBmp(Spec(3, 0, {})), 200, Report(200, place::BmpPadding), ""},
+        {"BMP of height 0", "kanal.scx", MakeBmp(Layout(3, 0, {})), 200, Report(200, place::BmpPadding), ""},
         // 1000 x 700 bytes do not fit into the heap; no pixel has to be there.
         {"SCX beyond the heap", "kanal.scx", MakeScx(1000, 700, {}), 203, Report(203, place::ScxPixelsAlloc), ""},
     });

@@ -1,0 +1,29 @@
+// convert.h - the indexed frame as the window shows it: each palette index
+// through a 256-entry table of 32-bit pixels (0xAARRGGBB).
+//
+//   uint32_t lut[256];
+//   BuildDisplayTable(Vga.colourTable, lut);        // when colourWrites moved
+//   ConvertFrame(VideoMemory, pixels, lut);         // 64,000 pixels
+//
+// The window backend's own conversion should have this shape, so that the
+// benchmark can time the very code the window runs.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/platform.h"
+
+// 6-bit DAC values at full range: 63 becomes 255.
+inline uint8_t WidenDac(uint8_t c) { return uint8_t((c << 2) | (c >> 4)); }
+
+inline void BuildDisplayTable(const uint8_t colourTable[768], uint32_t lut[256]) {
+    for (int i = 0; i < 256; i++) {
+        const uint8_t* rgb = colourTable + 3 * i;
+        lut[i] = 0xFF000000u | uint32_t(WidenDac(rgb[0])) << 16 | uint32_t(WidenDac(rgb[1])) << 8 | WidenDac(rgb[2]);
+    }
+}
+
+inline void ConvertFrame(const uint8_t* indexed, uint32_t* out, const uint32_t lut[256]) {
+    for (size_t i = 0; i < size_t(ScreenBytes); i++) out[i] = lut[indexed[i]];
+}
