@@ -1,4 +1,5 @@
-// real48.cpp - storing Extended results as 6-byte reals, and back.
+// real48.cpp - the rare cases of the conversions in real48.h, rounding to
+// whole numbers, and sine and cosine.
 #include "game/real48.h"
 
 #include <climits>
@@ -6,46 +7,17 @@
 
 #include "imagefiles/fatal.h"
 
-// Exponent byte of 1.0: the value is 1.f * 2^(byte - ExponentBias).
-constexpr int ExponentBias = 129;
-constexpr int FractionBits = 39;
+using namespace real48;
 
-Extended ToExtended(Real48 r) {
-    if (r.bytes[0] == 0) return 0.0L;
-    uint64_t fraction = 0;
-    for (int i = 5; i >= 1; i--) fraction = (fraction << 8) | r.bytes[i];
-    const bool negative = (fraction >> FractionBits) & 1;  // bit 7 of byte 5
-    fraction &= (uint64_t(1) << FractionBits) - 1;
-    const uint64_t significand = (uint64_t(1) << FractionBits) | fraction;
-    const Extended magnitude = std::ldexp(Extended(significand), int(r.bytes[0]) - ExponentBias - FractionBits);
-    return negative ? -magnitude : magnitude;
-}
+void real48::StoreOverflow() { RuntimeError(205, place::StoreReal); }
 
-Real48 ToReal48(Extended e) {
+Real48 real48::StoreUnusual(Extended e) {
     if (!std::isfinite(e)) RuntimeError(205, place::StoreReal);
-    Real48 r{};
-    if (e == 0) return r;  // -0 too: exponent byte 0 is the only zero
-    const bool negative = std::signbit(e);
+    if (e == 0) return Real48{};
     int exponent = 0;
     // e = m * 2^exponent with 0.5 <= |m| < 1; |m| * 2^64 is the whole 64-bit significand.
     const Extended m = std::frexp(std::fabs(e), &exponent);
-    const uint64_t significand = uint64_t(std::ldexp(m, 64));
-    // Keep 40 bits; the 24 dropped ones decide, a half going away from zero.
-    uint64_t kept = significand >> 24;
-    if (significand & 0x800000) kept++;
-    if (kept >> 40) {  // rounded up to the next power of two
-        kept >>= 1;
-        exponent++;
-    }
-    // Now |value| = kept * 2^(exponent - 40) = 1.f * 2^(exponent - 1).
-    const int biased = exponent - 1 + ExponentBias;
-    if (biased > 255) RuntimeError(205, place::StoreReal);
-    if (biased < 1) return r;  // below 2^-128: no smaller reals exist
-    r.bytes[0] = uint8_t(biased);
-    const uint64_t fraction = kept & ((uint64_t(1) << FractionBits) - 1);
-    for (int i = 1; i <= 5; i++) r.bytes[i] = uint8_t(fraction >> (8 * (i - 1)));
-    if (negative) r.bytes[5] |= 0x80;
-    return r;
+    return Pack(std::signbit(e), uint64_t(std::ldexp(m, 64)), exponent);
 }
 
 double ToDouble(Real48 r) { return double(ToExtended(r)); }
@@ -54,18 +26,30 @@ double ToDouble(Real48 r) { return double(ToExtended(r)); }
 // this keeps that instead of leaving the conversion undefined.
 constexpr int32_t IntegerIndefinite = INT32_MIN;
 
-static bool FitsInt32(Extended e) { return e > -2147483649.0L && e < 2147483648.0L; }
-
-int32_t Trunc(Extended e) {
-    if (!FitsInt32(e)) return IntegerIndefinite;
+int32_t real48::TruncUnusual(Extended e) {
+    if (!(e > -2147483649.0L && e < 2147483648.0L)) return IntegerIndefinite;
     return int32_t(e);
 }
 
 int32_t Round(Extended e) {
-    // The program never leaves round-to-nearest-even, the x87's default.
-    const Extended rounded = std::nearbyint(e);
-    if (!(rounded >= -2147483648.0L && rounded <= 2147483647.0L)) return IntegerIndefinite;
-    return int32_t(rounded);
+    // To nearest, halfway to even: the x87's default, which the program never leaves.
+    const ExtendedBits b = BitsOf(e);
+    const int field = b.signExponent & 0x7FFF;
+    if (field == 0) return 0;  // zero or subnormal
+    if (!(b.significand & IntegerBit)) {
+        const Extended rounded = std::nearbyint(e);
+        if (!(rounded >= -2147483648.0L && rounded <= 2147483647.0L)) return IntegerIndefinite;
+        return int32_t(rounded);
+    }
+    const int power = field - ExtendedBias;
+    if (power < -1) return 0;  // below one half
+    if (power >= 31) return IntegerIndefinite;
+    uint64_t whole = power < 0 ? 0 : b.significand >> (63 - power);
+    const uint64_t rest = power < 0 ? b.significand : b.significand << (power + 1);  // the fraction, 64 bits
+    if (rest > IntegerBit || (rest == IntegerBit && (whole & 1))) whole++;
+    // Rounded up to 2^31: as large as the x87 refuses; -2^31 is the same value.
+    if (whole > uint64_t(INT32_MAX)) return IntegerIndefinite;
+    return b.signExponent >> 15 ? -int32_t(whole) : int32_t(whole);
 }
 
 Extended SinX(Extended r) { return std::sin(r); }

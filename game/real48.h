@@ -13,29 +13,35 @@
 // over on processors without the x87 format without touching the game code.
 #pragma once
 
+#include <array>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 using Extended = long double;
 static_assert(std::numeric_limits<Extended>::digits == 64 && std::numeric_limits<Extended>::radix == 2,
               "Splash needs the x87 80-bit long double (64-bit significand) for exact physics");
+static_assert(std::numeric_limits<Extended>::max_exponent == 16384 && sizeof(Extended) >= 10 &&
+                  std::endian::native == std::endian::little,
+              "The Real48 conversions read the x87 layout: 64-bit significand, then sign and exponent");
 
 struct Real48 {
     uint8_t bytes[6];
 };
 
 // Exact: every Real48 is an Extended (and a double).
-Extended ToExtended(Real48 r);
+inline Extended ToExtended(Real48 r);
 // Rounds to 40 significant bits, halfway cases away from zero. A magnitude that
 // rounds below 2^-128 becomes 0; one of 2^127 or more (or not a number) ends the
 // program with run-time error 205.
-Real48 ToReal48(Extended e);
+inline Real48 ToReal48(Extended e);
 // Convenience for tests and traces: the exact value as a double.
 double ToDouble(Real48 r);
 
 // Whole numbers from reals (the caller keeps them in range).
-int32_t Trunc(Extended e);  // toward zero
-int32_t Round(Extended e);  // to nearest, halfway to the even one
+inline int32_t Trunc(Extended e);  // toward zero
+int32_t Round(Extended e);         // to nearest, halfway to the even one
 
 // Constants held to extended precision: the nearest 64-bit-significand values.
 constexpr Extended Pi = 3.14159265358979323846264338327950288L;
@@ -45,3 +51,112 @@ constexpr Extended OnePointNine = 1.9L;
 // sin and cos in extended precision (arguments in radians).
 Extended SinX(Extended r);
 Extended CosX(Extended r);
+
+// ---------------------------------------------------------------- inline conversions
+//
+// Every particle step makes a dozen of these conversions. Inline, the value
+// stays in the FPU; out of line, each Extended argument would go through
+// memory in the 80-bit form, which costs more than the conversion itself.
+// They work on the bits of the x87 format: a 64-bit significand with its
+// leading 1 explicit, then 15 exponent bits (bias 16383) and the sign.
+
+namespace real48 {
+
+constexpr int ExponentBias = 129;  // exponent byte of 1.0: 1.f * 2^(byte - 129)
+constexpr int FractionBits = 39;
+constexpr int ExtendedBias = 16383;
+constexpr uint64_t IntegerBit = uint64_t(1) << 63;
+
+// 2^(byte - 129 - 39), the weight of the lowest of the 40 significant bits.
+// A double holds each exactly, and a product with one is exact.
+constexpr std::array<double, 256> MakeLowestBitWeights() {
+    std::array<double, 256> w{};
+    for (int byte = 1; byte < 256; byte++) {
+        double v = 1;
+        for (int k = byte - ExponentBias - FractionBits; k > 0; k--) v *= 2;
+        for (int k = byte - ExponentBias - FractionBits; k < 0; k++) v /= 2;
+        w[size_t(byte)] = v;
+    }
+    return w;
+}
+inline constexpr std::array<double, 256> LowestBitWeight = MakeLowestBitWeights();
+
+struct ExtendedBits {
+    uint64_t significand;
+    uint16_t signExponent;  // sign in bit 15
+};
+
+inline ExtendedBits BitsOf(Extended e) {
+    unsigned char bytes[sizeof(Extended)];
+    std::memcpy(bytes, &e, sizeof e);
+    ExtendedBits b;
+    std::memcpy(&b.significand, bytes, 8);
+    std::memcpy(&b.signExponent, bytes + 8, 2);
+    return b;
+}
+
+// Run-time error 205.
+[[noreturn]] void StoreOverflow();
+// Infinities, NaNs and the x87's odd encodings, which no arithmetic makes.
+Real48 StoreUnusual(Extended e);
+int32_t TruncUnusual(Extended e);
+
+// |value| = significand * 2^(exponent - 64), the significand's top bit set.
+inline Real48 Pack(bool negative, uint64_t significand, int exponent) {
+    Real48 r{};
+    // Keep 40 bits; the 24 dropped ones decide, a half going away from zero.
+    uint64_t kept = significand >> 24;
+    if (significand & 0x800000) kept++;
+    if (kept >> 40) {  // rounded up to the next power of two
+        kept >>= 1;
+        exponent++;
+    }
+    // Now |value| = kept * 2^(exponent - 40) = 1.f * 2^(exponent - 1).
+    const int biased = exponent - 1 + ExponentBias;
+    if (biased > 255) StoreOverflow();
+    if (biased < 1) return r;  // below 2^-128: no smaller reals exist
+    r.bytes[0] = uint8_t(biased);
+    const uint64_t fraction = kept & ((uint64_t(1) << FractionBits) - 1);
+    for (int i = 1; i <= 5; i++) r.bytes[i] = uint8_t(fraction >> (8 * (i - 1)));
+    if (negative) r.bytes[5] |= 0x80;
+    return r;
+}
+
+}  // namespace real48
+
+inline Extended ToExtended(Real48 r) {
+    using namespace real48;
+    if (r.bytes[0] == 0) return 0.0L;
+    uint64_t fraction = 0;
+    for (int i = 5; i >= 1; i--) fraction = (fraction << 8) | r.bytes[i];
+    const bool negative = (fraction >> FractionBits) & 1;  // bit 7 of byte 5
+    fraction &= (uint64_t(1) << FractionBits) - 1;
+    // From a whole number, which reaches the FPU through a plain 64-bit load.
+    const int64_t significand = int64_t((uint64_t(1) << FractionBits) | fraction);
+    return Extended(negative ? -significand : significand) * LowestBitWeight[r.bytes[0]];
+}
+
+inline Real48 ToReal48(Extended e) {
+    using namespace real48;
+    const ExtendedBits b = BitsOf(e);
+    const int field = b.signExponent & 0x7FFF;
+    if (field != 0 && field != 0x7FFF && (b.significand & IntegerBit))
+        return Pack(b.signExponent >> 15, b.significand, field - ExtendedBias + 1);
+    if (field == 0) return Real48{};  // zero (-0 too) and the subnormals, far below 2^-128
+    return StoreUnusual(e);
+}
+
+inline int32_t Trunc(Extended e) {
+    using namespace real48;
+    const ExtendedBits b = BitsOf(e);
+    const int field = b.signExponent & 0x7FFF;
+    if (field == 0) return 0;  // zero or subnormal
+    if (!(b.significand & IntegerBit)) return TruncUnusual(e);
+    const int power = field - ExtendedBias;  // |e| in [2^power, 2^(power+1))
+    if (power < 0) return 0;
+    // 2^31 and more, or NaN: the x87's "indefinite" value, INT32_MIN, which is
+    // also the right answer for the negative values that truncate to -2^31.
+    if (power >= 31) return INT32_MIN;
+    const int32_t whole = int32_t(b.significand >> (63 - power));
+    return b.signExponent >> 15 ? -whole : whole;
+}

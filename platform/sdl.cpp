@@ -22,7 +22,9 @@
 // sampling, and what remains to the window's size is a linear stretch of less
 // than two, so pixels stay sharp and rows of equal height.
 #include <SDL.h>
-#include <strings.h>
+#include <SDL_syswm.h>
+#include <poll.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -65,6 +67,7 @@ struct HostWindow {
     SDL_Rect picture;  // where the 4:3 picture goes
     ScaleAxis across, down;
     std::vector<uint32_t> rows;  // each source row scaled across, 200 x picture.w
+    std::vector<SDL_Rect> runs;
     // colours
     uint32_t lut[256];
     bool lutValid;
@@ -74,6 +77,10 @@ struct HostWindow {
     uint8_t shown[ScreenBytes];
     bool redrawAll;
     bool quitRequested;
+    int64_t pumpedNs;  // when the events were last taken
+#if defined(SDL_VIDEO_DRIVER_X11)
+    Display* x11;  // the X server's connection, to sleep on when the window is X11's
+#endif
 };
 static HostWindow Host;
 
@@ -275,6 +282,16 @@ static void BuildKeyTable() {
     Keys.tableBuilt = true;
 }
 
+// What Ctrl with a key that is not a letter types.
+struct CtrlCode {
+    char normal;
+    uint8_t ch;
+};
+static const CtrlCode CtrlCodes[] = {
+    {'[', 0x1B}, {'\\', 0x1C}, {']', 0x1D}, {'6', 0x1E}, {'-', 0x1F},
+    {'2', 0},    {13, 10},     {8, 0x7F},   {27, 27},    {' ', ' '},
+};
+
 // The character code the BIOS stores for the key with these shift states;
 // -1 when it stores no stroke.
 static int StrokeChar(SDL_Scancode code, const KeyInfo& key, uint16_t mod) {
@@ -292,31 +309,9 @@ static int StrokeChar(SDL_Scancode code, const KeyInfo& key, uint16_t mod) {
     if (alt) return 0;  // Alt combinations are extended strokes
     if (ctrl) {
         if (key.flags & KeyLetter) return key.normal & 0x1F;
-        switch (key.normal) {
-            case '[':
-                return 0x1B;
-            case '\\':
-                return 0x1C;
-            case ']':
-                return 0x1D;
-            case '6':
-                return 0x1E;
-            case '-':
-                return 0x1F;
-            case '2':
-                return 0;
-            case 13:
-                return 10;
-            case 8:
-                return 0x7F;
-            case 27:
-                return 27;
-            case ' ':
-                return ' ';
-            default:
-                break;
-        }
-        return c == 0 ? 0 : -1;
+        for (const CtrlCode& k : CtrlCodes)
+            if (k.normal == key.normal) return k.ch;
+        return c == 0 ? 0 : -1;  // extended keys keep their stroke; the rest type nothing
     }
     return uint8_t(c);
 }
@@ -495,6 +490,18 @@ static bool BytewiseFormat(const SDL_PixelFormat* f) {
 
 // ---------------------------------------------------------------- presenting
 
+// The columns [x0, x1) in which row y differs from the frame on screen.
+static bool ChangedColumns(int y, int& x0, int& x1) {
+    const uint8_t* now = VideoMemory + y * ScreenWidth;
+    const uint8_t* before = Host.shown + y * ScreenWidth;
+    if (std::memcmp(now, before, ScreenWidth) == 0) return false;
+    x0 = 0;
+    while (now[x0] == before[x0]) x0++;
+    x1 = ScreenWidth;
+    while (now[x1 - 1] == before[x1 - 1]) x1--;
+    return true;
+}
+
 static void PresentSurface() {
     if (!Host.surface) {
         Host.surface = SDL_GetWindowSurface(Host.window);
@@ -514,67 +521,78 @@ static void PresentSurface() {
     SDL_Surface* target = Host.staging ? Host.staging : Host.surface;
     UpdateLut(target->format);
 
+    // Only what changed is scaled and sent: the needle and the status line
+    // are a small part of the picture.
     bool dirty[ScreenHeight];
-    bool any = false;
+    int sx0 = ScreenWidth, sx1 = 0;
     for (int y = 0; y < ScreenHeight; y++) {
-        dirty[y] =
-            Host.redrawAll || std::memcmp(VideoMemory + y * ScreenWidth, Host.shown + y * ScreenWidth, ScreenWidth);
-        any = any || dirty[y];
+        int x0 = 0, x1 = ScreenWidth;
+        dirty[y] = Host.redrawAll || ChangedColumns(y, x0, x1);
+        if (!dirty[y]) continue;
+        sx0 = std::min(sx0, x0);
+        sx1 = std::max(sx1, x1);
     }
-    if (!any) return;  // the screen shows this frame already
+    if (sx0 >= sx1) return;  // the screen shows this frame already
 
     const SDL_Rect& pic = Host.picture;
     const int w = pic.w;
+    const uint16_t* first = Host.across.first.data();
+    const uint16_t* second = Host.across.second.data();
+    const uint16_t* weight = Host.across.weight.data();
+    int ox0 = w, ox1 = 0;  // the window columns that show those source columns
+    for (int o = 0; o < w; o++) {
+        if (second[o] < sx0 || first[o] >= sx1) continue;
+        ox0 = std::min(ox0, o);
+        ox1 = o + 1;
+    }
     for (int y = 0; y < ScreenHeight; y++) {
         if (!dirty[y]) continue;
         const uint8_t* src = VideoMemory + y * ScreenWidth;
         uint32_t* out = &Host.rows[size_t(y) * w];
-        const uint16_t* first = Host.across.first.data();
-        const uint16_t* second = Host.across.second.data();
-        const uint16_t* weight = Host.across.weight.data();
-        for (int x = 0; x < w; x++) {
-            const uint32_t a = Host.lut[src[first[x]]];
-            out[x] = weight[x] ? Blend(a, Host.lut[src[second[x]]], weight[x]) : a;
+        for (int o = ox0; o < ox1; o++) {
+            const uint32_t a = Host.lut[src[first[o]]];
+            out[o] = weight[o] ? Blend(a, Host.lut[src[second[o]]], weight[o]) : a;
         }
         std::memcpy(Host.shown + y * ScreenWidth, src, ScreenWidth);
     }
 
     if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) return;
     if (Host.redrawAll) SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0, 0, 0));
-    // Rows of the window that changed, as runs to send.
-    std::vector<SDL_Rect> runs;
+    std::vector<SDL_Rect>& runs = Host.runs;  // the changed part of the window, as rectangles to send
+    runs.clear();
     uint8_t* pixels = static_cast<uint8_t*>(target->pixels);
+    const int span = ox1 - ox0;
     for (int oy = 0; oy < pic.h; oy++) {
         const int s0 = Host.down.first[oy], s1 = Host.down.second[oy];
         const uint32_t wy = Host.down.weight[oy];
         if (!dirty[s0] && !(wy && dirty[s1])) continue;
-        uint32_t* dst = reinterpret_cast<uint32_t*>(pixels + size_t(pic.y + oy) * target->pitch) + pic.x;
-        const uint32_t* a = &Host.rows[size_t(s0) * w];
+        uint32_t* dst = reinterpret_cast<uint32_t*>(pixels + size_t(pic.y + oy) * target->pitch) + pic.x + ox0;
+        const uint32_t* a = &Host.rows[size_t(s0) * w + ox0];
         if (wy == 0) {
-            std::memcpy(dst, a, size_t(w) * 4);
+            std::memcpy(dst, a, size_t(span) * 4);
         } else {
-            const uint32_t* b = &Host.rows[size_t(s1) * w];
-            for (int x = 0; x < w; x++) dst[x] = Blend(a[x], b[x], wy);
+            const uint32_t* b = &Host.rows[size_t(s1) * w + ox0];
+            for (int x = 0; x < span; x++) dst[x] = Blend(a[x], b[x], wy);
         }
         if (!runs.empty() && runs.back().y + runs.back().h == pic.y + oy)
             runs.back().h++;
         else
-            runs.push_back({pic.x, pic.y + oy, w, 1});
+            runs.push_back({pic.x + ox0, pic.y + oy, span, 1});
     }
     if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
 
-    bool sent;
     if (Host.staging) {
         if (Host.redrawAll) {
             SDL_BlitSurface(Host.staging, nullptr, Host.surface, nullptr);
         } else {
-            for (SDL_Rect r : runs) SDL_BlitSurface(Host.staging, &r, Host.surface, &r);
+            for (SDL_Rect r : runs) {
+                SDL_Rect to = r;
+                SDL_BlitSurface(Host.staging, &r, Host.surface, &to);
+            }
         }
     }
-    if (Host.redrawAll)
-        sent = SDL_UpdateWindowSurface(Host.window) == 0;
-    else
-        sent = SDL_UpdateWindowSurfaceRects(Host.window, runs.data(), int(runs.size())) == 0;
+    const bool sent = Host.redrawAll ? SDL_UpdateWindowSurface(Host.window) == 0
+                                     : SDL_UpdateWindowSurfaceRects(Host.window, runs.data(), int(runs.size())) == 0;
     Host.redrawAll = !sent;
     if (!sent) Host.surface = nullptr;  // resized under us: fetch it again next time
 }
@@ -636,9 +654,12 @@ static void PresentRenderer() {
     Host.redrawAll = false;
 }
 
+static void TakeEvents();
+
 // A retrace begins: the frame goes on screen, unless nobody can see it.
 static void FrameBegins() {
     if (!Host.window) return;
+    StatsFrameShown(ClockNs());
     const uint32_t flags = SDL_GetWindowFlags(Host.window);
     if (flags & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) {
         Host.redrawAll = true;
@@ -647,8 +668,9 @@ static void FrameBegins() {
     } else {
         PresentSurface();
     }
+    // Presenting reads the server's replies, and with them any events.
+    TakeEvents();
     const int64_t now = ClockNs();
-    StatsFrameShown(now);
     if (Stats.enabled) {
         for (int64_t t : Keys.seen) Stats.latencyNs.push_back(now - t);
         Keys.seen.clear();
@@ -704,11 +726,58 @@ static void HandleEvent(const SDL_Event& e, int64_t now) {
 static void PumpEvents() {
     SDL_Event e;
     while (SDL_PollEvent(&e)) HandleEvent(e, ClockNs());
-    TypematicRepeats(ClockNs());
+    Host.pumpedNs = ClockNs();
+    TypematicRepeats(Host.pumpedNs);
 }
+
+// Whether the window may have events: on X11 the connection is asked, which
+// costs less than a round of SDL's pump; elsewhere always.
+static bool EventsWaiting() {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    if (Host.x11) {
+        if (QLength(Host.x11) > 0 || SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return true;
+        pollfd connection = {ConnectionNumber(Host.x11), POLLIN, 0};
+        return poll(&connection, 1, 0) != 0;
+    }
+#endif
+    return true;
+}
+
+// Takes the window's events when there are any, and ten times a second in any
+// case: SDL turns signals into events only while it pumps.
+static void TakeEvents() {
+    if (EventsWaiting() || ClockNs() - Host.pumpedNs > 100000000)
+        PumpEvents();
+    else
+        TypematicRepeats(ClockNs());
+}
+
+#if defined(SDL_VIDEO_DRIVER_X11)
+// Sleeps on the X server's connection until t or until it has something to say.
+static void WaitOnX11(int64_t t) {
+    for (;;) {
+        const int64_t now = ClockNs();
+        if (now >= t) return;
+        // Events already read from the connection would not wake the poll.
+        if (QLength(Host.x11) > 0 || SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) {
+            PumpEvents();
+            continue;
+        }
+        pollfd connection = {ConnectionNumber(Host.x11), POLLIN, 0};
+        const timespec timeout = {time_t((t - now) / 1000000000), long((t - now) % 1000000000)};
+        if (ppoll(&connection, 1, &timeout, nullptr) != 0) PumpEvents();
+    }
+}
+#endif
 
 // Sleeps until t, taking the window's events as they come.
 static void WaitUntil(int64_t t) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    if (Host.window && Host.x11) {
+        WaitOnX11(t);
+        return;
+    }
+#endif
     for (;;) {
         const int64_t now = ClockNs();
         if (now >= t) return;
@@ -734,39 +803,44 @@ static void WaitUntil(int64_t t) {
     ExitProgram(1);
 }
 
-// Whether the user named this video driver in SDL_VIDEODRIVER.
-static bool DriverAskedFor(const char* driver) {
-    const char* asked = std::getenv("SDL_VIDEODRIVER");
-    if (!asked) return false;
-    std::string list = asked;
-    size_t start = 0;
-    while (start <= list.size()) {
-        size_t end = list.find(',', start);
-        if (end == std::string::npos) end = list.size();
-        if (strcasecmp(list.substr(start, end - start).c_str(), driver) == 0) return true;
-        start = end + 1;
+// Why no driver could open a display, as the user can mend it.
+static std::string MissingDisplay() {
+    const char* display = std::getenv("DISPLAY");
+    if (display && *display) return std::string("cannot reach DISPLAY ") + display;
+    return "DISPLAY is not set";
+}
+
+// A driver worth trying: one that shows something (evdev is the dummy with a
+// keyboard), and Wayland only where a compositor could be (libwayland complains on
+// standard error when it has no runtime folder to look in).
+static bool DriverWorthTrying(const char* name) {
+    for (const char* blind : {"offscreen", "dummy", "evdev"})
+        if (std::strcmp(name, blind) == 0) return false;
+    if (std::strcmp(name, "wayland") == 0) {
+        const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+        const char* wayland = std::getenv("WAYLAND_DISPLAY");
+        return (runtime && *runtime) || (wayland && wayland[0] == '/');
     }
-    return false;
+    return true;
 }
 
 static void StartVideo() {
     if (Host.videoUp) return;
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        const char* display = std::getenv("DISPLAY");
-        const char* wayland = std::getenv("WAYLAND_DISPLAY");
-        std::string why = (!display || !*display) && (!wayland || !*wayland) ? std::string("DISPLAY is not set")
-                                                                             : std::string("SDL: ") + SDL_GetError();
-        NoDisplay(why);
+    if (std::getenv("SDL_VIDEODRIVER")) {
+        // The user's choice, offscreen and dummy included.
+        if (SDL_Init(SDL_INIT_VIDEO) != 0) NoDisplay(std::string("SDL: ") + SDL_GetError());
+    } else {
+        // SDL would fall back silently to a driver that shows nothing.
+        bool up = false;
+        for (int i = 0; i < SDL_GetNumVideoDrivers() && !up; i++) {
+            const char* name = SDL_GetVideoDriver(i);
+            if (!name || !DriverWorthTrying(name)) continue;
+            SDL_SetHint(SDL_HINT_VIDEODRIVER, name);
+            up = SDL_Init(SDL_INIT_VIDEO) == 0;
+        }
+        if (!up) NoDisplay(MissingDisplay());
     }
     Host.videoUp = true;
-    // Without a display SDL falls back to drivers that show nothing.
-    const char* driver = SDL_GetCurrentVideoDriver();
-    if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) &&
-        !DriverAskedFor(driver)) {
-        const char* display = std::getenv("DISPLAY");
-        NoDisplay(display && *display ? std::string("cannot reach DISPLAY ") + display
-                                      : std::string("DISPLAY is not set"));
-    }
 }
 
 // An accelerated renderer on graphics hardware, not a rasteriser on the CPU.
@@ -786,6 +860,10 @@ static bool RendererOnHardware(SDL_Renderer* renderer) {
 
 static PresentPath ChoosePath() {
     if (std::getenv("SDL_RENDER_DRIVER")) return PathRenderer;
+#if defined(__linux__)
+    // No graphics device: any OpenGL is a rasteriser, and not worth starting to find out.
+    if (access("/dev/dri", F_OK) != 0 && access("/dev/nvidiactl", F_OK) != 0) return PathSurface;
+#endif
     SDL_Window* probe = SDL_CreateWindow("Splash", 0, 0, 16, 16, SDL_WINDOW_HIDDEN);
     SDL_Renderer* renderer = probe ? SDL_CreateRenderer(probe, -1, SDL_RENDERER_ACCELERATED) : nullptr;
     const bool hardware = renderer && RendererOnHardware(renderer);
@@ -829,6 +907,12 @@ static void OpenWindow() {
         SDL_CreateWindow("Splash", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, SDL_WINDOW_RESIZABLE);
     if (!Host.window) NoDisplay(std::string("SDL: ") + SDL_GetError());
     SDL_SetWindowMinimumSize(Host.window, ScreenWidth, 240);
+#if defined(SDL_VIDEO_DRIVER_X11)
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    Host.x11 =
+        SDL_GetWindowWMInfo(Host.window, &info) && info.subsystem == SDL_SYSWM_X11 ? info.info.x11.display : nullptr;
+#endif
     if (Host.path == PathRenderer) {
         Host.renderer = SDL_CreateRenderer(Host.window, -1, 0);
         if (!Host.renderer) Host.path = PathSurface;
@@ -885,7 +969,9 @@ uint8_t ReadDisplayStatus() {
 }
 
 void BackendPollKeyboard(KeyboardAccess access) {
-    if (Host.window) PumpEvents();
+    // The reads of one frame come within microseconds; one look at the
+    // window's events serves them all.
+    if (Host.window && ClockNs() - Host.pumpedNs > 500000) TakeEvents();
     if (access == AccessBuffer) {
         // The strokes this test finds; their frame is the next one shown.
         if (KeyboardStrokesWaiting() > 0 && !Keys.unseen.empty()) {
@@ -900,7 +986,7 @@ void BackendPollKeyboard(KeyboardAccess access) {
 void ExitProgram(uint8_t status) {
     StatsReport("splash", true);
     CloseWindow();
-    if (Host.videoUp) SDL_Quit();
+    SDL_Quit();  // also after a failed start, which leaves some of SDL up
     std::fflush(stdout);
     std::fflush(stderr);
     std::exit(status);

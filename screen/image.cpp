@@ -22,14 +22,15 @@ void DrawImage(int16_t x, int16_t y, uint16_t slot) {
     uint8_t* to = BackBuffer + ty * ScreenWidth + tx;
     const size_t fromSkip = size_t(w - m), toSkip = size_t(ScreenWidth - m);
     for (int32_t i = 0; i < n; i++) {
+        // A select instead of a skipped store, so that the row is copied many
+        // bytes at a time; a transparent byte gets its old value back.
         for (int32_t j = 0; j < m; j++) {
-            const uint8_t s = *from++;
-            if (s != 0) *to = s;
-            to++;
+            const uint8_t s = from[j];
+            to[j] = s != 0 ? s : to[j];
         }
         if (i + 1 < n) {
-            from += fromSkip;
-            to += toSkip;
+            from += size_t(m) + fromSkip;
+            to += size_t(m) + toSkip;
         }
     }
 }

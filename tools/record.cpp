@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "game/aim.h"
@@ -26,47 +27,87 @@ static Recorder Rec;
 // The frame rate of the VGA's 320x200 mode: 25.175 MHz / (800 x 449).
 constexpr double FrameRate = 25175000.0 / (800.0 * 449.0);
 
-static void AppendNumber(std::string& out, double value) {
-    char text[32];
-    auto result = std::to_chars(text, text + sizeof text, value);
-    out.append(text, result.ptr);
+// The trace is written for every frame, so a line is put together in one
+// buffer without allocating, and a stored value's text is made again only
+// when the value has changed since the last line: most fields of most
+// frames are the same as in the frame before.
+constexpr size_t TraceLineMax = 4096;  // a line is under 3,000 bytes: 107 numbers of 24 characters at most
+
+struct TraceWriter {
+    char* at;
+    char* end;
+};
+
+static void Put(TraceWriter& w, const char* text, size_t length) {
+    std::memcpy(w.at, text, length);
+    w.at += length;
 }
 
-static void AppendReal(std::string& out, Real48 r) { AppendNumber(out, ToDouble(r)); }
+template <size_t N>
+static void PutText(TraceWriter& w, const char (&text)[N]) {
+    Put(w, text, N - 1);
+}
 
-std::string TraceLine(uint32_t frame) {
-    std::string s;
-    s.reserve(1400);
-    s += "{\"frame\":";
-    s += std::to_string(frame);
-    s += ",\"angle\":";
-    AppendReal(s, Angle);
-    s += ",\"power\":";
-    AppendReal(s, Power);
-    s += ",\"swing\":";
-    s += std::to_string(SwingCounter);
-    s += ",\"powerStep\":";
-    s += std::to_string(PowerStep);
-    s += ",\"angleLocked\":";
-    s += AngleLocked ? '1' : '0';
-    s += ",\"powerLocked\":";
-    s += PowerLocked ? '1' : '0';
-    s += ",\"p\":[";
+static void PutInt(TraceWriter& w, long value) { w.at = std::to_chars(w.at, w.end, value).ptr; }
+
+struct RealText {
+    bool made;
+    Real48 value;
+    uint8_t length;
+    char text[32];
+};
+
+// One for each stored value of a line: angle, power, then x, y, vx, vy, ay of each particle.
+static RealText RealTexts[2 + ParticleCount * 5];
+
+// The shortest text that reads back as the same double.
+static void PutReal(TraceWriter& w, RealText& cache, Real48 r) {
+    if (!cache.made || std::memcmp(cache.value.bytes, r.bytes, sizeof r.bytes) != 0) {
+        const auto result = std::to_chars(cache.text, cache.text + sizeof cache.text, ToDouble(r));
+        cache.length = uint8_t(result.ptr - cache.text);
+        cache.value = r;
+        cache.made = true;
+    }
+    Put(w, cache.text, cache.length);
+}
+
+static size_t WriteTraceLine(char* line, uint32_t frame) {
+    TraceWriter w = {line, line + TraceLineMax};
+    RealText* cache = RealTexts;
+    PutText(w, "{\"frame\":");
+    PutInt(w, long(frame));
+    PutText(w, ",\"angle\":");
+    PutReal(w, *cache++, Angle);
+    PutText(w, ",\"power\":");
+    PutReal(w, *cache++, Power);
+    PutText(w, ",\"swing\":");
+    PutInt(w, SwingCounter);
+    PutText(w, ",\"powerStep\":");
+    PutInt(w, PowerStep);
+    PutText(w, ",\"angleLocked\":");
+    PutText(w, AngleLocked ? "1" : "0");
+    PutText(w, ",\"powerLocked\":");
+    PutText(w, PowerLocked ? "1" : "0");
+    PutText(w, ",\"p\":[");
     for (int i = 0; i < ParticleCount; i++) {
         const Particle& p = Particles[i];
-        if (i) s += ',';
-        s += '[';
+        if (i) PutText(w, ",");
+        PutText(w, "[");
         for (Real48 r : {p.x, p.y, p.vx, p.vy, p.ay}) {
-            AppendReal(s, r);
-            s += ',';
+            PutReal(w, *cache++, r);
+            PutText(w, ",");
         }
-        s += std::to_string(p.colour);
-        s += p.stopped ? ",1" : ",0";
-        s += p.inWater ? ",1" : ",0";
-        s += ']';
+        PutInt(w, p.colour);
+        PutText(w, p.stopped ? ",1" : ",0");
+        PutText(w, p.inWater ? ",1]" : ",0]");
     }
-    s += "]}";
-    return s;
+    PutText(w, "]}");
+    return size_t(w.at - line);
+}
+
+std::string TraceLine(uint32_t frame) {
+    char line[TraceLineMax];
+    return std::string(line, WriteTraceLine(line, frame));
 }
 
 // 6-bit DAC values shown at full range: 63 becomes 255.
@@ -179,9 +220,10 @@ bool RecordOpen(const RecordOptions& options, std::string& error) {
 void RecordFrame(uint32_t frame) {
     Rec.lastFrame = frame;
     if (Rec.trace) {
-        std::string line = TraceLine(frame);
-        line += '\n';
-        std::fwrite(line.data(), 1, line.size(), Rec.trace);
+        char line[TraceLineMax];
+        size_t length = WriteTraceLine(line, frame);
+        line[length++] = '\n';
+        std::fwrite(line, 1, length, Rec.trace);
     }
     if (Rec.gif && frame % 2 == 1) AddGifFrame();
     if (!Rec.options.framesDir.empty()) {

@@ -1,0 +1,83 @@
+#!/usr/bin/env python3
+"""Writes the seed inputs of the fuzz targets into tests/fuzz/corpus/.
+
+Small valid and broken SCX, BMP and palette files. An input of fuzz_loadimage
+begins with one byte that picks the slot (0: slot 0, 1: slot 1, 2: slot 255),
+then the file. Run it again after changing it; the files are kept in the tree.
+"""
+import os
+import struct
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def scx(width, height, pixels=None):
+    if pixels is None:
+        pixels = bytes((x * 7 + y * 31 + 1) & 0xFF for y in range(height) for x in range(width))
+    head = b"RIX3" + struct.pack("<HH", width, height) + b"\xaf\x00"
+    return head + bytes(range(256)) * 3 + pixels
+
+
+def bmp(width, height, bits=8, stored=None, pad=None, rows=None):
+    w, h = width & 0xFFFF, height & 0xFFFF
+    if pad is None:
+        pad = (4 - w % 4) % 4
+    colours = b"".join(bytes((e, 255 - e, (e * 7 + 3) & 0xFF, 0)) for e in range(256))
+    data = b""
+    for r in range(h if rows is None else rows):
+        data += bytes((x * 5 + r * 11) & 0xFF for x in range(w)) + b"\xc0" * pad
+    size = 1078 + len(data) if stored is None else stored
+    head = b"BM" + struct.pack("<iHHII", size, 0, 0, 1078, 40)
+    head += struct.pack("<IIHHIIiiII", width & 0xFFFFFFFF, height & 0xFFFFFFFF, 1, bits, 0, len(data),
+                        2835, 2835, 256, 0)
+    return head + colours + data
+
+
+def write(folder, name, data):
+    path = os.path.join(HERE, "corpus", folder)
+    os.makedirs(path, exist_ok=True)
+    with open(os.path.join(path, name), "wb") as out:
+        out.write(data)
+
+
+SLOT0, SLOT1, SLOT255 = b"\x00", b"\x01", b"\x02"
+
+pictures = {
+    "scx-4x3": SLOT0 + scx(4, 3),
+    "scx-4x3-slot1": SLOT1 + scx(4, 3),
+    "scx-1x1-slot255": SLOT255 + scx(1, 1),
+    "scx-empty-width": SLOT1 + scx(0, 9, b""),
+    "scx-header-only": SLOT0 + scx(3, 3)[:8],
+    "scx-short-pixels": SLOT0 + scx(4, 3)[:-1],
+    "scx-beyond-heap": SLOT1 + scx(1000, 700, b""),
+    "scx-over-64k": SLOT0 + scx(300, 220, b"")[:800],
+    "bmp-5x3": SLOT0 + bmp(5, 3),
+    "bmp-5x3-slot1": SLOT1 + bmp(5, 3),
+    "bmp-1x1-pad3": SLOT1 + bmp(1, 1, stored=1082),
+    "bmp-320x1": SLOT1 + bmp(320, 1),
+    "bmp-width0": SLOT0 + bmp(0, 2, stored=1078),
+    "bmp-height0": SLOT1 + bmp(4, 0),
+    "bmp-24bit": SLOT0 + bmp(640, 480, bits=24, rows=0),
+    "bmp-321-wide": SLOT1 + bmp(321, 1, rows=0),
+    "bmp-top-down": SLOT1 + bmp(5, -5, rows=0),
+    "bmp-negative-pad": SLOT1 + bmp(3, 2, stored=0),
+    "bmp-short-stored": SLOT1 + bmp(8, 2, stored=1078 + 15),
+    "bmp-short-row": SLOT0 + bmp(5, 3)[:-5],
+    "bmp-short-colours": SLOT0 + bmp(5, 3)[:600],
+    "bmp-short-header": SLOT1 + bmp(5, 3)[:29],
+    "sig-none": SLOT0 + b"GIF89a",
+    "sig-lower": SLOT1 + b"bm" + bytes(40),
+    "one-byte": SLOT0 + b"R",
+    "empty": SLOT0,
+}
+for name, data in pictures.items():
+    write("fuzz_loadimage", name, data)
+
+palettes = {
+    "ramp-768": bytes(i % 64 for i in range(768)),
+    "high-values-800": bytes((i * 37) & 0xFF for i in range(800)),
+    "short-767": bytes(767),
+    "empty": b"",
+}
+for name, data in palettes.items():
+    write("fuzz_palette", name, data)
