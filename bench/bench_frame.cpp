@@ -128,30 +128,14 @@ static void BM_FloorClearAndCopy(benchmark::State& state) {
 }
 BENCHMARK(BM_FloorClearAndCopy)->Name("Floor/ClearAndCopy");
 
-static uint8_t Lookup8[256];
 static uint32_t Lookup32[256];
-static uint8_t Indexed8[ScreenBytes];
 alignas(64) static uint32_t Pixels[ScreenBytes];
 
-// Plain loops over the frame, out of line so that each iteration does the
-// whole pass again.
-__attribute__((noinline)) static void LookUpBytes(const uint8_t* in, uint8_t* out, const uint8_t* table) {
-    for (size_t i = 0; i < size_t(ScreenBytes); i++) out[i] = table[in[i]];
-}
-
+// A plain table lookup over the frame, each palette index to a 32-bit pixel;
+// out of line, so that each iteration makes the whole pass again.
 __attribute__((noinline)) static void LookUpWords(const uint8_t* in, uint32_t* out, const uint32_t* table) {
     for (size_t i = 0; i < size_t(ScreenBytes); i++) out[i] = table[in[i]];
 }
-
-static void BM_FloorLookup8(benchmark::State& state) {
-    for (int i = 0; i < 256; i++) Lookup8[i] = uint8_t(255 - i);
-    for (auto _ : state) {
-        LookUpBytes(VideoMemory, Indexed8, Lookup8);
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * ScreenBytes);
-}
-BENCHMARK(BM_FloorLookup8)->Name("Floor/Lookup8");
 
 static void BM_FloorLookup32(benchmark::State& state) {
     for (int i = 0; i < 256; i++) Lookup32[i] = 0xFF000000u | uint32_t(i) * 0x010101u;
@@ -161,7 +145,7 @@ static void BM_FloorLookup32(benchmark::State& state) {
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * ScreenBytes);
 }
-BENCHMARK(BM_FloorLookup32)->Name("Floor/Lookup32");
+BENCHMARK(BM_FloorLookup32)->Name("Floor/Lookup");
 
 // ---------------------------------------------------------------- whole frames
 

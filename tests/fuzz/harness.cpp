@@ -61,6 +61,7 @@ void Require(bool ok, const std::string& what) {
     std::string line = "splash fuzz: " + what + "\n";
     if (write(Harness.realErr >= 0 ? Harness.realErr : STDERR_FILENO, line.data(), line.size()) < 0) {
     }
+    RemoveFolder();  // the fuzzer keeps the input itself
     std::abort();
 }
 
