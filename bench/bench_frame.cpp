@@ -5,10 +5,12 @@
 //   python3 bench/ratios.py b.json      # each figure as a multiple of the floor
 //
 // The game is started once on the data in data/ (or $SPLASH_BENCH_DATA) and
-// played by a key script to three states, which each benchmark restores
-// before every iteration: aiming (frame 3), a flight (frame 60) and the frame
-// after a splash, with all twenty droplets in the air (frame 110). The trace
-// benchmark goes through the states of frames 90 to 153 in turn.
+// played by a key script: 260 frames of aiming, then a shot that lands in the
+// water in frame 365. The state at the start of every frame is kept, and each
+// benchmark restores a state before every iteration, going through a stretch
+// of them in turn: aiming, a whole swing of the needle (frames 1 to 256); a
+// flight (frames 272 to 364); a splash with all twenty droplets in the air
+// (frames 366 to 376). The steps on their own use one state of each.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -42,13 +44,18 @@ struct GameState {
     uint32_t randSeed;
 };
 
-static GameState Aiming, Flight, Splash;
+// Frames as the key script plays them; Played[f] is the state at the start of frame f.
+constexpr uint32_t AngleKeyFrame = 261, PowerKeyFrame = 271;
+constexpr uint32_t LastPlayedFrame = 420;
 
-// The states after frames 90 to 153, in order: the end of the flight, the
-// splash and the droplets' first bounces, for the trace's sake.
-constexpr uint32_t FirstTracedFrame = 90;
-constexpr uint32_t TracedFrames = 64;
-static GameState Traced[TracedFrames];
+struct Stretch {
+    uint32_t first, last;  // frames
+};
+constexpr Stretch Aiming = {1, 256}, Flight = {272, 364}, Splash = {366, 376};
+// The end of the flight, the splash and the droplets' first bounces, for the trace.
+constexpr Stretch Traced = {346, 409};
+
+static GameState* Played;
 
 static GameState SaveState() {
     GameState s;
@@ -86,32 +93,35 @@ static int DropletsInFlight() {
     return n;
 }
 
-// Angle fixed in frame 5, power in frame 15; the ball lands in the water in
-// frame 109 and throws up the splash in that frame.
+static const GameState& At(uint32_t frame) { return Played[frame]; }
+
 static void PlayToTheStates() {
     const char* data = std::getenv("SPLASH_BENCH_DATA");
     if (chdir(data ? data : SPLASH_DATA_DIR) != 0) SetUpFailed("cannot enter the data folder");
     RandomSeedFixed = true;
     RandomSeedValue = 1;
-    Headless.keys = {
-        {5, 0x39, ' ', KeyPress}, {6, 0x39, 0, KeyRelease}, {15, 0x39, ' ', KeyPress}, {16, 0x39, 0, KeyRelease}};
+    Headless.keys = {{AngleKeyFrame, 0x39, ' ', KeyPress},
+                     {AngleKeyFrame + 1, 0x39, 0, KeyRelease},
+                     {PowerKeyFrame, 0x39, ' ', KeyPress},
+                     {PowerKeyFrame + 1, 0x39, 0, KeyRelease}};
+    Played = new GameState[LastPlayedFrame + 1];
     StartGame();
-    for (uint32_t frame = 1; frame < FirstTracedFrame + TracedFrames; frame++) {
-        if (frame == 3) Aiming = SaveState();
-        if (frame == 60) Flight = SaveState();
-        if (frame == 110) Splash = SaveState();
+    for (uint32_t frame = 1; frame <= LastPlayedFrame; frame++) {
+        Played[frame] = SaveState();
         RunFrame();
         ReadScanCode();
-        if (frame >= FirstTracedFrame) Traced[frame - FirstTracedFrame] = SaveState();
     }
 
-    RestoreState(Aiming);
-    if (!Particles[Ball].stopped) SetUpFailed("the ball should be waiting in frame 3");
-    RestoreState(Flight);
-    if (Particles[Ball].stopped) SetUpFailed("the ball should be flying in frame 60");
-    RestoreState(Splash);
-    if (!Particles[Ball].stopped || DropletsInFlight() != LastDroplet)
-        SetUpFailed("all twenty droplets should be flying in frame 110 (is data/ the default data?)");
+    for (uint32_t f = Aiming.first; f <= Aiming.last; f++)
+        if (!At(f).particles[Ball].stopped) SetUpFailed("the ball should be waiting in frames 1 to 256");
+    for (uint32_t f = Flight.first; f <= Flight.last; f++)
+        if (At(f).particles[Ball].stopped) SetUpFailed("the ball should be flying in frames 272 to 364");
+    for (uint32_t f = Splash.first; f <= Splash.last; f++) {
+        RestoreState(At(f));
+        if (DropletsInFlight() != LastDroplet)
+            SetUpFailed("all twenty droplets should be flying in frames 366 to 376 (is data/ the default data?)");
+    }
+    RestoreState(At(Splash.first));
     RunFrame();  // VideoMemory now shows a splash, the input of the conversions
 }
 
@@ -149,16 +159,18 @@ BENCHMARK(BM_FloorLookup32)->Name("Floor/Lookup");
 
 // ---------------------------------------------------------------- whole frames
 
-static void BM_Frame(benchmark::State& state, const GameState* from) {
+static void BM_Frame(benchmark::State& state, Stretch frames) {
+    uint32_t f = frames.first;
     for (auto _ : state) {
-        RestoreState(*from);
+        RestoreState(At(f));
         RunFrame();
         benchmark::ClobberMemory();
+        f = f == frames.last ? frames.first : f + 1;
     }
 }
-BENCHMARK_CAPTURE(BM_Frame, Aiming, &Aiming)->Name("Frame/Aiming");
-BENCHMARK_CAPTURE(BM_Frame, Flight, &Flight)->Name("Frame/Flight");
-BENCHMARK_CAPTURE(BM_Frame, Splash, &Splash)->Name("Frame/Splash");
+BENCHMARK_CAPTURE(BM_Frame, Aiming, Aiming)->Name("Frame/Aiming");
+BENCHMARK_CAPTURE(BM_Frame, Flight, Flight)->Name("Frame/Flight");
+BENCHMARK_CAPTURE(BM_Frame, Splash, Splash)->Name("Frame/Splash");
 
 // ---------------------------------------------------------------- the steps of a frame
 
@@ -179,13 +191,16 @@ static void BM_DrawImage(benchmark::State& state) {
 }
 BENCHMARK(BM_DrawImage)->Name("Step/DrawImage");
 
+// Through the whole swing: the cost of sine and cosine depends on the angle.
 static void BM_AimAndLaunch(benchmark::State& state) {
     ClearBuffer();
     DrawImage(0, 165, 1);
+    uint32_t f = Aiming.first;
     for (auto _ : state) {
-        RestoreState(Aiming);
+        RestoreState(At(f));
         AimAndLaunch();
         benchmark::ClobberMemory();
+        f = f == Aiming.last ? Aiming.first : f + 1;
     }
 }
 BENCHMARK(BM_AimAndLaunch)->Name("Step/AimAndLaunch");
@@ -199,7 +214,8 @@ static int PixelIndex(const Particle& p) {
 
 // The frame as the particles meet it (channel, and the needle when aiming),
 // and the pixels that the steps from `from` draw, to be put back after each
-// iteration so that every one meets the same frame.
+// iteration so that every one meets the same frame. One state each: a
+// step costs the same wherever the particle is.
 struct StepScene {
     uint8_t background[ScreenBytes];
     std::vector<int> drawn;
@@ -229,9 +245,10 @@ static void PutBackDrawnPixels() {
 }
 
 static void BM_StepBall(benchmark::State& state) {
-    SetUpScene(Flight, false, Ball, Ball);
+    const GameState& from = At(316);
+    SetUpScene(from, false, Ball, Ball);
     for (auto _ : state) {
-        Particles[Ball] = Flight.particles[Ball];
+        Particles[Ball] = from.particles[Ball];
         StepParticle(Particles[Ball]);
         PutBackDrawnPixels();
         benchmark::ClobberMemory();
@@ -239,7 +256,8 @@ static void BM_StepBall(benchmark::State& state) {
 }
 BENCHMARK(BM_StepBall)->Name("Step/StepParticle(ball)");
 
-static void BM_AdvanceDroplets(benchmark::State& state, const GameState* from) {
+static void BM_AdvanceDroplets(benchmark::State& state, uint32_t frame) {
+    const GameState* from = &At(frame);
     SetUpScene(*from, from->particles[Ball].stopped, FirstDroplet, LastDroplet);
     for (auto _ : state) {
         std::memcpy(&Particles[FirstDroplet], &from->particles[FirstDroplet], sizeof(Particle) * LastDroplet);
@@ -250,11 +268,11 @@ static void BM_AdvanceDroplets(benchmark::State& state, const GameState* from) {
     }
 }
 // Before the first splash the droplets are zero records, stepped in place.
-BENCHMARK_CAPTURE(BM_AdvanceDroplets, ZeroRecords, &Flight)->Name("Step/AdvanceDroplets(zero records)");
-BENCHMARK_CAPTURE(BM_AdvanceDroplets, Splash, &Splash)->Name("Step/AdvanceDroplets(splash)");
+BENCHMARK_CAPTURE(BM_AdvanceDroplets, ZeroRecords, 316u)->Name("Step/AdvanceDroplets(zero records)");
+BENCHMARK_CAPTURE(BM_AdvanceDroplets, Splash, Splash.first)->Name("Step/AdvanceDroplets(splash)");
 
 static void BM_DrawStatusLine(benchmark::State& state) {
-    RestoreState(Splash);
+    RestoreState(At(Splash.first));
     for (auto _ : state) {
         DrawStatusLine();
         benchmark::ClobberMemory();
@@ -291,24 +309,24 @@ BENCHMARK(BM_ConvertFrame)->Name("Display/ConvertFrame");
 
 static void BM_TraceLine(benchmark::State& state) {
     size_t bytes = 0;
-    uint32_t k = 0;
+    uint32_t f = Traced.first;
     for (auto _ : state) {
-        RestoreState(Traced[k]);
-        std::string line = TraceLine(FirstTracedFrame + k);
+        RestoreState(At(f));
+        std::string line = TraceLine(f);
         bytes += line.size();
         benchmark::DoNotOptimize(line.data());
-        k = (k + 1) % TracedFrames;
+        f = f == Traced.last ? Traced.first : f + 1;
     }
     state.SetBytesProcessed(int64_t(bytes));
 }
-BENCHMARK(BM_TraceLine)->Name("Record/TraceLine(frames 90-153)");
+BENCHMARK(BM_TraceLine)->Name("Record/TraceLine");
 
 // ---------------------------------------------------------------- Real48
 
 // Every stored value of the splash state, and results of ordinary arithmetic.
 static std::vector<Real48> SampleReals() {
     std::vector<Real48> v;
-    for (const Particle& p : Splash.particles)
+    for (const Particle& p : At(Splash.first).particles)
         for (Real48 r : {p.x, p.y, p.vx, p.vy, p.ay}) v.push_back(r);
     for (int i = 0; v.size() < 256; i++) v.push_back(ToReal48(Extended(i) * 0.37L - 40));
     return v;

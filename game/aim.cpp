@@ -19,6 +19,22 @@ constexpr Extended PowerTop = 30;
 constexpr Extended PowerBottom = 3;
 constexpr Extended BallGravity = 0.0981L;  // stored as the nearest Real48
 
+// The sine of the swing's phase. The phase has 256 values, so each sine is
+// worked out once, the first time it is needed, and kept.
+struct SwingSines {
+    Extended sine[256];
+    bool known[256];
+};
+static SwingSines Swing;
+
+static Extended SwingSine(uint8_t phase) {
+    if (!Swing.known[phase]) {
+        Swing.sine[phase] = SinX(phase * Pi / 128);
+        Swing.known[phase] = true;
+    }
+    return Swing.sine[phase];
+}
+
 // Takes every waiting stroke, the second byte of an extended key included,
 // so that keys typed together count as one press.
 static void DrainKeyboard() {
@@ -27,7 +43,7 @@ static void DrainKeyboard() {
 
 void AimAndLaunch() {
     if (!AngleLocked) {
-        Angle = ToReal48(ToExtended(Angle) + SwingAmplitude * SinX(SwingCounter * Pi / 128));
+        Angle = ToReal48(ToExtended(Angle) + SwingAmplitude * SwingSine(SwingCounter));
         SwingCounter = uint8_t(SwingCounter + SwingAdvance);
         AngleLocked = KeyWaiting();
         DrainKeyboard();

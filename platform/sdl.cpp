@@ -27,6 +27,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -765,7 +766,12 @@ static void WaitOnX11(int64_t t) {
         }
         pollfd connection = {ConnectionNumber(Host.x11), POLLIN, 0};
         const timespec timeout = {time_t((t - now) / 1000000000), long((t - now) % 1000000000)};
-        if (ppoll(&connection, 1, &timeout, nullptr) != 0) PumpEvents();
+        const int ready = ppoll(&connection, 1, &timeout, nullptr);
+        if (ready < 0 && errno != EINTR) {
+            SleepUntilNs(t);  // the connection is gone; the next pump will say so
+            return;
+        }
+        if (ready != 0) PumpEvents();  // events, or a signal that SDL turns into one
     }
 }
 #endif
