@@ -11,6 +11,7 @@
 #include "imagefiles/palette.h"
 #include "platform/platform.h"
 #include "screen/display.h"
+#include "tests/support/fixtures.h"
 #include "tests/support/run.h"
 
 namespace fs = std::filesystem;
@@ -134,21 +135,7 @@ void WritePng(const std::string& path, int w, int h, const std::vector<uint8_t>&
     ASSERT_TRUE(png_image_write_to_file(&image, path.c_str(), 0, rgba.data(), 0, nullptr)) << image.message;
 }
 
-struct InFolder : testing::Test {
-    TempDir dir;
-    fs::path previous;
-    void SetUp() override {
-        previous = fs::current_path();
-        fs::current_path(dir.path);
-        ImageTable = {};
-    }
-    void TearDown() override {
-        for (ImageSlot& s : ImageTable.slots)
-            if (s.pixels) ReleaseMemory(s.pixels, uint32_t(s.width) * s.height);
-        ImageTable = {};
-        fs::current_path(previous);
-    }
-};
+using InFolder = ScratchFolder;
 
 TEST_F(InFolder, Png2scxMapsOntoThePaletteAndKeepsTransparencyEmpty) {
     std::vector<uint8_t> pal = DefaultPalette();

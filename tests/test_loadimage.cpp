@@ -13,6 +13,7 @@
 #include "imagefiles/loadimage.h"
 #include "platform/platform.h"
 #include "screen/display.h"
+#include "tests/support/fixtures.h"
 #include "tests/support/run.h"
 
 namespace fs = std::filesystem;
@@ -85,22 +86,7 @@ std::vector<uint8_t> SlotPixels(int slot) {
     return std::vector<uint8_t>(s.pixels, s.pixels + size_t(s.width) * s.height);
 }
 
-// A scratch folder as the current directory, and an empty image table.
-struct Loading : testing::Test {
-    TempDir dir;
-    fs::path previous;
-    void SetUp() override {
-        previous = fs::current_path();
-        fs::current_path(dir.path);
-        ImageTable = {};
-    }
-    void TearDown() override {
-        for (ImageSlot& s : ImageTable.slots)
-            if (s.pixels) ReleaseMemory(s.pixels, uint32_t(s.width) * s.height);
-        ImageTable = {};
-        fs::current_path(previous);
-    }
-};
+using Loading = ScratchFolder;
 
 TEST_F(Loading, ScxPixelsArriveTopRowFirstAndItsPaletteIsIgnored) {
     std::vector<uint8_t> file = MakeScx(5, 3, Pattern(5, 3));

@@ -10,6 +10,7 @@
 #include "imagefiles/palette.h"
 #include "platform/platform.h"
 #include "screen/display.h"
+#include "tests/support/fixtures.h"
 #include "tests/support/run.h"
 
 namespace fs = std::filesystem;
@@ -22,15 +23,7 @@ std::vector<uint8_t> Colours(size_t size, int seed) {
     return bytes;
 }
 
-struct PaletteFile : testing::Test {
-    TempDir dir;
-    fs::path previous;
-    void SetUp() override {
-        previous = fs::current_path();
-        fs::current_path(dir.path);
-    }
-    void TearDown() override { fs::current_path(previous); }
-};
+using PaletteFile = ScratchFolder;
 
 TEST_F(PaletteFile, ReadsTheFirst768BytesUnchanged) {
     for (size_t size : {768u, 769u, 5000u}) {
