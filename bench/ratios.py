@@ -24,16 +24,18 @@ AIMS = {
 def load(path):
     with open(path) as f:
         report = json.load(f)
-    times, medians = {}, {}
+    times, medians, order = {}, {}, {}
     for b in report["benchmarks"]:
         ns = b["real_time"] * {"ns": 1, "us": 1e3, "ms": 1e6, "s": 1e9}[b["time_unit"]]
+        order.setdefault(b["run_name"], b.get("family_index", len(order)))
         if b.get("run_type") == "aggregate":
             if b.get("aggregate_name") == "median":
                 medians[b["run_name"]] = ns
         else:
             times.setdefault(b["run_name"], ns)
     times.update(medians)
-    return report.get("context", {}), times
+    # In the order the benchmarks are declared, whatever order they ran in.
+    return report.get("context", {}), dict(sorted(times.items(), key=lambda item: order[item[0]]))
 
 
 def main(argv):

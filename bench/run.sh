@@ -13,7 +13,8 @@ BIN=$BUILD/bench/splash-bench
 [ -x "$BIN" ] || { echo "no $BIN (libbenchmark-dev missing when configuring? scripts/setup.sh test)" >&2; exit 1; }
 OUT=$BUILD/bench/splash-bench.json
 LOG=$BUILD/bench/splash-bench.log
-if ! "$BIN" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+if ! "$BIN" --benchmark_repetitions=9 --benchmark_enable_random_interleaving=true \
+    --benchmark_report_aggregates_only=true \
     --benchmark_out="$OUT" --benchmark_out_format=json "$@" >"$LOG" 2>&1; then
     cat "$LOG" >&2
     exit 1
