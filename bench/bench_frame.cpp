@@ -307,6 +307,23 @@ static void BM_ConvertFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_ConvertFrame)->Name("Display/ConvertFrame");
 
+// The default 960-pixel-wide window: every row scaled across by 3, as the
+// window surface path does it before the rows are stretched down.
+static void BM_ScaleFrame960(benchmark::State& state) {
+    constexpr int Wide = 960;
+    static uint16_t first[Wide], second[Wide], weight[Wide];
+    static uint32_t rows[ScreenHeight * Wide];
+    for (int o = 0; o < Wide; o++) first[o] = second[o] = uint16_t(o / 3), weight[o] = 0;
+    BuildDisplayTable(Vga.colourTable, DisplayTable);
+    for (auto _ : state) {
+        for (int y = 0; y < ScreenHeight; y++)
+            ScaleRow(VideoMemory + y * ScreenWidth, rows + y * Wide, 0, Wide, first, second, weight, DisplayTable);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * ScreenBytes);
+}
+BENCHMARK(BM_ScaleFrame960)->Name("Display/ScaleFrame960");
+
 static void BM_TraceLine(benchmark::State& state) {
     size_t bytes = 0;
     uint32_t f = Traced.first;

@@ -5,13 +5,14 @@
 //   BuildDisplayTable(Vga.colourTable, lut);        // when colourWrites moved
 //   ConvertFrame(VideoMemory, pixels, lut);         // 64,000 pixels
 //
-// The window backend's own conversion should have this shape, so that the
-// benchmark can time the very code the window runs.
+// The rows go through the window backend's own ConvertRow, so that the
+// benchmark times the very code the window runs.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/convert.h"
 #include "platform/platform.h"
 
 // 6-bit DAC values at full range: 63 becomes 255.
@@ -25,5 +26,6 @@ inline void BuildDisplayTable(const uint8_t colourTable[768], uint32_t lut[256])
 }
 
 inline void ConvertFrame(const uint8_t* indexed, uint32_t* out, const uint32_t lut[256]) {
-    for (size_t i = 0; i < size_t(ScreenBytes); i++) out[i] = lut[indexed[i]];
+    for (int y = 0; y < ScreenHeight; y++)
+        ConvertRow(indexed + y * ScreenWidth, out + y * ScreenWidth, ScreenWidth, lut);
 }

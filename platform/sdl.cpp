@@ -36,6 +36,7 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/convert.h"
 #include "platform/pacing.h"
 #include "platform/platform.h"
 
@@ -474,13 +475,6 @@ static void UpdateLut(const SDL_PixelFormat* format) {
 }
 
 // Mixes two pixels whose channels are whole bytes; w is b's share of 256.
-static inline uint32_t Blend(uint32_t a, uint32_t b, uint32_t w) {
-    const uint32_t v = 256 - w;
-    const uint32_t lo = (((a & 0x00FF00FF) * v + (b & 0x00FF00FF) * w) >> 8) & 0x00FF00FF;
-    const uint32_t hi = ((((a >> 8) & 0x00FF00FF) * v + ((b >> 8) & 0x00FF00FF) * w)) & 0xFF00FF00;
-    return lo | hi;
-}
-
 // 32-bit pixels whose channels are each one byte can be blended as they are.
 static bool BytewiseFormat(const SDL_PixelFormat* f) {
     if (f->BytesPerPixel != 4) return false;
@@ -549,11 +543,7 @@ static void PresentSurface() {
     for (int y = 0; y < ScreenHeight; y++) {
         if (!dirty[y]) continue;
         const uint8_t* src = VideoMemory + y * ScreenWidth;
-        uint32_t* out = &Host.rows[size_t(y) * w];
-        for (int o = ox0; o < ox1; o++) {
-            const uint32_t a = Host.lut[src[first[o]]];
-            out[o] = weight[o] ? Blend(a, Host.lut[src[second[o]]], weight[o]) : a;
-        }
+        ScaleRow(src, &Host.rows[size_t(y) * w], ox0, ox1, first, second, weight, Host.lut);
         std::memcpy(Host.shown + y * ScreenWidth, src, ScreenWidth);
     }
 
@@ -573,7 +563,7 @@ static void PresentSurface() {
             std::memcpy(dst, a, size_t(span) * 4);
         } else {
             const uint32_t* b = &Host.rows[size_t(s1) * w + ox0];
-            for (int x = 0; x < span; x++) dst[x] = Blend(a[x], b[x], wy);
+            for (int x = 0; x < span; x++) dst[x] = BlendPixels(a[x], b[x], wy);
         }
         if (!runs.empty() && runs.back().y + runs.back().h == pic.y + oy)
             runs.back().h++;
@@ -637,8 +627,7 @@ static void PresentRenderer() {
     if (SDL_LockTexture(Host.frame, nullptr, &pixels, &pitch) != 0) return;
     for (int y = 0; y < ScreenHeight; y++) {
         uint32_t* out = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + size_t(y) * pitch);
-        const uint8_t* src = VideoMemory + y * ScreenWidth;
-        for (int x = 0; x < ScreenWidth; x++) out[x] = Host.lut[src[x]];
+        ConvertRow(VideoMemory + y * ScreenWidth, out, ScreenWidth, Host.lut);
     }
     SDL_UnlockTexture(Host.frame);
     std::memcpy(Host.shown, VideoMemory, ScreenBytes);
