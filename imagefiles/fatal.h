@@ -33,28 +33,28 @@ std::string CutText(std::string text);
 
 // Places of the reports, one per failing step.
 namespace place {
-constexpr ErrorPlace StoreReal{0x1000, 0x0010};     // a physics value too large for a Real48
-constexpr ErrorPlace BackBuffer{0x2000, 0x0020};    // InitScreen: no heap for the back buffer
-constexpr ErrorPlace ImageOpen{0x3000, 0x0010};     // LoadImage: open
+constexpr ErrorPlace StoreReal{0x1000, 0x0010};   // a physics value too large for a Real48
+constexpr ErrorPlace BackBuffer{0x2000, 0x0020};  // InitScreen: no heap for the back buffer
+constexpr ErrorPlace ImageOpen{0x3000, 0x0010};   // LoadImage: open
 constexpr ErrorPlace ImageSignature{0x3000, 0x0020};
 constexpr ErrorPlace ImageClose{0x3000, 0x0030};
 constexpr ErrorPlace ImageBadKindClose{0x3000, 0x0040};
-constexpr ErrorPlace ScxHeader{0x3000, 0x0110};     // ReadScx: seek and read of width, height
+constexpr ErrorPlace ScxHeader{0x3000, 0x0110};  // ReadScx: seek and read of width, height
 constexpr ErrorPlace ScxPixelsSeek{0x3000, 0x0120};
 constexpr ErrorPlace ScxPixelsAlloc{0x3000, 0x0130};
 constexpr ErrorPlace ScxPixels{0x3000, 0x0140};
-constexpr ErrorPlace BmpBits{0x3000, 0x0210};       // ReadBmp: bits per pixel
+constexpr ErrorPlace BmpBits{0x3000, 0x0210};  // ReadBmp: bits per pixel
 constexpr ErrorPlace BmpBitsClose{0x3000, 0x0218};
-constexpr ErrorPlace BmpSize{0x3000, 0x0220};       // width and height
+constexpr ErrorPlace BmpSize{0x3000, 0x0220};  // width and height
 constexpr ErrorPlace BmpSizeClose{0x3000, 0x0228};
 constexpr ErrorPlace BmpFileSize{0x3000, 0x0230};
-constexpr ErrorPlace BmpPadding{0x3000, 0x0238};    // division by zero for height 0
+constexpr ErrorPlace BmpPadding{0x3000, 0x0238};  // division by zero for height 0
 constexpr ErrorPlace BmpColours{0x3000, 0x0240};
 constexpr ErrorPlace BmpPixelsAlloc{0x3000, 0x0250};
 constexpr ErrorPlace BmpRowsSeek{0x3000, 0x0260};
 constexpr ErrorPlace BmpRow{0x3000, 0x0270};
 constexpr ErrorPlace BmpRowPadding{0x3000, 0x0278};
-constexpr ErrorPlace PaletteOpen{0x3100, 0x0010};   // LoadPalette
+constexpr ErrorPlace PaletteOpen{0x3100, 0x0010};  // LoadPalette
 constexpr ErrorPlace PaletteRead{0x3100, 0x0020};
 constexpr ErrorPlace PaletteClose{0x3100, 0x0030};
 constexpr ErrorPlace FatalMessage{0x3300, 0x0010};  // FatalError: writing its line

@@ -23,10 +23,10 @@ struct HeadlessKeyEvent {
 };
 
 struct HeadlessConfig {
-    uint32_t maxFrames;  // 0: no limit; else Escape is seen at the test of this frame
+    uint32_t maxFrames;                  // 0: no limit; else Escape is seen at the test of this frame
     std::vector<HeadlessKeyEvent> keys;  // in delivery order, frames ascending
-    bool realtime;  // retraces at the VGA's 70.086 Hz with real waiting (platform/pacing.h)
-    bool stats;     // timing figures on standard error at the end
+    bool realtime;                       // retraces at the VGA's 70.086 Hz with real waiting (platform/pacing.h)
+    bool stats;                          // timing figures on standard error at the end
 };
 extern HeadlessConfig Headless;
 
