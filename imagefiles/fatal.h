@@ -39,17 +39,24 @@ constexpr ErrorPlace ImageOpen{0x3000, 0x0010};   // LoadImage: open
 constexpr ErrorPlace ImageSignature{0x3000, 0x0020};
 constexpr ErrorPlace ImageClose{0x3000, 0x0030};
 constexpr ErrorPlace ImageBadKindClose{0x3000, 0x0040};
-constexpr ErrorPlace ScxHeader{0x3000, 0x0110};  // ReadScx: seek and read of width, height
+constexpr ErrorPlace ScxSizeSeek{0x3000, 0x0110};  // ReadScx: seek to width and height
+constexpr ErrorPlace ScxWidth{0x3000, 0x0112};
+constexpr ErrorPlace ScxHeight{0x3000, 0x0114};
 constexpr ErrorPlace ScxPixelsSeek{0x3000, 0x0120};
 constexpr ErrorPlace ScxPixelsAlloc{0x3000, 0x0130};
 constexpr ErrorPlace ScxPixels{0x3000, 0x0140};
-constexpr ErrorPlace BmpBits{0x3000, 0x0210};  // ReadBmp: bits per pixel
+constexpr ErrorPlace BmpBitsSeek{0x3000, 0x0210};  // ReadBmp: bits per pixel
+constexpr ErrorPlace BmpBits{0x3000, 0x0212};
 constexpr ErrorPlace BmpBitsClose{0x3000, 0x0218};
-constexpr ErrorPlace BmpSize{0x3000, 0x0220};  // width and height
+constexpr ErrorPlace BmpSizeSeek{0x3000, 0x0220};  // width and height
+constexpr ErrorPlace BmpWidth{0x3000, 0x0222};
+constexpr ErrorPlace BmpHeight{0x3000, 0x0224};
 constexpr ErrorPlace BmpSizeClose{0x3000, 0x0228};
-constexpr ErrorPlace BmpFileSize{0x3000, 0x0230};
+constexpr ErrorPlace BmpFileSizeSeek{0x3000, 0x0230};
+constexpr ErrorPlace BmpFileSize{0x3000, 0x0232};
 constexpr ErrorPlace BmpPadding{0x3000, 0x0238};  // division by zero for height 0
-constexpr ErrorPlace BmpColours{0x3000, 0x0240};
+constexpr ErrorPlace BmpColoursSeek{0x3000, 0x0240};
+constexpr ErrorPlace BmpColours{0x3000, 0x0242};
 constexpr ErrorPlace BmpPixelsAlloc{0x3000, 0x0250};
 constexpr ErrorPlace BmpRowsSeek{0x3000, 0x0260};
 constexpr ErrorPlace BmpRow{0x3000, 0x0270};

@@ -45,10 +45,10 @@ void LoadImage(const std::string& name) {
 void ReadScx(DosFile& file, const std::string&) {
     ImageSlot& slot = ImageTable.slots[ImageTable.count];
     uint8_t field[2];
-    CheckIo(FileSeek(file, ScxSizeOffset), place::ScxHeader);
-    CheckIo(FileRead(file, field, 2), place::ScxHeader);
+    CheckIo(FileSeek(file, ScxSizeOffset), place::ScxSizeSeek);
+    CheckIo(FileRead(file, field, 2), place::ScxWidth);
     slot.width = Word(field);
-    CheckIo(FileRead(file, field, 2), place::ScxHeader);
+    CheckIo(FileRead(file, field, 2), place::ScxHeight);
     slot.height = Word(field);
     CheckIo(FileSeek(file, ScxPixelsOffset), place::ScxPixelsSeek);
     // The whole picture is held, also beyond 65,535 bytes, so that drawing
@@ -62,17 +62,17 @@ void ReadScx(DosFile& file, const std::string&) {
 void ReadBmp(DosFile& file, const std::string& name) {
     ImageSlot& slot = ImageTable.slots[ImageTable.count];
     uint8_t field[4];
-    CheckIo(FileSeek(file, BmpBitsOffset), place::BmpBits);
+    CheckIo(FileSeek(file, BmpBitsOffset), place::BmpBitsSeek);
     CheckIo(FileRead(file, field, 2), place::BmpBits);
     if (Word(field) != 8) {
         CheckIo(FileClose(file), place::BmpBitsClose);
         FatalError(name + " ist kein 8 Bit BMP", 1);
     }
 
-    CheckIo(FileSeek(file, BmpWidthOffset), place::BmpSize);
-    CheckIo(FileRead(file, field, 4), place::BmpSize);
+    CheckIo(FileSeek(file, BmpWidthOffset), place::BmpSizeSeek);
+    CheckIo(FileRead(file, field, 4), place::BmpWidth);
     slot.width = Word(field);
-    CheckIo(FileRead(file, field, 4), place::BmpSize);
+    CheckIo(FileRead(file, field, 4), place::BmpHeight);
     slot.height = Word(field);
     if (slot.width > BmpMaxWidth || slot.height > BmpMaxHeight) {
         CheckIo(FileClose(file), place::BmpSizeClose);
@@ -86,7 +86,7 @@ void ReadBmp(DosFile& file, const std::string& name) {
 
     // The padding at the end of each row, from the size that the header
     // claims: truncated toward zero, so a slightly short size still gives 0.
-    CheckIo(FileSeek(file, BmpFileSizeOffset), place::BmpFileSize);
+    CheckIo(FileSeek(file, BmpFileSizeOffset), place::BmpFileSizeSeek);
     CheckIo(FileRead(file, field, 4), place::BmpFileSize);
     if (height == 0) RuntimeError(200, place::BmpPadding);
     const int32_t stored = int32_t(Long(field));
@@ -94,7 +94,7 @@ void ReadBmp(DosFile& file, const std::string& name) {
     const uint16_t padding = uint16_t(rest / int32_t(height));
 
     if (ImageTable.count == 0) {
-        CheckIo(FileSeek(file, BmpColoursOffset), place::BmpColours);
+        CheckIo(FileSeek(file, BmpColoursOffset), place::BmpColoursSeek);
         CheckIo(FileRead(file, BmpColourTable, sizeof BmpColourTable), place::BmpColours);
         for (int e = 0; e < 256; e++) {
             Palette[e * 3] = BmpColourTable[e * 4 + 2] >> 2;

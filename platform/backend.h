@@ -23,7 +23,8 @@ void BackendPollKeyboard(KeyboardAccess access);
 void KeyboardPress(uint8_t make, uint8_t ch, bool typesStroke = true);
 // A key came up: the last scan code becomes make + 128. Nothing is buffered.
 void KeyboardRelease(uint8_t make);
-// Ctrl-Break: a stroke of 0, 0 that ends the program when Read key takes it.
+// Ctrl-Break: empties the buffer and puts in a stroke of 0, 0, which ends the
+// program when Read key takes it.
 void KeyboardCtrlBreak();
 // Empties the BIOS buffer and the pending extended byte (a fresh machine).
 void KeyboardReset();

@@ -53,7 +53,14 @@ void KeyboardPress(uint8_t make, uint8_t ch, bool typesStroke) {
 
 void KeyboardRelease(uint8_t make) { Keyboard.lastScanCode = uint8_t(make | 0x80); }
 
-void KeyboardCtrlBreak() { PutStroke({0, 0}); }
+// As the BIOS does: the buffer is emptied first, so a full buffer cannot
+// swallow the break.
+void KeyboardCtrlBreak() {
+    Keyboard.head = 0;
+    Keyboard.used = 0;
+    Keyboard.pendingExtended = false;
+    PutStroke({0, 0});
+}
 
 void KeyboardReset() { Keyboard = KeyboardState{}; }
 

@@ -39,6 +39,18 @@ TEST(Game, CtrlBreakDuringAFlightTakesEffectInTheFirstAimingFrame) {
     EXPECT_NE(lines[lines.size() - 2].find(",4,0,0],"), std::string::npos) << lines[lines.size() - 2];
 }
 
+TEST(Game, CtrlBreakAfterAFullBufferOfKeysStillEndsTheGame) {
+    TempDir dir;
+    WriteTestData(dir.path);
+    // Fifteen keys typed during the flight fill the buffer; the break still counts.
+    std::string keys = "1:space,2:space";
+    for (int f = 4; f < 19; f++) keys += "," + std::to_string(f) + ":a";
+    keys += ",20:ctrl-break";
+    RunResult r = RunHeadless({"--data", dir.path, "--frames", "400", "--keys", keys});
+    EXPECT_EQ(r.exitCode, 255);
+    EXPECT_EQ(r.err, "^C\n");
+}
+
 TEST(Game, SameSeedAndKeysGiveTheSameRun) {
     TempDir dir;
     WriteTestData(dir.path);

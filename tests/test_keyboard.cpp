@@ -55,11 +55,19 @@ TEST_F(KeyboardTest, ReleaseGivesBreakCodeAndTypesNothing) {
 }
 
 TEST_F(KeyboardTest, CtrlBreakIsWaitingAndEndsTheProgramWhenRead) {
+    KeyboardPress(0x48, 0);
     KeyboardPress(0x1E, 'a');
+    ASSERT_EQ(ReadKey(), 0);  // half of an extended key taken
     KeyboardCtrlBreak();
-    EXPECT_EQ(KeyboardStrokesWaiting(), 2);
-    EXPECT_EQ(ReadKey(), 'a');
+    // The strokes before it are gone, as the BIOS empties its buffer.
+    EXPECT_EQ(KeyboardStrokesWaiting(), 1);
     EXPECT_TRUE(KeyWaiting());
+    EXPECT_EXIT(ReadKey(), testing::ExitedWithCode(255), "\\^C\n");
+}
+
+TEST_F(KeyboardTest, CtrlBreakIsNotLostInAFullBuffer) {
+    for (int i = 0; i < KeyboardBufferSize + 3; i++) KeyboardPress(0x1E, 'a');
+    KeyboardCtrlBreak();
     EXPECT_EXIT(ReadKey(), testing::ExitedWithCode(255), "\\^C\n");
 }
 

@@ -392,7 +392,8 @@ TEST(LoadStops, FileFailuresEndWithTheRunTimeErrorReport) {
     RunStops({
         {"empty file", "kanal.scx", {}, 100, Report(100, place::ImageSignature), ""},
         {"one byte", "kanal.scx", Bytes("R"), 100, Report(100, place::ImageSignature), ""},
-        {"SCX ends in its height", "kanal.scx", Cut(scx, 7), 100, Report(100, place::ScxHeader), ""},
+        {"SCX ends in its width", "kanal.scx", Cut(scx, 5), 100, Report(100, place::ScxWidth), ""},
+        {"SCX ends in its height", "kanal.scx", Cut(scx, 7), 100, Report(100, place::ScxHeight), ""},
         {"SCX ends in its palette", "kanal.scx", Cut(scx, 500), 100, Report(100, place::ScxPixels), ""},
         {"SCX lacks its last pixel", "kanal.scx", Cut(scx, scx.size() - 1), 100, Report(100, place::ScxPixels), ""},
         {"BMP ends before bits per pixel", "kanal.scx", Cut(bmp, 29), 100, Report(100, place::BmpBits), ""},
