@@ -15,13 +15,10 @@
 #include "platform/convert.h"
 #include "platform/platform.h"
 
-// 6-bit DAC values at full range: 63 becomes 255.
-inline uint8_t WidenDac(uint8_t c) { return uint8_t((c << 2) | (c >> 4)); }
-
 inline void BuildDisplayTable(const uint8_t colourTable[768], uint32_t lut[256]) {
     for (int i = 0; i < 256; i++) {
         const uint8_t* rgb = colourTable + 3 * i;
-        lut[i] = 0xFF000000u | uint32_t(WidenDac(rgb[0])) << 16 | uint32_t(WidenDac(rgb[1])) << 8 | WidenDac(rgb[2]);
+        lut[i] = 0xFF000000u | uint32_t(DacTo8Bit(rgb[0])) << 16 | uint32_t(DacTo8Bit(rgb[1])) << 8 | DacTo8Bit(rgb[2]);
     }
 }
 

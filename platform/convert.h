@@ -8,6 +8,12 @@
 
 #include <cstdint>
 
+// A 6-bit DAC component at the full 8-bit range: 63 becomes 255.
+inline uint8_t DacTo8Bit(uint8_t c) {
+    c &= 63;
+    return uint8_t((c << 2) | (c >> 4));
+}
+
 // out[x] = lut[src[x]] for x in 0 .. count-1.
 void ConvertRow(const uint8_t* src, uint32_t* out, int count, const uint32_t lut[256]);
 

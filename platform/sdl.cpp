@@ -460,13 +460,12 @@ static void InvalidateLayout() {
 }
 
 // 6-bit DAC components to 8 bits, so that 63 is full intensity.
-static uint8_t Intensity(uint8_t c) { return uint8_t((c << 2) | (c >> 4)); }
 
 static void UpdateLut(const SDL_PixelFormat* format) {
     if (Host.lutValid && Host.lutWrites == Vga.colourWrites && Host.lutFormat == format->format) return;
     for (int i = 0; i < 256; i++) {
         const uint8_t* c = &Vga.colourTable[i * 3];
-        Host.lut[i] = SDL_MapRGB(format, Intensity(c[0]), Intensity(c[1]), Intensity(c[2]));
+        Host.lut[i] = SDL_MapRGB(format, DacTo8Bit(c[0]), DacTo8Bit(c[1]), DacTo8Bit(c[2]));
     }
     Host.lutValid = true;
     Host.lutWrites = Vga.colourWrites;

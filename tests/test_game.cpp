@@ -10,6 +10,7 @@
 #include "platform/backend.h"
 #include "platform/platform.h"
 #include "screen/display.h"
+#include "tests/support/fixtures.h"
 #include "tests/support/run.h"
 
 namespace {
@@ -44,7 +45,7 @@ TEST(Game, CtrlBreakAfterAFullBufferOfKeysStillEndsTheGame) {
     WriteTestData(dir.path);
     // Fifteen keys typed during the flight fill the buffer; the break still counts.
     std::string keys = "1:space,2:space";
-    for (int f = 4; f < 19; f++) keys += "," + std::to_string(f) + ":a";
+    for (int f = 4; f < 19; f++) keys.append(",").append(std::to_string(f)).append(":a");
     keys += ",20:ctrl-break";
     RunResult r = RunHeadless({"--data", dir.path, "--frames", "400", "--keys", keys});
     EXPECT_EQ(r.exitCode, 255);
@@ -78,9 +79,7 @@ struct InProcess : testing::Test {
     }
     void TearDown() override {
         DoneScreen();
-        for (ImageSlot& slot : ImageTable.slots)
-            if (slot.pixels) ReleaseMemory(slot.pixels, uint32_t(slot.width) * slot.height);
-        ImageTable = {};
+        ReleaseAllPictures();
         for (Particle& p : Particles) p = Particle{};
         Angle = Power = Real48{};
         SwingCounter = 0;

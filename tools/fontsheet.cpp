@@ -6,8 +6,6 @@
 //   fontsheet --scale 6 --no-grid f.png  cells edge to edge (box lines must join)
 //
 // The glyphs come from GetFont8x8, the table the game itself draws with.
-#include <png.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +13,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "tools/pngfile.h"
 
 struct Rgb {
     uint8_t r, g, b;
@@ -56,23 +55,8 @@ static void DrawGlyph(const uint8_t* font, uint8_t code, int x, int y, int size,
 }
 
 static bool WritePng(const char* path) {
-    FILE* file = std::fopen(path, "wb");
-    if (!file) return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!png || !info || setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        std::fclose(file);
-        return false;
-    }
-    png_init_io(png, file);
-    png_set_IHDR(png, info, SheetWidth, SheetHeight, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    for (int y = 0; y < SheetHeight; ++y) png_write_row(png, &Pixels[static_cast<size_t>(y) * SheetWidth * 3]);
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return std::fclose(file) == 0;
+    std::string error;
+    return WriteRgbPng(path, SheetWidth, SheetHeight, Pixels.data(), error);
 }
 
 static void Usage() {

@@ -17,8 +17,6 @@
 //   size 320 35                      width and height
 //   key w 164                        character w stands for colour 164
 //   art                              then height lines of width characters
-#include <png.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -26,6 +24,9 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "platform/convert.h"
+#include "tools/pngfile.h"
 
 struct Picture {
     int width;
@@ -192,17 +193,11 @@ static void WritePreview(const std::string& path, const Picture& channel, const 
         for (int x = 0; x < w; x++) {
             uint8_t c = frame[size_t(y / scale) * 320 + size_t(x / scale)];
             for (int k = 0; k < 3; k++) {
-                uint8_t v = palette[c * 3 + k];
-                rgb[(size_t(y) * size_t(w) + size_t(x)) * 3 + size_t(k)] = uint8_t(v << 2 | v >> 4);
+                rgb[(size_t(y) * size_t(w) + size_t(x)) * 3 + size_t(k)] = DacTo8Bit(palette[c * 3 + k]);
             }
         }
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = png_uint_32(w);
-    image.height = png_uint_32(h);
-    image.format = PNG_FORMAT_RGB;
-    if (!png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), 0, nullptr))
-        Fail("cannot write " + path + ": " + image.message);
+    std::string error;
+    if (!WriteRgbPng(path, w, h, rgb.data(), error)) Fail("cannot write " + path + ": " + error);
 }
 
 int main(int argc, char** argv) {

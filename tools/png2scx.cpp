@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/convert.h"
+
 static const char Usage[] = "usage: png2scx [--palette FILE] [--bmp OUT.bmp] IN.png OUT.scx";
 
 [[noreturn]] static void Fail(const std::string& message) {
@@ -49,7 +51,7 @@ static void PutLong(std::vector<uint8_t>& b, uint32_t v) {
 }
 
 // The VGA's 6-bit component as an 8-bit one (63 becomes 255).
-static int Wide(uint8_t c) { return (c & 63) << 2 | (c & 63) >> 4; }
+static int Wide(uint8_t c) { return DacTo8Bit(c); }
 
 static uint8_t Nearest(const std::vector<uint8_t>& palette, int r, int g, int b) {
     uint8_t best = 1;

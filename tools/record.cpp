@@ -2,7 +2,6 @@
 #include "tools/record.h"
 
 #include <gif_lib.h>
-#include <png.h>
 
 #include <charconv>
 #include <cmath>
@@ -12,7 +11,9 @@
 
 #include "game/aim.h"
 #include "game/particle.h"
+#include "platform/convert.h"
 #include "platform/platform.h"
+#include "tools/pngfile.h"
 
 struct Recorder {
     RecordOptions options;
@@ -110,40 +111,17 @@ std::string TraceLine(uint32_t frame) {
     return std::string(line, WriteTraceLine(line, frame));
 }
 
-// 6-bit DAC values shown at full range: 63 becomes 255.
-static uint8_t Widen(uint8_t c) { return uint8_t((c << 2) | (c >> 4)); }
-
 bool WriteFramePng(const std::string& path, int scale) {
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!png || !info || setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        std::fclose(f);
-        return false;
-    }
-    png_init_io(png, f);
     const int w = ScreenWidth * scale, h = ScreenHeight * scale;
-    png_set_IHDR(png, info, w, h, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    std::vector<uint8_t> row(size_t(w) * 3);
-    for (int y = 0; y < ScreenHeight; y++) {
-        for (int x = 0; x < ScreenWidth; x++) {
-            const uint8_t* rgb = &Vga.colourTable[VideoMemory[y * ScreenWidth + x] * 3];
-            for (int k = 0; k < scale; k++) {
-                uint8_t* out = &row[(size_t(x) * scale + k) * 3];
-                out[0] = Widen(rgb[0]);
-                out[1] = Widen(rgb[1]);
-                out[2] = Widen(rgb[2]);
-            }
+    std::vector<uint8_t> rgb(size_t(w) * size_t(h) * 3);
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++) {
+            const uint8_t* colour = &Vga.colourTable[VideoMemory[(y / scale) * ScreenWidth + x / scale] * 3];
+            uint8_t* out = &rgb[(size_t(y) * size_t(w) + size_t(x)) * 3];
+            for (int k = 0; k < 3; k++) out[k] = DacTo8Bit(colour[k]);
         }
-        for (int k = 0; k < scale; k++) png_write_row(png, row.data());
-    }
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return std::fclose(f) == 0;
+    std::string error;
+    return WriteRgbPng(path, w, h, rgb.data(), error);
 }
 
 static bool OpenGif(const std::string& path, std::string& error) {
@@ -184,8 +162,8 @@ static void AddGifFrame() {
 
     GifColorType colours[256];
     for (int i = 0; i < 256; i++)
-        colours[i] = {Widen(Vga.colourTable[i * 3]), Widen(Vga.colourTable[i * 3 + 1]),
-                      Widen(Vga.colourTable[i * 3 + 2])};
+        colours[i] = {DacTo8Bit(Vga.colourTable[i * 3]), DacTo8Bit(Vga.colourTable[i * 3 + 1]),
+                      DacTo8Bit(Vga.colourTable[i * 3 + 2])};
     ColorMapObject* map = GifMakeMapObject(256, colours);
     const int scale = Rec.options.scale;
     const int w = ScreenWidth * scale, h = ScreenHeight * scale;

@@ -1,9 +1,11 @@
 # The data tools: mkdata makes the default data files from data/src, png2scx
 # turns a PNG into a picture in the game's colours.
 add_executable(mkdata tools/mkdata.cpp)
+target_include_directories(mkdata PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(mkdata PRIVATE PNG::PNG)
 
 add_executable(png2scx tools/png2scx.cpp)
+target_include_directories(png2scx PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(png2scx PRIVATE PNG::PNG)
 
 # Remakes the committed files in data/ after an edit of data/src.

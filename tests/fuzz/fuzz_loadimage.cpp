@@ -13,7 +13,6 @@
 #include "imagefiles/loadimage.h"
 #include "platform/platform.h"
 #include "screen/display.h"
-#include "tests/fuzz/fuzz_backend.h"
 #include "tests/fuzz/harness.h"
 
 constexpr uint8_t TargetSlots[3] = {0, 1, 255};
@@ -131,17 +130,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     uint8_t paletteBefore[sizeof Palette];
     for (size_t i = 0; i < sizeof Palette; i++) Palette[i] = paletteBefore[i] = uint8_t(i * 13 + 7);
 
-    bool stopped = false;
-    uint8_t status = 0;
-    BeginCapture();
-    try {
-        LoadImage(path);
-    } catch (const ProgramStop& stop) {
-        stopped = true;
-        status = stop.status;
-    }
-    const CapturedOutput said = EndCapture();
-    const int filesLeft = CloseLeftFiles();
+    const auto [stopped, status, said, filesLeft] = RunLoader(LoadImage, path);
 
     if (stopped) {
         CheckStopped(want, status, said, slot, filesLeft, paletteBefore);

@@ -10,7 +10,6 @@
 #include "imagefiles/palette.h"
 #include "platform/platform.h"
 #include "screen/display.h"
-#include "tests/fuzz/fuzz_backend.h"
 #include "tests/fuzz/harness.h"
 
 constexpr uint16_t PaletteSegment = 0x3100;
@@ -26,17 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (size_t i = 0; i < sizeof Palette; i++) Palette[i] = before[i] = uint8_t(i * 29 + 3);
     const uint32_t colourWrites = Vga.colourWrites;
 
-    bool stopped = false;
-    uint8_t status = 0;
-    BeginCapture();
-    try {
-        LoadPalette(path);
-    } catch (const ProgramStop& stop) {
-        stopped = true;
-        status = stop.status;
-    }
-    const CapturedOutput said = EndCapture();
-    const int filesLeft = CloseLeftFiles();
+    const auto [stopped, status, said, filesLeft] = RunLoader(LoadPalette, path);
 
     const size_t got = size < sizeof Palette ? size : sizeof Palette;
     Require(std::memcmp(Palette, data, got) == 0, "the palette does not hold the file's bytes");

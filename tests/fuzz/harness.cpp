@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "platform/platform.h"
+#include "tests/fuzz/fuzz_backend.h"
 
 struct HarnessState {
     std::string folder;
@@ -142,4 +143,18 @@ std::string AsConsoleShowsIt(const std::string& text) {
     std::string shown;
     for (char c : text) shown += c == '\xE1' ? std::string("\xC3\x9F") : std::string(1, c);
     return shown;
+}
+
+LoaderRun RunLoader(void (*load)(const std::string&), const std::string& path) {
+    LoaderRun run{false, 0, {}, 0};
+    BeginCapture();
+    try {
+        load(path);
+    } catch (const ProgramStop& stop) {
+        run.stopped = true;
+        run.status = stop.status;
+    }
+    run.said = EndCapture();
+    run.filesLeft = CloseLeftFiles();
+    return run;
 }

@@ -3,10 +3,7 @@
 //
 //   HarnessStart();                                   // once, from LLVMFuzzerInitialize
 //   std::string path = WriteInput("kanal.scx", data, size);
-//   BeginCapture();
-//   try { LoadImage(path); } catch (const ProgramStop& s) { ... }
-//   CapturedOutput said = EndCapture();
-//   int left = CloseLeftFiles();                      // files a failed load left open
+//   auto [stopped, status, said, left] = RunLoader(LoadImage, path);
 //   Require(HeapInUse() == 0, "a pixel block leaked");
 #pragma once
 
@@ -32,6 +29,17 @@ CapturedOutput EndCapture();
 // Closes, through the file service, every file it still has open since
 // BeginCapture; returns how many. Any other descriptor left open is a finding.
 int CloseLeftFiles();
+
+// One loader run on path with its output caught: whether the program stopped
+// and with which status, what it said, and how many files it left open
+// (closed now; a failed load leaves its file open).
+struct LoaderRun {
+    bool stopped;
+    uint8_t status;
+    CapturedOutput said;
+    int filesLeft;
+};
+LoaderRun RunLoader(void (*load)(const std::string&), const std::string& path);
 
 // A finding: prints what went wrong to the real standard error and aborts,
 // which the fuzzer reports as a crash with the input that caused it.
