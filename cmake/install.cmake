@@ -80,7 +80,8 @@ install(FILES data/zeiger.scx data/kanal.scx data/gfx2.pal DESTINATION "${SPLASH
 # The Debian package. Its prefix is the configured one, so that the folders
 # compiled into the programs are where the package puts them: configure with
 # -DCMAKE_INSTALL_PREFIX=/usr for it (scripts/package.sh does).
-set(CPACK_PACKAGE_NAME "splash")
+# Debian's own "splash" is another program; this one is the toy.
+set(CPACK_PACKAGE_NAME "splash-toy")
 set(CPACK_PACKAGE_VENDOR "Splash")
 set(CPACK_PACKAGE_CONTACT "Splash developers <splash@localhost>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "physics toy: fire a ball into the water and watch it splash")
