@@ -85,4 +85,13 @@ TEST(DataFolder, AMovedInstallPlaysWithItsOwnData) {
     EXPECT_EQ(fromInstall.out, fromData.out);
 }
 
+TEST(Version, EveryInstalledProgramSaysTheProjectsVersion) {
+    const fs::path folder = fs::path(SPLASH_HEADLESS).parent_path();
+    for (const char* program : {"splash-headless", "png2scx", "mkdata"}) {
+        RunResult r = RunProgram({(folder / program).string(), "--version"});
+        EXPECT_EQ(r.exitCode, 0) << program << ": " << r.err;
+        EXPECT_EQ(r.out, std::string(program) + " (Splash) " SPLASH_VERSION "\n");
+    }
+}
+
 }  // namespace
