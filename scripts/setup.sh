@@ -2,15 +2,20 @@
 # Installs the Debian packages Splash needs, when they are missing.
 #   scripts/setup.sh play   - what building and playing the game needs
 #   scripts/setup.sh test   - that, and what the tests and benchmarks need
+#   scripts/setup.sh package - what building and checking the Debian package needs
 set -eu
 
 PLAY="cmake ninja-build g++ pkg-config libpng-dev libgif-dev libsdl2-dev"
 TEST="$PLAY clang-format libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool imagemagick x11-apps clang libclang-rt-14-dev"
+# The package's dependencies (dpkg-shlibdeps, file) and its checks.
+PACKAGING="dpkg-dev file desktop-file-utils appstream groff-base man-db"
+TEST="$TEST $PACKAGING"
 
 case "${1:-play}" in
   play) WANT="$PLAY" ;;
   test) WANT="$TEST" ;;
-  *) echo "usage: scripts/setup.sh play|test" >&2; exit 2 ;;
+  package) WANT="$PLAY $PACKAGING" ;;
+  *) echo "usage: scripts/setup.sh play|test|package" >&2; exit 2 ;;
 esac
 
 MISSING=""

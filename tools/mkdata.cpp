@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "platform/convert.h"
+#include "platform/version.h"
 #include "tools/pngfile.h"
 
 struct Picture {
@@ -34,7 +35,7 @@ struct Picture {
     std::vector<uint8_t> pixels;  // top row first
 };
 
-static const char Usage[] = "usage: mkdata [--src DIR] [--out DIR] [--preview FILE.png] [--scale K]";
+static const char Usage[] = "usage: mkdata [--src DIR] [--out DIR] [--preview FILE.png] [--scale K] | --version";
 
 [[noreturn]] static void Fail(const std::string& message) {
     std::fprintf(stderr, "mkdata: %s\n", message.c_str());
@@ -205,6 +206,10 @@ int main(int argc, char** argv) {
     int scale = 1;
     for (int i = 1; i < argc; i++) {
         std::string opt = argv[i];
+        if (opt == "--version") {
+            PrintVersion("mkdata");
+            return 0;
+        }
         if (i + 1 >= argc) Fail(std::string(Usage));
         std::string value = argv[++i];
         if (opt == "--src") {

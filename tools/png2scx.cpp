@@ -20,8 +20,9 @@
 #include <vector>
 
 #include "platform/convert.h"
+#include "platform/version.h"
 
-static const char Usage[] = "usage: png2scx [--palette FILE] [--bmp OUT.bmp] IN.png OUT.scx";
+static const char Usage[] = "usage: png2scx [--palette FILE] [--bmp OUT.bmp] IN.png OUT.scx | --help | --version";
 
 [[noreturn]] static void Fail(const std::string& message) {
     std::fprintf(stderr, "png2scx: %s\n", message.c_str());
@@ -121,6 +122,9 @@ int main(int argc, char** argv) {
             (arg == "--palette" ? palettePath : bmpPath) = argv[++i];
         } else if (arg == "--help" || arg == "-h") {
             std::printf("%s\n", Usage);
+            return 0;
+        } else if (arg == "--version") {
+            PrintVersion("png2scx");
             return 0;
         } else if (!arg.empty() && arg[0] == '-') {
             Fail("unknown option '" + arg + "' (" + Usage + ")");

@@ -20,13 +20,16 @@
 
 #include "game/game.h"
 #include "platform/headless.h"
+#include "platform/install.h"
 #include "platform/pacing.h"
 #include "platform/platform.h"
+#include "platform/version.h"
 #include "tools/record.h"
 
 static const char Usage[] =
     "usage: splash-headless [--data DIR] [--frames N] [--seed S] [--keys SPEC] [--keys-file FILE] "
-    "[--trace FILE|-] [--png FILE] [--gif FILE] [--frames-dir DIR] [--scale K] [--realtime] [--stats]";
+    "[--trace FILE|-] [--png FILE] [--gif FILE] [--frames-dir DIR] [--scale K] [--realtime] [--stats] "
+    "[--help] [--version]";
 
 [[noreturn]] static void UsageError(const std::string& message) {
     std::fprintf(stderr, "splash-headless: %s (%s)\n", message.c_str(), Usage);
@@ -158,6 +161,13 @@ int main(int argc, char** argv) {
             Stats.enabled = true;
         } else if (opt == "--help" || opt == "-h") {
             std::printf("%s\n", Usage);
+            std::printf(
+                "Without --data the data files come from the current folder, or from the installed data folder "
+                "(%s) when they are not all there.\n",
+                InstalledDataFolders().back().c_str());
+            return 0;
+        } else if (opt == "--version") {
+            PrintVersion("splash-headless");
             return 0;
         } else {
             UsageError("unknown option '" + opt + "'");
@@ -182,6 +192,7 @@ int main(int argc, char** argv) {
         if (ec) UsageError("cannot make folder '" + Recording.framesDir + "': " + ec.message());
     }
     if (!RecordOpen(Recording, error)) UsageError(error);
+    if (dataDir.empty()) dataDir = DefaultDataFolder();
     if (!dataDir.empty() && chdir(dataDir.c_str()) != 0)
         UsageError("cannot use data folder '" + dataDir + "': " + std::strerror(errno));
     RunGame();

@@ -1,0 +1,44 @@
+// install.cpp - the installed data folder (platform/install.h).
+#include "platform/install.h"
+
+#include <unistd.h>
+
+#include <climits>
+
+#include "platform/platform.h"
+#include "splash_build_info.h"
+
+bool HasDataFiles(const std::string& folder) {
+    for (const char* name : {"zeiger.scx", "kanal.scx", "gfx2.pal"}) {
+        // The game's own open decides, so that what counts as there here is
+        // what the game will find.
+        std::string path = folder.empty() ? name : folder + "/" + name;
+        DosFile file{-1};
+        uint16_t rc = FileOpen(path.c_str(), file);
+        if (rc == DosOk) FileClose(file);
+        if (rc == DosFileNotFound || rc == DosPathNotFound) return false;
+    }
+    return true;
+}
+
+std::vector<std::string> InstalledDataFolders() {
+    std::vector<std::string> folders;
+    char exe[PATH_MAX];
+    ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    if (n > 0) {
+        std::string dir(exe, size_t(n));
+        dir.erase(dir.rfind('/') + 1);
+        for (const char* relative : {SplashDataFromGames, SplashDataFromBin}) folders.push_back(dir + relative);
+    }
+    folders.push_back(SplashInstalledData);
+    return folders;
+}
+
+std::string ChooseDataFolder(const std::vector<std::string>& installed) {
+    if (HasDataFiles("")) return "";
+    for (const std::string& folder : installed)
+        if (!folder.empty() && HasDataFiles(folder)) return folder;
+    return "";
+}
+
+std::string DefaultDataFolder() { return ChooseDataFolder(InstalledDataFolders()); }
