@@ -101,7 +101,7 @@ static void Deliver() {
 // milliseconds of its own tick count.
 static int64_t EventNs(uint32_t timestamp, int64_t now) {
     const uint32_t age = SDL_GetTicks() - timestamp;
-    return age > 10000 ? now : now - int64_t(age) * 1000000;  // a stamp from the future is now
+    return age > 10000 ? now : now - int64_t(age) * 1000000;  // a stamp from the future counts as now
 }
 
 static void KeyDown(const SDL_KeyboardEvent& e, int64_t now) {
