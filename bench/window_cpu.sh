@@ -11,7 +11,7 @@ set -eu
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=$(cd "${1:-$ROOT/build}" && pwd)
 DATA=$ROOT/data
-for tool in Xvfb xdotool awk; do
+for tool in Xvfb xdotool awk timeout; do
     command -v "$tool" >/dev/null 2>&1 || { echo "$tool is missing (scripts/setup.sh test)" >&2; exit 1; }
 done
 [ -x "$BUILD/splash" ] || { echo "no $BUILD/splash (SDL2 missing when configuring?)" >&2; exit 1; }
@@ -28,7 +28,16 @@ trap cleanup EXIT
 
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$WORK/display" 2>"$WORK/xvfb.log" &
 XVFB_PID=$!
-while [ ! -s "$WORK/display" ]; do sleep 0.1; done
+# Ten seconds for the server to name its display; it may have died instead.
+i=0
+while [ ! -s "$WORK/display" ]; do
+    i=$((i + 1))
+    if [ $i -gt 100 ] || ! kill -0 "$XVFB_PID" 2>/dev/null; then
+        echo "Xvfb did not start: $(cat "$WORK/xvfb.log")" >&2
+        exit 1
+    fi
+    sleep 0.1
+done
 DISPLAY=:$(head -n 1 "$WORK/display")
 export DISPLAY
 unset WAYLAND_DISPLAY SDL_VIDEODRIVER SDL_RENDER_DRIVER
@@ -40,7 +49,8 @@ HZ=$(getconf CLK_TCK)
 start_game() {
     (cd "$DATA" && SPLASH_STATS=1 exec "$BUILD/splash" 2>"$WORK/$1.err") &
     GAME_PID=$!
-    WID=$(xdotool search --sync --onlyvisible --pid "$GAME_PID" | head -n 1)
+    WID=$(timeout 10 xdotool search --sync --onlyvisible --pid "$GAME_PID" 2>/dev/null | head -n 1)
+    [ -n "$WID" ] || { echo "no window for splash: $(cat "$WORK/$1.err")" >&2; exit 1; }
     sleep 1
 }
 

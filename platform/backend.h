@@ -1,8 +1,10 @@
 // backend.h - what a display backend and the common platform code owe each other.
 //
-// Exactly one backend source file is linked into each program:
+// Exactly one backend, a source file or a small group of them, is linked into
+// each program:
 //   platform/headless.cpp  - splash-headless, tests, fuzzers, tools
-//   platform/sdl.cpp       - splash, the game in a window
+//   platform/sdl.cpp       - splash, the game in a window, with
+//   platform/sdl_keys.cpp    its key translation (no video: tested on its own)
 // A backend defines the platform.h operations that depend on a display
 // (SetGraphicsMode, SetTextMode, ReadDisplayStatus, ExitProgram) and
 // BackendPollKeyboard below. It feeds the keyboard through the Keyboard*

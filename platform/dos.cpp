@@ -318,7 +318,9 @@ static void AppendUtf8(std::string& out, uint16_t code) {
 static bool IsConsoleControl(unsigned char c) { return c == 7 || c == 8 || c == 9 || c == 10 || c == 13; }
 
 // Writes all of data to fd. A reader that went away is a failed write, not a
-// signal that ends the program: SIGPIPE is held back meanwhile.
+// signal that ends the program: SIGPIPE is held back meanwhile, in this
+// thread's mask (SDL starts threads of its own; a broken pipe signals the
+// thread that wrote).
 static uint16_t WriteAll(int fd, const char* data, size_t length) {
     sigset_t pipeSignal, previous, pending;
     sigemptyset(&pipeSignal);
@@ -326,7 +328,7 @@ static uint16_t WriteAll(int fd, const char* data, size_t length) {
     sigemptyset(&pending);
     sigpending(&pending);
     bool wasPending = sigismember(&pending, SIGPIPE) == 1;
-    sigprocmask(SIG_BLOCK, &pipeSignal, &previous);
+    pthread_sigmask(SIG_BLOCK, &pipeSignal, &previous);
     uint16_t result = DosOk;
     bool brokenPipe = false;
     while (length > 0) {
@@ -353,7 +355,7 @@ static uint16_t WriteAll(int fd, const char* data, size_t length) {
         timespec now = {0, 0};
         sigtimedwait(&pipeSignal, nullptr, &now);
     }
-    sigprocmask(SIG_SETMASK, &previous, nullptr);
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     return result;
 }
 

@@ -7,9 +7,9 @@
 // Common to every build (platform/dos.cpp, platform/machine.cpp, platform/font.cpp):
 //   files, memory, clock, console, exit bookkeeping, random numbers, the colour
 //   table, the keyboard controller and the BIOS keyboard buffer.
-// Chosen at link time, one source file per backend (platform/backend.h):
+// Chosen at link time, one backend of one or a few files (platform/backend.h):
 //   platform/headless.cpp  - no window; retraces come at once (tests, tools)
-//   platform/sdl.cpp       - a real window at the VGA's own 70.086 Hz
+//   platform/sdl*.cpp      - a real window at the VGA's own 70.086 Hz
 //
 // Usage, as the game does it:
 //   SetGraphicsMode();                     // window / virtual screen appears

@@ -22,3 +22,6 @@ constexpr uint8_t ScanSpace = 0x39;
 constexpr uint8_t ScanCapsLock = 0x3A;
 constexpr uint8_t ScanNumLock = 0x45;
 constexpr uint8_t ScanScrollLock = 0x46;  // with Ctrl held: Break
+
+// After ScanExtended; alone it is the keypad's *.
+constexpr uint8_t ScanPrintScreen = 0x37;

@@ -17,10 +17,9 @@
 // (llvmpipe and the like) behind OpenGL costs several times the CPU of the
 // window surface at 70 Hz, so without a GPU the window surface is used.
 //
-// The 320x200 picture is shown at 4:3, centred with black borders. It is
-// enlarged by the largest whole factor on each axis with nearest neighbour
-// sampling, and what remains to the window's size is a linear stretch of less
-// than two, so pixels stay sharp and rows of equal height.
+// The 320x200 picture is shown at 4:3, centred with black borders, scaled as
+// platform/convert.h lays it out. The keys become the PC's as
+// platform/sdl_keys.h translates them.
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <poll.h>
@@ -28,7 +27,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -39,18 +37,12 @@
 #include "platform/convert.h"
 #include "platform/pacing.h"
 #include "platform/platform.h"
+#include "platform/scancodes.h"
+#include "platform/sdl_keys.h"
 
 // ---------------------------------------------------------------- state
 
 enum PresentPath : uint8_t { PathUndecided, PathSurface, PathRenderer };
-
-// One axis of the scaling: for each pixel of the window, the source pixel(s)
-// it shows and the weight (0 to 256) of the second one.
-struct ScaleAxis {
-    std::vector<uint16_t> first;
-    std::vector<uint16_t> second;
-    std::vector<uint16_t> weight;
-};
 
 struct HostWindow {
     bool videoUp;
@@ -61,15 +53,14 @@ struct HostWindow {
     SDL_Surface* staging;  // 32-bit picture when the window's pixels are of another kind
     // renderer
     SDL_Renderer* renderer;
-    SDL_Texture* frame;   // 320x200, streaming
-    SDL_Texture* scaled;  // whole multiple of 320x200, render target; null when not needed
+    SDL_Texture* frame;     // 320x200, streaming
+    SDL_Texture* scaled;    // whole multiple of 320x200, render target; null when not needed
+    SDL_PixelFormat* argb;  // the streaming texture's pixels
     // layout for the current window size
     bool layoutValid;
-    int width, height;
-    SDL_Rect picture;  // where the 4:3 picture goes
-    ScaleAxis across, down;
-    std::vector<uint32_t> rows;  // each source row scaled across, 200 x picture.w
-    std::vector<SDL_Rect> runs;
+    int sdlWidth, sdlHeight;  // the window's size as SDL gave it when laid out
+    WindowPicture layout;
+    std::vector<PictureRect> runs;
     // colours
     uint32_t lut[256];
     bool lutValid;
@@ -82,195 +73,16 @@ struct HostWindow {
     int64_t pumpedNs;  // when the events were last taken
 #if defined(SDL_VIDEO_DRIVER_X11)
     Display* x11;  // the X server's connection, to sleep on when the window is X11's
+    ::Window x11Window;
 #endif
 };
 static HostWindow Host;
 
 // ---------------------------------------------------------------- keyboard
 
-enum KeyFlag : uint8_t {
-    KeyExtended = 1,  // sent with the E0 prefix
-    KeyNoStroke = 2,  // shift keys, locks and the like: a scan code, nothing typed
-    KeyLetter = 4,    // Caps Lock swaps its cases
-    KeyPad = 8,       // a digit with Num Lock (or Shift), else a cursor key
-    KeyNoRepeat = 16,
-};
-
-struct KeyInfo {
-    uint8_t make;  // scan code set 1; 0 for a key we do not know
-    uint8_t flags;
-    char normal;  // character code of the stroke; 0 for an extended stroke
-    char shifted;
-};
-
-struct KeyMapping {
-    SDL_Scancode code;
-    KeyInfo key;
-};
-
-// A US keyboard, as the BIOS of a PC knew it.
-static const KeyMapping KeyMappings[] = {
-    {SDL_SCANCODE_ESCAPE, {0x01, 0, 27, 27}},
-    {SDL_SCANCODE_1, {0x02, 0, '1', '!'}},
-    {SDL_SCANCODE_2, {0x03, 0, '2', '@'}},
-    {SDL_SCANCODE_3, {0x04, 0, '3', '#'}},
-    {SDL_SCANCODE_4, {0x05, 0, '4', '$'}},
-    {SDL_SCANCODE_5, {0x06, 0, '5', '%'}},
-    {SDL_SCANCODE_6, {0x07, 0, '6', '^'}},
-    {SDL_SCANCODE_7, {0x08, 0, '7', '&'}},
-    {SDL_SCANCODE_8, {0x09, 0, '8', '*'}},
-    {SDL_SCANCODE_9, {0x0A, 0, '9', '('}},
-    {SDL_SCANCODE_0, {0x0B, 0, '0', ')'}},
-    {SDL_SCANCODE_MINUS, {0x0C, 0, '-', '_'}},
-    {SDL_SCANCODE_EQUALS, {0x0D, 0, '=', '+'}},
-    {SDL_SCANCODE_BACKSPACE, {0x0E, 0, 8, 8}},
-    {SDL_SCANCODE_TAB, {0x0F, 0, 9, 0}},
-    {SDL_SCANCODE_Q, {0x10, KeyLetter, 'q', 'Q'}},
-    {SDL_SCANCODE_W, {0x11, KeyLetter, 'w', 'W'}},
-    {SDL_SCANCODE_E, {0x12, KeyLetter, 'e', 'E'}},
-    {SDL_SCANCODE_R, {0x13, KeyLetter, 'r', 'R'}},
-    {SDL_SCANCODE_T, {0x14, KeyLetter, 't', 'T'}},
-    {SDL_SCANCODE_Y, {0x15, KeyLetter, 'y', 'Y'}},
-    {SDL_SCANCODE_U, {0x16, KeyLetter, 'u', 'U'}},
-    {SDL_SCANCODE_I, {0x17, KeyLetter, 'i', 'I'}},
-    {SDL_SCANCODE_O, {0x18, KeyLetter, 'o', 'O'}},
-    {SDL_SCANCODE_P, {0x19, KeyLetter, 'p', 'P'}},
-    {SDL_SCANCODE_LEFTBRACKET, {0x1A, 0, '[', '{'}},
-    {SDL_SCANCODE_RIGHTBRACKET, {0x1B, 0, ']', '}'}},
-    {SDL_SCANCODE_RETURN, {0x1C, 0, 13, 13}},
-    {SDL_SCANCODE_LCTRL, {0x1D, KeyNoStroke, 0, 0}},
-    {SDL_SCANCODE_A, {0x1E, KeyLetter, 'a', 'A'}},
-    {SDL_SCANCODE_S, {0x1F, KeyLetter, 's', 'S'}},
-    {SDL_SCANCODE_D, {0x20, KeyLetter, 'd', 'D'}},
-    {SDL_SCANCODE_F, {0x21, KeyLetter, 'f', 'F'}},
-    {SDL_SCANCODE_G, {0x22, KeyLetter, 'g', 'G'}},
-    {SDL_SCANCODE_H, {0x23, KeyLetter, 'h', 'H'}},
-    {SDL_SCANCODE_J, {0x24, KeyLetter, 'j', 'J'}},
-    {SDL_SCANCODE_K, {0x25, KeyLetter, 'k', 'K'}},
-    {SDL_SCANCODE_L, {0x26, KeyLetter, 'l', 'L'}},
-    {SDL_SCANCODE_SEMICOLON, {0x27, 0, ';', ':'}},
-    {SDL_SCANCODE_APOSTROPHE, {0x28, 0, '\'', '"'}},
-    {SDL_SCANCODE_GRAVE, {0x29, 0, '`', '~'}},
-    {SDL_SCANCODE_LSHIFT, {0x2A, KeyNoStroke, 0, 0}},
-    {SDL_SCANCODE_BACKSLASH, {0x2B, 0, '\\', '|'}},
-    {SDL_SCANCODE_NONUSHASH, {0x2B, 0, '\\', '|'}},
-    {SDL_SCANCODE_Z, {0x2C, KeyLetter, 'z', 'Z'}},
-    {SDL_SCANCODE_X, {0x2D, KeyLetter, 'x', 'X'}},
-    {SDL_SCANCODE_C, {0x2E, KeyLetter, 'c', 'C'}},
-    {SDL_SCANCODE_V, {0x2F, KeyLetter, 'v', 'V'}},
-    {SDL_SCANCODE_B, {0x30, KeyLetter, 'b', 'B'}},
-    {SDL_SCANCODE_N, {0x31, KeyLetter, 'n', 'N'}},
-    {SDL_SCANCODE_M, {0x32, KeyLetter, 'm', 'M'}},
-    {SDL_SCANCODE_COMMA, {0x33, 0, ',', '<'}},
-    {SDL_SCANCODE_PERIOD, {0x34, 0, '.', '>'}},
-    {SDL_SCANCODE_SLASH, {0x35, 0, '/', '?'}},
-    {SDL_SCANCODE_RSHIFT, {0x36, KeyNoStroke, 0, 0}},
-    {SDL_SCANCODE_KP_MULTIPLY, {0x37, 0, '*', '*'}},
-    {SDL_SCANCODE_LALT, {0x38, KeyNoStroke, 0, 0}},
-    {SDL_SCANCODE_SPACE, {0x39, 0, ' ', ' '}},
-    {SDL_SCANCODE_CAPSLOCK, {0x3A, KeyNoStroke, 0, 0}},
-    {SDL_SCANCODE_F1, {0x3B, 0, 0, 0}},
-    {SDL_SCANCODE_F2, {0x3C, 0, 0, 0}},
-    {SDL_SCANCODE_F3, {0x3D, 0, 0, 0}},
-    {SDL_SCANCODE_F4, {0x3E, 0, 0, 0}},
-    {SDL_SCANCODE_F5, {0x3F, 0, 0, 0}},
-    {SDL_SCANCODE_F6, {0x40, 0, 0, 0}},
-    {SDL_SCANCODE_F7, {0x41, 0, 0, 0}},
-    {SDL_SCANCODE_F8, {0x42, 0, 0, 0}},
-    {SDL_SCANCODE_F9, {0x43, 0, 0, 0}},
-    {SDL_SCANCODE_F10, {0x44, 0, 0, 0}},
-    {SDL_SCANCODE_NUMLOCKCLEAR, {0x45, KeyNoStroke, 0, 0}},
-    {SDL_SCANCODE_SCROLLLOCK, {0x46, KeyNoStroke, 0, 0}},
-    {SDL_SCANCODE_KP_7, {0x47, KeyPad, '7', '7'}},
-    {SDL_SCANCODE_KP_8, {0x48, KeyPad, '8', '8'}},
-    {SDL_SCANCODE_KP_9, {0x49, KeyPad, '9', '9'}},
-    {SDL_SCANCODE_KP_MINUS, {0x4A, 0, '-', '-'}},
-    {SDL_SCANCODE_KP_4, {0x4B, KeyPad, '4', '4'}},
-    {SDL_SCANCODE_KP_5, {0x4C, KeyPad, '5', '5'}},
-    {SDL_SCANCODE_KP_6, {0x4D, KeyPad, '6', '6'}},
-    {SDL_SCANCODE_KP_PLUS, {0x4E, 0, '+', '+'}},
-    {SDL_SCANCODE_KP_1, {0x4F, KeyPad, '1', '1'}},
-    {SDL_SCANCODE_KP_2, {0x50, KeyPad, '2', '2'}},
-    {SDL_SCANCODE_KP_3, {0x51, KeyPad, '3', '3'}},
-    {SDL_SCANCODE_KP_0, {0x52, KeyPad, '0', '0'}},
-    {SDL_SCANCODE_KP_PERIOD, {0x53, KeyPad, '.', '.'}},
-    {SDL_SCANCODE_SYSREQ, {0x54, KeyNoStroke, 0, 0}},
-    {SDL_SCANCODE_NONUSBACKSLASH, {0x56, 0, '\\', '|'}},
-    {SDL_SCANCODE_F11, {0x57, 0, 0, 0}},
-    {SDL_SCANCODE_F12, {0x58, 0, 0, 0}},
-    {SDL_SCANCODE_KP_EQUALS, {0x59, 0, '=', '='}},
-    {SDL_SCANCODE_F13, {0x64, KeyNoStroke, 0, 0}},
-    {SDL_SCANCODE_F14, {0x65, KeyNoStroke, 0, 0}},
-    {SDL_SCANCODE_F15, {0x66, KeyNoStroke, 0, 0}},
-    {SDL_SCANCODE_F16, {0x67, KeyNoStroke, 0, 0}},
-    {SDL_SCANCODE_F17, {0x68, KeyNoStroke, 0, 0}},
-    {SDL_SCANCODE_F18, {0x69, KeyNoStroke, 0, 0}},
-    {SDL_SCANCODE_F19, {0x6A, KeyNoStroke, 0, 0}},
-    {SDL_SCANCODE_F20, {0x6B, KeyNoStroke, 0, 0}},
-    {SDL_SCANCODE_F21, {0x6C, KeyNoStroke, 0, 0}},
-    {SDL_SCANCODE_F22, {0x6D, KeyNoStroke, 0, 0}},
-    {SDL_SCANCODE_F23, {0x6E, KeyNoStroke, 0, 0}},
-    {SDL_SCANCODE_INTERNATIONAL2, {0x70, KeyNoStroke, 0, 0}},
-    {SDL_SCANCODE_INTERNATIONAL1, {0x73, KeyNoStroke, 0, 0}},
-    {SDL_SCANCODE_F24, {0x76, KeyNoStroke, 0, 0}},
-    {SDL_SCANCODE_INTERNATIONAL4, {0x79, KeyNoStroke, 0, 0}},
-    {SDL_SCANCODE_INTERNATIONAL5, {0x7B, KeyNoStroke, 0, 0}},
-    {SDL_SCANCODE_INTERNATIONAL3, {0x7D, KeyNoStroke, 0, 0}},
-    // The keys of the enhanced keyboard, with the E0 prefix.
-    {SDL_SCANCODE_AUDIOPREV, {0x10, KeyExtended | KeyNoStroke, 0, 0}},
-    {SDL_SCANCODE_AUDIONEXT, {0x19, KeyExtended | KeyNoStroke, 0, 0}},
-    {SDL_SCANCODE_KP_ENTER, {0x1C, KeyExtended, 13, 13}},
-    {SDL_SCANCODE_RCTRL, {0x1D, KeyExtended | KeyNoStroke, 0, 0}},
-    {SDL_SCANCODE_MUTE, {0x20, KeyExtended | KeyNoStroke, 0, 0}},
-    {SDL_SCANCODE_AUDIOMUTE, {0x20, KeyExtended | KeyNoStroke, 0, 0}},
-    {SDL_SCANCODE_CALCULATOR, {0x21, KeyExtended | KeyNoStroke, 0, 0}},
-    {SDL_SCANCODE_AUDIOPLAY, {0x22, KeyExtended | KeyNoStroke, 0, 0}},
-    {SDL_SCANCODE_AUDIOSTOP, {0x24, KeyExtended | KeyNoStroke, 0, 0}},
-    {SDL_SCANCODE_VOLUMEDOWN, {0x2E, KeyExtended | KeyNoStroke, 0, 0}},
-    {SDL_SCANCODE_VOLUMEUP, {0x30, KeyExtended | KeyNoStroke, 0, 0}},
-    {SDL_SCANCODE_AC_HOME, {0x32, KeyExtended | KeyNoStroke, 0, 0}},
-    {SDL_SCANCODE_KP_DIVIDE, {0x35, KeyExtended, '/', '/'}},
-    {SDL_SCANCODE_PRINTSCREEN, {0x37, KeyExtended | KeyNoStroke, 0, 0}},
-    {SDL_SCANCODE_RALT, {0x38, KeyExtended | KeyNoStroke, 0, 0}},
-    {SDL_SCANCODE_PAUSE, {0x45, KeyNoStroke | KeyNoRepeat, 0, 0}},
-    {SDL_SCANCODE_HOME, {0x47, KeyExtended, 0, 0}},
-    {SDL_SCANCODE_UP, {0x48, KeyExtended, 0, 0}},
-    {SDL_SCANCODE_PAGEUP, {0x49, KeyExtended, 0, 0}},
-    {SDL_SCANCODE_LEFT, {0x4B, KeyExtended, 0, 0}},
-    {SDL_SCANCODE_RIGHT, {0x4D, KeyExtended, 0, 0}},
-    {SDL_SCANCODE_END, {0x4F, KeyExtended, 0, 0}},
-    {SDL_SCANCODE_DOWN, {0x50, KeyExtended, 0, 0}},
-    {SDL_SCANCODE_PAGEDOWN, {0x51, KeyExtended, 0, 0}},
-    {SDL_SCANCODE_INSERT, {0x52, KeyExtended, 0, 0}},
-    {SDL_SCANCODE_DELETE, {0x53, KeyExtended, 0, 0}},
-    {SDL_SCANCODE_LGUI, {0x5B, KeyExtended | KeyNoStroke, 0, 0}},
-    {SDL_SCANCODE_RGUI, {0x5C, KeyExtended | KeyNoStroke, 0, 0}},
-    {SDL_SCANCODE_APPLICATION, {0x5D, KeyExtended | KeyNoStroke, 0, 0}},
-    {SDL_SCANCODE_POWER, {0x5E, KeyExtended | KeyNoStroke, 0, 0}},
-    {SDL_SCANCODE_SLEEP, {0x5F, KeyExtended | KeyNoStroke, 0, 0}},
-    {SDL_SCANCODE_AC_SEARCH, {0x65, KeyExtended | KeyNoStroke, 0, 0}},
-    {SDL_SCANCODE_AC_BOOKMARKS, {0x66, KeyExtended | KeyNoStroke, 0, 0}},
-    {SDL_SCANCODE_AC_REFRESH, {0x67, KeyExtended | KeyNoStroke, 0, 0}},
-    {SDL_SCANCODE_AC_STOP, {0x68, KeyExtended | KeyNoStroke, 0, 0}},
-    {SDL_SCANCODE_AC_FORWARD, {0x69, KeyExtended | KeyNoStroke, 0, 0}},
-    {SDL_SCANCODE_AC_BACK, {0x6A, KeyExtended | KeyNoStroke, 0, 0}},
-    {SDL_SCANCODE_COMPUTER, {0x6B, KeyExtended | KeyNoStroke, 0, 0}},
-    {SDL_SCANCODE_MAIL, {0x6C, KeyExtended | KeyNoStroke, 0, 0}},
-    {SDL_SCANCODE_MEDIASELECT, {0x6D, KeyExtended | KeyNoStroke, 0, 0}},
-};
-
-// The keyboard's typematic repeat as the BIOS sets it up: 500 ms, 10.9 per second.
-constexpr int64_t TypematicDelayNs = 500000000;
-constexpr int64_t TypematicPeriodNs = int64_t(1e9 / 10.9);
-
 struct HostKeyboard {
-    bool tableBuilt;
-    KeyInfo table[SDL_NUM_SCANCODES];
-    bool down[SDL_NUM_SCANCODES];
-    bool swallowed[SDL_NUM_SCANCODES];  // Alt+Enter: its release goes nowhere either
-    bool breakDown;                     // Pause went down with Ctrl: it was Ctrl-Break
-    SDL_Scancode repeating;             // the key the keyboard repeats; UNKNOWN for none
-    int64_t nextRepeatNs;
+    HostKeys held;
+    KeySignals signals;  // what the last event sent, reused
     // For the latency figures: when the strokes that no KeyWaiting has found
     // yet arrived, and those that were found and wait for their frame.
     std::vector<int64_t> unseen;
@@ -278,176 +90,73 @@ struct HostKeyboard {
 };
 static HostKeyboard Keys;
 
-static void BuildKeyTable() {
-    if (Keys.tableBuilt) return;
-    for (const KeyMapping& m : KeyMappings) Keys.table[m.code] = m.key;
-    Keys.tableBuilt = true;
-}
-
-// What Ctrl with a key that is not a letter types.
-struct CtrlCode {
-    char normal;
-    uint8_t ch;
-};
-static const CtrlCode CtrlCodes[] = {
-    {'[', 0x1B}, {'\\', 0x1C}, {']', 0x1D}, {'6', 0x1E}, {'-', 0x1F},
-    {'2', 0},    {13, 10},     {8, 0x7F},   {27, 27},    {' ', ' '},
-};
-
-// The character code the BIOS stores for the key with these shift states;
-// -1 when it stores no stroke.
-static int StrokeChar(SDL_Scancode code, const KeyInfo& key, uint16_t mod) {
-    if (key.flags & KeyNoStroke) return -1;
-    const bool shift = mod & KMOD_SHIFT;
-    const bool ctrl = mod & KMOD_CTRL;
-    const bool alt = mod & KMOD_ALT;
-    char c = shift ? key.shifted : key.normal;
-    if ((key.flags & KeyLetter) && (mod & KMOD_CAPS)) c = shift ? key.normal : key.shifted;
-    if (key.flags & KeyPad) {
-        const bool digits = ((mod & KMOD_NUM) != 0) != shift;
-        if (!digits) return code == SDL_SCANCODE_KP_5 ? -1 : 0;  // cursor keys; the centre types nothing
-        c = key.normal;
-    }
-    if (alt) return 0;  // Alt combinations are extended strokes
-    if (ctrl) {
-        if (key.flags & KeyLetter) return key.normal & 0x1F;
-        for (const CtrlCode& k : CtrlCodes)
-            if (k.normal == key.normal) return k.ch;
-        return c == 0 ? 0 : -1;  // extended keys keep their stroke; the rest type nothing
-    }
-    return uint8_t(c);
-}
-
-static void SendMake(const KeyInfo& key, int ch) {
-    if (key.flags & KeyExtended) KeyboardPress(0xE0, 0, false);
-    KeyboardPress(key.make, ch < 0 ? 0 : uint8_t(ch), ch >= 0);
-}
-
-static void SendBreak(const KeyInfo& key) {
-    if (key.flags & KeyExtended) KeyboardPress(0xE0, 0, false);
-    KeyboardRelease(key.make);
-}
-
 static void ToggleFullscreen();
 
-static void HostKeyDown(const SDL_KeyboardEvent& e, int64_t now) {
-    const SDL_Scancode code = e.keysym.scancode;
-    if (e.repeat || code <= SDL_SCANCODE_UNKNOWN || code >= SDL_NUM_SCANCODES) return;
-    if ((code == SDL_SCANCODE_RETURN || code == SDL_SCANCODE_KP_ENTER) && (e.keysym.mod & KMOD_ALT)) {
-        Keys.swallowed[code] = true;
-        ToggleFullscreen();
-        return;
-    }
-    const KeyInfo& key = Keys.table[code];
-    if (key.make == 0 || Keys.down[code]) return;
-    Keys.down[code] = true;
-    Keys.repeating = (key.flags & KeyNoRepeat) ? SDL_SCANCODE_UNKNOWN : code;
-    Keys.nextRepeatNs = now + TypematicDelayNs;
-    if (code == SDL_SCANCODE_PAUSE) {
-        Keys.breakDown = e.keysym.mod & KMOD_CTRL;
-        if (Keys.breakDown) {
-            KeyboardPress(0xE0, 0, false);
-            KeyboardPress(0x46, 0, false);
-            KeyboardCtrlBreak();
-        } else {
-            // Pause sends its make and break at once, and nothing when released.
-            for (uint8_t b : {0xE1, 0x1D, 0x45, 0xE1}) KeyboardPress(b, 0, false);
-            KeyboardRelease(0x1D);
-            KeyboardRelease(0x45);
-        }
-        return;
-    }
-    if (code == SDL_SCANCODE_PRINTSCREEN) {
-        KeyboardPress(0xE0, 0, false);  // the enhanced keyboard's fake shift comes first
-        KeyboardPress(0x2A, 0, false);
-    }
-    const int ch = StrokeChar(code, key, e.keysym.mod);
-    SendMake(key, ch);
-    if (ch >= 0 && Stats.enabled) Keys.unseen.push_back(now);
+static void Deliver() {
+    DeliverKeySignals(Keys.signals);
+    Keys.signals.clear();
 }
 
-static void HostKeyUp(const SDL_KeyboardEvent& e) {
-    const SDL_Scancode code = e.keysym.scancode;
-    if (code <= SDL_SCANCODE_UNKNOWN || code >= SDL_NUM_SCANCODES) return;
-    if (Keys.swallowed[code]) {
-        Keys.swallowed[code] = false;
-        return;
-    }
-    if (!Keys.down[code]) return;
-    Keys.down[code] = false;
-    if (Keys.repeating == code) Keys.repeating = SDL_SCANCODE_UNKNOWN;
-    if (code == SDL_SCANCODE_PAUSE) {
-        if (Keys.breakDown) {
-            KeyboardPress(0xE0, 0, false);
-            KeyboardRelease(0x46);
-        }
-        return;
-    }
-    SendBreak(Keys.table[code]);
-    if (code == SDL_SCANCODE_PRINTSCREEN) {
-        KeyboardPress(0xE0, 0, false);
-        KeyboardRelease(0x2A);
-    }
+// When SDL queued an event, on ClockNs's clock. SDL stamps events in whole
+// milliseconds of its own tick count.
+static int64_t EventNs(uint32_t timestamp, int64_t now) {
+    const uint32_t age = SDL_GetTicks() - timestamp;
+    return age > 10000 ? now : now - int64_t(age) * 1000000;  // a stamp from the future counts as now
 }
 
-// The window lost the keyboard: every key it holds comes up.
-static void ReleaseAllKeys() {
-    for (int code = 0; code < SDL_NUM_SCANCODES; code++) {
-        Keys.swallowed[code] = false;
-        if (!Keys.down[code]) continue;
-        SDL_KeyboardEvent up{};
-        up.keysym.scancode = SDL_Scancode(code);
-        HostKeyUp(up);
-    }
-    Keys.repeating = SDL_SCANCODE_UNKNOWN;
+static void KeyDown(const SDL_KeyboardEvent& e, int64_t now) {
+    if (e.repeat) return;  // the keyboard repeats at its own pace
+    const int64_t at = EventNs(e.timestamp, now);
+    const KeyOutcome o = HostKeyDown(Keys.held, e.keysym.scancode, e.keysym.mod, at, Keys.signals);
+    Deliver();
+    if (o.command == KeyCommandFullscreen) ToggleFullscreen();
+    if (o.typed && Stats.enabled) Keys.unseen.push_back(at);
 }
 
-static void TypematicRepeats(int64_t now) {
-    while (Keys.repeating != SDL_SCANCODE_UNKNOWN && now >= Keys.nextRepeatNs) {
-        const KeyInfo& key = Keys.table[Keys.repeating];
-        SendMake(key, StrokeChar(Keys.repeating, key, uint16_t(SDL_GetModState())));
-        Keys.nextRepeatNs += TypematicPeriodNs;
-    }
+static void KeyUp(const SDL_KeyboardEvent& e) {
+    HostKeyUp(Keys.held, e.keysym.scancode, Keys.signals);
+    Deliver();
+}
+
+static void ReleaseKeys() {
+    ReleaseAllKeys(Keys.held, Keys.signals);
+    Deliver();
+}
+
+static void KeyRepeats(int64_t now) {
+    TypematicRepeats(Keys.held, now, uint16_t(SDL_GetModState()), Keys.signals);
+    Deliver();
 }
 
 // ---------------------------------------------------------------- layout and colours
 
-static void BuildAxis(ScaleAxis& axis, int length, int source) {
-    const int factor = std::max(1, length / source);
-    const int inner = source * factor;  // the whole-factor enlargement
-    axis.first.assign(length, 0);
-    axis.second.assign(length, 0);
-    axis.weight.assign(length, 0);
-    for (int o = 0; o < length; o++) {
-        const double u = std::max(0.0, (o + 0.5) * inner / length - 0.5);
-        const int i0 = std::min(int(u), inner - 1);
-        const int i1 = std::min(i0 + 1, inner - 1);
-        const int w = int(std::lround((u - i0) * 256));
-        const int s0 = i0 / factor, s1 = i1 / factor;
-        // Inside one enlarged pixel there is nothing to blend.
-        const bool blend = s0 != s1 && w > 0;
-        axis.first[o] = uint16_t(w >= 256 ? s1 : s0);
-        axis.second[o] = uint16_t(blend && w < 256 ? s1 : axis.first[o]);
-        axis.weight[o] = uint16_t(blend && w < 256 ? w : 0);
+// The window's size in pixels as the X server has it. Without a window
+// manager a switch to full screen changes nothing but SDL's idea of the size,
+// and a picture laid out for that would be cut off.
+static void RealWindowSize(int& w, int& h) {
+#if defined(SDL_VIDEO_DRIVER_X11) && defined(SPLASH_XLIB)
+    XWindowAttributes a;
+    if (Host.x11 && XGetWindowAttributes(Host.x11, Host.x11Window, &a) && a.width > 0 && a.height > 0) {
+        w = std::min(w, a.width);
+        h = std::min(h, a.height);
     }
+#else
+    (void)w;
+    (void)h;
+#endif
 }
 
-static void Layout(int width, int height) {
-    Host.width = width;
-    Host.height = height;
-    int w, h;
-    if (int64_t(width) * 3 >= int64_t(height) * 4) {
-        h = height;
-        w = std::min(width, (height * 4 + 1) / 3);
-    } else {
-        w = width;
-        h = std::min(height, (width * 3 + 2) / 4);
-    }
-    Host.picture = {(width - w) / 2, (height - h) / 2, w, h};
+// Lays the picture out in the part of the window's w x h pixels that shows.
+static void Layout(int w, int h) {
+    Host.sdlWidth = w;
+    Host.sdlHeight = h;
+    RealWindowSize(w, h);
     if (Host.path == PathSurface) {
-        BuildAxis(Host.across, w, ScreenWidth);
-        BuildAxis(Host.down, h, ScreenHeight);
-        Host.rows.assign(size_t(ScreenHeight) * w, 0);
+        LayOutPicture(Host.layout, w, h);
+    } else {
+        Host.layout.width = w;
+        Host.layout.height = h;
+        Host.layout.picture = FitPicture(w, h);
     }
     Host.layoutValid = true;
     Host.redrawAll = true;
@@ -458,8 +167,6 @@ static void InvalidateLayout() {
     Host.layoutValid = false;
     Host.redrawAll = true;
 }
-
-// 6-bit DAC components to 8 bits, so that 63 is full intensity.
 
 static void UpdateLut(const SDL_PixelFormat* format) {
     if (Host.lutValid && Host.lutWrites == Vga.colourWrites && Host.lutFormat == format->format) return;
@@ -473,7 +180,6 @@ static void UpdateLut(const SDL_PixelFormat* format) {
     Host.redrawAll = true;
 }
 
-// Mixes two pixels whose channels are whole bytes; w is b's share of 256.
 // 32-bit pixels whose channels are each one byte can be blended as they are.
 static bool BytewiseFormat(const SDL_PixelFormat* f) {
     if (f->BytesPerPixel != 4) return false;
@@ -484,17 +190,7 @@ static bool BytewiseFormat(const SDL_PixelFormat* f) {
 
 // ---------------------------------------------------------------- presenting
 
-// The columns [x0, x1) in which row y differs from the frame on screen.
-static bool ChangedColumns(int y, int& x0, int& x1) {
-    const uint8_t* now = VideoMemory + y * ScreenWidth;
-    const uint8_t* before = Host.shown + y * ScreenWidth;
-    if (std::memcmp(now, before, ScreenWidth) == 0) return false;
-    x0 = 0;
-    while (now[x0] == before[x0]) x0++;
-    x1 = ScreenWidth;
-    while (now[x1 - 1] == before[x1 - 1]) x1--;
-    return true;
-}
+static SDL_Rect ToSdl(const PictureRect& r) { return {r.x, r.y, r.w, r.h}; }
 
 static void PresentSurface() {
     if (!Host.surface) {
@@ -515,74 +211,30 @@ static void PresentSurface() {
     SDL_Surface* target = Host.staging ? Host.staging : Host.surface;
     UpdateLut(target->format);
 
-    // Only what changed is scaled and sent: the needle and the status line
-    // are a small part of the picture.
-    bool dirty[ScreenHeight];
-    int sx0 = ScreenWidth, sx1 = 0;
-    for (int y = 0; y < ScreenHeight; y++) {
-        int x0 = 0, x1 = ScreenWidth;
-        dirty[y] = Host.redrawAll || ChangedColumns(y, x0, x1);
-        if (!dirty[y]) continue;
-        sx0 = std::min(sx0, x0);
-        sx1 = std::max(sx1, x1);
-    }
-    if (sx0 >= sx1) return;  // the screen shows this frame already
+    ChangedRows changed;
+    FindChangedRows(VideoMemory, Host.shown, Host.redrawAll, changed);
+    if (changed.x0 >= changed.x1) return;  // the screen shows this frame already
 
-    const SDL_Rect& pic = Host.picture;
-    const int w = pic.w;
-    const uint16_t* first = Host.across.first.data();
-    const uint16_t* second = Host.across.second.data();
-    const uint16_t* weight = Host.across.weight.data();
-    int ox0 = w, ox1 = 0;  // the window columns that show those source columns
-    for (int o = 0; o < w; o++) {
-        if (second[o] < sx0 || first[o] >= sx1) continue;
-        ox0 = std::min(ox0, o);
-        ox1 = o + 1;
-    }
-    for (int y = 0; y < ScreenHeight; y++) {
-        if (!dirty[y]) continue;
-        const uint8_t* src = VideoMemory + y * ScreenWidth;
-        ScaleRow(src, &Host.rows[size_t(y) * w], ox0, ox1, first, second, weight, Host.lut);
-        std::memcpy(Host.shown + y * ScreenWidth, src, ScreenWidth);
-    }
-
+    // Nothing counts as shown until it is in the window's pixels.
     if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) return;
-    if (Host.redrawAll) SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0, 0, 0));
-    std::vector<SDL_Rect>& runs = Host.runs;  // the changed part of the window, as rectangles to send
-    runs.clear();
-    uint8_t* pixels = static_cast<uint8_t*>(target->pixels);
-    const int span = ox1 - ox0;
-    for (int oy = 0; oy < pic.h; oy++) {
-        const int s0 = Host.down.first[oy], s1 = Host.down.second[oy];
-        const uint32_t wy = Host.down.weight[oy];
-        if (!dirty[s0] && !(wy && dirty[s1])) continue;
-        uint32_t* dst = reinterpret_cast<uint32_t*>(pixels + size_t(pic.y + oy) * target->pitch) + pic.x + ox0;
-        const uint32_t* a = &Host.rows[size_t(s0) * w + ox0];
-        if (wy == 0) {
-            std::memcpy(dst, a, size_t(span) * 4);
-        } else {
-            const uint32_t* b = &Host.rows[size_t(s1) * w + ox0];
-            for (int x = 0; x < span; x++) dst[x] = BlendPixels(a[x], b[x], wy);
-        }
-        if (!runs.empty() && runs.back().y + runs.back().h == pic.y + oy)
-            runs.back().h++;
-        else
-            runs.push_back({pic.x + ox0, pic.y + oy, span, 1});
-    }
+    DrawPicture(Host.layout, VideoMemory, changed, Host.lut, static_cast<uint8_t*>(target->pixels), target->pitch,
+                Host.redrawAll, SDL_MapRGB(target->format, 0, 0, 0), Host.runs);
     if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
+    for (int y = 0; y < ScreenHeight; y++)
+        if (changed.row[y]) std::memcpy(Host.shown + y * ScreenWidth, VideoMemory + y * ScreenWidth, ScreenWidth);
 
-    if (Host.staging) {
-        if (Host.redrawAll) {
-            SDL_BlitSurface(Host.staging, nullptr, Host.surface, nullptr);
-        } else {
-            for (SDL_Rect r : runs) {
-                SDL_Rect to = r;
-                SDL_BlitSurface(Host.staging, &r, Host.surface, &to);
-            }
+    std::vector<SDL_Rect> rects;
+    rects.reserve(Host.runs.size() + 1);
+    if (Host.redrawAll)
+        rects.push_back({0, 0, Host.layout.width, Host.layout.height});
+    else
+        for (const PictureRect& r : Host.runs) rects.push_back(ToSdl(r));
+    if (Host.staging)
+        for (SDL_Rect r : rects) {
+            SDL_Rect to = r;
+            SDL_BlitSurface(Host.staging, &r, Host.surface, &to);
         }
-    }
-    const bool sent = Host.redrawAll ? SDL_UpdateWindowSurface(Host.window) == 0
-                                     : SDL_UpdateWindowSurfaceRects(Host.window, runs.data(), int(runs.size())) == 0;
+    const bool sent = SDL_UpdateWindowSurfaceRects(Host.window, rects.data(), int(rects.size())) == 0;
     Host.redrawAll = !sent;
     if (!sent) Host.surface = nullptr;  // resized under us: fetch it again next time
 }
@@ -600,7 +252,8 @@ static bool MakeTextures() {
                                    ScreenHeight);
     if (!Host.frame) return false;
     SDL_SetTextureScaleMode(Host.frame, SDL_ScaleModeNearest);
-    const SDL_Rect& pic = Host.picture;
+    // Whole factors on the GPU with sharp pixels, then a linear stretch of the rest.
+    const PictureRect& pic = Host.layout.picture;
     const int kx = std::max(1, pic.w / ScreenWidth), ky = std::max(1, pic.h / ScreenHeight);
     if ((kx * ScreenWidth != pic.w || ky * ScreenHeight != pic.h) && SDL_RenderTargetSupported(Host.renderer)) {
         Host.scaled = SDL_CreateTexture(Host.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
@@ -614,12 +267,15 @@ static bool MakeTextures() {
 static void PresentRenderer() {
     int w = 0, h = 0;
     if (SDL_GetRendererOutputSize(Host.renderer, &w, &h) != 0 || w <= 0 || h <= 0) return;
-    if (!Host.layoutValid || w != Host.width || h != Host.height || !Host.frame) {
+    if (!Host.layoutValid || w != Host.sdlWidth || h != Host.sdlHeight || !Host.frame) {
         Layout(w, h);
         if (!MakeTextures()) return;
     }
-    static SDL_PixelFormat* argb = SDL_AllocFormat(SDL_PIXELFORMAT_ARGB8888);
-    UpdateLut(argb);
+    if (!Host.argb) {
+        Host.argb = SDL_AllocFormat(SDL_PIXELFORMAT_ARGB8888);
+        if (!Host.argb) return;  // out of memory: the next frame tries again
+    }
+    UpdateLut(Host.argb);
     if (!Host.redrawAll && std::memcmp(VideoMemory, Host.shown, ScreenBytes) == 0) return;
     void* pixels;
     int pitch;
@@ -636,9 +292,10 @@ static void PresentRenderer() {
         SDL_SetRenderTarget(Host.renderer, nullptr);
         picture = Host.scaled;
     }
+    const SDL_Rect to = ToSdl(Host.layout.picture);
     SDL_SetRenderDrawColor(Host.renderer, 0, 0, 0, 255);
     SDL_RenderClear(Host.renderer);
-    SDL_RenderCopy(Host.renderer, picture, nullptr, &Host.picture);
+    SDL_RenderCopy(Host.renderer, picture, nullptr, &to);
     SDL_RenderPresent(Host.renderer);
     Host.redrawAll = false;
 }
@@ -671,10 +328,10 @@ static void FrameBegins() {
 static void HandleEvent(const SDL_Event& e, int64_t now) {
     switch (e.type) {
         case SDL_KEYDOWN:
-            HostKeyDown(e.key, now);
+            KeyDown(e.key, now);
             break;
         case SDL_KEYUP:
-            HostKeyUp(e.key);
+            KeyUp(e.key);
             break;
         case SDL_QUIT:
             Host.quitRequested = true;
@@ -695,7 +352,7 @@ static void HandleEvent(const SDL_Event& e, int64_t now) {
                     Host.redrawAll = true;
                     break;
                 case SDL_WINDOWEVENT_FOCUS_LOST:
-                    ReleaseAllKeys();
+                    ReleaseKeys();
                     break;
                 default:
                     break;
@@ -716,7 +373,7 @@ static void PumpEvents() {
     SDL_Event e;
     while (SDL_PollEvent(&e)) HandleEvent(e, ClockNs());
     Host.pumpedNs = ClockNs();
-    TypematicRepeats(Host.pumpedNs);
+    KeyRepeats(Host.pumpedNs);
 }
 
 // Whether the window may have events: on X11 the connection is asked, which
@@ -738,7 +395,7 @@ static void TakeEvents() {
     if (EventsWaiting() || ClockNs() - Host.pumpedNs > 100000000)
         PumpEvents();
     else
-        TypematicRepeats(ClockNs());
+        KeyRepeats(ClockNs());
 }
 
 #if defined(SDL_VIDEO_DRIVER_X11)
@@ -866,27 +523,11 @@ static PresentPath ChoosePath() {
     return hardware ? PathRenderer : PathSurface;
 }
 
-// The largest 4:3 window up to 960x720 that leaves room on the screen.
-static void DefaultWindowSize(int& w, int& h) {
+static void WindowSize(int& w, int& h) {
     w = 960;
     h = 720;
     SDL_Rect usable;
-    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return;
-    const int maxW = usable.w * 9 / 10, maxH = usable.h * 9 / 10;
-    for (int k = 3; k >= 1; k--) {
-        if (ScreenWidth * k <= maxW && 240 * k <= maxH) {
-            w = ScreenWidth * k;
-            h = 240 * k;
-            return;
-        }
-    }
-    if (int64_t(maxW) * 3 >= int64_t(maxH) * 4) {
-        h = std::max(maxH, 3);
-        w = h * 4 / 3;
-    } else {
-        w = std::max(maxW, 4);
-        h = w * 3 / 4;
-    }
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0) DefaultWindowSize(usable.w, usable.h, w, h);
 }
 
 static void OpenWindow() {
@@ -896,7 +537,7 @@ static void OpenWindow() {
     // The window's own pixels, not a renderer behind them.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     int w, h;
-    DefaultWindowSize(w, h);
+    WindowSize(w, h);
     Host.window =
         SDL_CreateWindow("Splash", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, SDL_WINDOW_RESIZABLE);
     if (!Host.window) NoDisplay(std::string("SDL: ") + SDL_GetError());
@@ -904,9 +545,12 @@ static void OpenWindow() {
 #if defined(SDL_VIDEO_DRIVER_X11)
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
-    Host.x11 =
-        SDL_GetWindowWMInfo(Host.window, &info) && info.subsystem == SDL_SYSWM_X11 ? info.info.x11.display : nullptr;
+    const bool x11 = SDL_GetWindowWMInfo(Host.window, &info) && info.subsystem == SDL_SYSWM_X11;
+    Host.x11 = x11 ? info.info.x11.display : nullptr;
+    Host.x11Window = x11 ? info.info.x11.window : 0;
 #endif
+    // Keys, not text: an input method must not catch them.
+    SDL_StopTextInput();
     if (Host.path == PathRenderer) {
         Host.renderer = SDL_CreateRenderer(Host.window, -1, 0);
         if (!Host.renderer) Host.path = PathSurface;
@@ -915,11 +559,13 @@ static void OpenWindow() {
 }
 
 static void CloseWindow() {
-    ReleaseAllKeys();
+    ReleaseKeys();
     DestroyTextures();
     if (Host.renderer) SDL_DestroyRenderer(Host.renderer);
     if (Host.staging) SDL_FreeSurface(Host.staging);
     if (Host.window) SDL_DestroyWindow(Host.window);
+    if (Host.argb) SDL_FreeFormat(Host.argb);
+    Host.argb = nullptr;
     Host.renderer = nullptr;
     Host.staging = nullptr;
     Host.surface = nullptr;
@@ -942,7 +588,6 @@ void SetGraphicsMode() {
         const char* stats = std::getenv("SPLASH_STATS");
         Stats.enabled = stats && *stats && std::strcmp(stats, "0") != 0;
     }
-    BuildKeyTable();
     Vga.mode = ModeGraphics;
     std::memset(VideoMemory, 0, ScreenBytes);
     OpenWindow();
@@ -973,7 +618,7 @@ void BackendPollKeyboard(KeyboardAccess access) {
             Keys.unseen.clear();
         }
     } else if (Host.quitRequested) {
-        KeyboardPress(1, 27, false);  // the close button is Escape to the game
+        KeyboardPress(ScanEscape, 27, false);  // the close button is Escape to the game
     }
 }
 

@@ -238,15 +238,17 @@ grep -q "key-to-present latency mean [0-9.]* ms, max [0-9.]* ms ([0-9]* keys)" "
 
 # Alt+Enter toggles full screen and types nothing: of the keys typed in this
 # run only the space reaches the keyboard buffer, as SPLASH_STATS counts them.
-# (Without a window manager SDL takes 100 ms for each switch, and its idea of
-# the window's size goes wrong, so neither the pace nor the picture is checked.)
-# Then Ctrl-Break while aiming: "^C" and exit 255.
+# Without a window manager the window keeps its size, and the picture stays
+# laid out for it. (SDL takes 100 ms for each switch, so the pace is not
+# checked.) Then Ctrl-Break while aiming: "^C" and exit 255.
 start_game
 sleep 0.3
 xdotool key --window "$WID" alt+Return
-sleep 0.3
+sleep 0.5
+check_picture "after Alt+Enter"
 xdotool key --window "$WID" alt+Return
-sleep 0.3
+sleep 0.5
+check_picture "after Alt+Enter twice"
 xdotool key --window "$WID" space
 sleep 0.3
 xdotool key --window "$WID" ctrl+Pause 2>/dev/null
