@@ -498,8 +498,6 @@ int main(int argc, char** argv) {
     const std::string cwd = getcwd(cwdBuffer, sizeof cwdBuffer) ? cwdBuffer : ".";
     pngPath = Absolute(pngPath, cwd);
     csvPath = Absolute(csvPath, cwd);
-    FILE* csv = nullptr;
-    if (!csvPath.empty() && !(csv = std::fopen(csvPath.c_str(), "w"))) UsageError("cannot write " + csvPath);
     if (!dataDir.empty() && chdir(dataDir.c_str()) != 0)
         UsageError("cannot use data folder '" + dataDir + "': " + std::strerror(errno));
 
@@ -508,6 +506,9 @@ int main(int argc, char** argv) {
     // game's message and exit code.
     RandomSeedFixed = true;
     StartGame();
+    // Opened only now, so that a refused data file leaves no table behind.
+    FILE* csv = nullptr;
+    if (!csvPath.empty() && !(csv = std::fopen(csvPath.c_str(), "w"))) UsageError("cannot write " + csvPath);
     const AimState atStart = SaveAim();
     RunFrame();  // the first frame, for the picture: channel, needle, status line
     const std::vector<uint8_t> firstFrame(VideoMemory, VideoMemory + ScreenBytes);
