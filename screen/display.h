@@ -13,7 +13,7 @@
 // Allocated by InitScreen, released by DoneScreen; null outside that span.
 // One per thread, so that a tool can fly particles on several threads, each
 // through a frame of its own; the game itself has one thread.
-extern thread_local uint8_t* BackBuffer;
+extern thread_local constinit uint8_t* BackBuffer;
 
 // 256 entries of red, green, blue (0..63 each), colour-index order.
 extern uint8_t Palette[768];
