@@ -222,7 +222,9 @@ struct Rgb {
 };
 
 // Bright marks that stand apart from the channel's blues.
-static const Rgb OutcomeColours[OutcomeCount] = {{255, 224, 64}, {255, 72, 40}, {224, 80, 255}, {200, 200, 200}};
+// Bright marks that stand apart from the channel's blues and from the red of
+// the ball and the needle.
+static const Rgb OutcomeColours[OutcomeCount] = {{255, 230, 60}, {255, 80, 210}, {80, 230, 255}, {225, 225, 225}};
 static const Rgb CanvasColour = {24, 24, 30};
 static const Rgb OutsideColour = {56, 56, 64};
 static const Rgb TextColour = {240, 240, 240};
@@ -275,7 +277,7 @@ constexpr int BarHeight = 5;
 constexpr int LegendTop = BarTop + BarHeight + 12;
 constexpr int NotesTop = LegendTop + 2 * 14 + 6;
 constexpr int CanvasWidth = MapLeft + MapWidth + Margin + 8;
-constexpr int CanvasHeight = NotesTop + 3 * 12 + Margin;
+constexpr int CanvasHeight = NotesTop + 4 * 12 + Margin;
 
 static Rgb PaletteColour(uint8_t index) {
     const uint8_t* c = &Vga.colourTable[index * 3];
@@ -359,11 +361,13 @@ static void DrawLegend(const std::vector<Shot>& shots) {
         FillRect(x, y, 8, 8, OutcomeColours[o]);
         DrawText(x + 12, y, std::to_string(counts[o]) + " " + Labels[o], TextColour);
     }
-    DrawText(Margin, NotesTop, "Left: the first frame, a mark where each shot stops; the bar below it:", DimTextColour);
-    DrawText(Margin, NotesTop + 12, "the columns where one stops in the water. Right: the angle fixed in one of",
-             DimTextColour);
-    DrawText(Margin, NotesTop + 24, "the first 256 swinging frames and the power, coloured by where the shot stops.",
-             DimTextColour);
+    static const char* const Notes[] = {
+        "Left: the first frame, marked where each shot stops; the bar under it shows",
+        "the columns in which a shot stops in the water (else on another colour).",
+        "Right: each angle of the first 256 swinging frames by power, coloured by how",
+        "its shot stops.",
+    };
+    for (int n = 0; n < 4; n++) DrawText(Margin, NotesTop + 12 * n, Notes[n], DimTextColour);
 }
 
 static bool WritePicture(const std::string& path, int scale, const std::vector<uint8_t>& firstFrame,
