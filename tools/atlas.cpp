@@ -413,15 +413,14 @@ static void ReportCycles(const std::vector<AimState>& states, const std::vector<
         FlyShots(shots, jobs);
         int anglesDiffer = 0;
         double most = 0;
-        for (uint32_t k = 0; k < SwingFramesPerCycle; k++) {
-            const Shot& a = first[size_t(k) * PowerCount];
-            const Shot& b = shots[size_t(k) * PowerCount];
-            const double d = std::fabs(ToDouble(b.angle) - ToDouble(a.angle));
-            if (std::memcmp(a.angle.bytes, b.angle.bytes, sizeof a.angle.bytes) != 0) anglesDiffer++;
-            most = std::max(most, d);
+        for (uint32_t k = 1; k <= SwingFramesPerCycle; k++) {
+            const Real48 a = states[k].angle, b = states[base + k].angle;
+            if (std::memcmp(a.bytes, b.bytes, sizeof a.bytes) != 0) anglesDiffer++;
+            most = std::max(most, std::fabs(ToDouble(b) - ToDouble(a)));
         }
         int moved = 0, otherPixel = 0, otherOutcome = 0;
-        for (size_t i = 0; i < shots.size(); i++) {
+        // Both tables hold the same powers for each frame, in the same order.
+        for (size_t i = 0; i < std::min(shots.size(), first.size()); i++) {
             const Shot& a = first[i];
             const Shot& b = shots[i];
             if (std::memcmp(&a.end.x, &b.end.x, sizeof a.end.x) || std::memcmp(&a.end.y, &b.end.y, sizeof a.end.y) ||
@@ -432,7 +431,7 @@ static void ReportCycles(const std::vector<AimState>& states, const std::vector<
         }
         std::printf(
             "cycle %u: swinging frames %u-%u: %d of %u angles differ from cycle 1, by at most %s degrees; "
-            "of %zu shots %d stop elsewhere or later, %d in another pixel, %d on another colour\n",
+            "of %zu shots %d stop elsewhere or later, %d in another pixel, %d with another outcome or colour\n",
             unsigned(m), unsigned(base + 1), unsigned(base + SwingFramesPerCycle), anglesDiffer,
             unsigned(SwingFramesPerCycle), ShortestDouble(most).c_str(), shots.size(), moved, otherPixel, otherOutcome);
     }
