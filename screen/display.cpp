@@ -6,7 +6,7 @@
 
 #include "imagefiles/fatal.h"
 
-uint8_t* BackBuffer = nullptr;
+thread_local constinit uint8_t* BackBuffer = nullptr;
 uint8_t Palette[768];
 ImageTableRecord ImageTable;
 

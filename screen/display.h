@@ -11,7 +11,9 @@
 
 // The frame being composed: 320 x 200 palette indexes, row-major, top row first.
 // Allocated by InitScreen, released by DoneScreen; null outside that span.
-extern uint8_t* BackBuffer;
+// One per thread, so that a tool can fly particles on several threads, each
+// through a frame of its own; the game itself has one thread.
+extern thread_local constinit uint8_t* BackBuffer;
 
 // 256 entries of red, green, blue (0..63 each), colour-index order.
 extern uint8_t Palette[768];

@@ -61,11 +61,19 @@ struct RealText {
 // One for each stored value of a line: angle, power, then x, y, vx, vy, ay of each particle.
 static RealText RealTexts[2 + ParticleCount * 5];
 
-// The shortest text that reads back as the same double.
+size_t WriteShortestReal(char* out, Real48 r) {
+    // Shortest round trip: to_chars without a precision.
+    return size_t(std::to_chars(out, out + 31, ToDouble(r)).ptr - out);
+}
+
+std::string ShortestReal(Real48 r) {
+    char text[32];
+    return std::string(text, WriteShortestReal(text, r));
+}
+
 static void PutReal(TraceWriter& w, RealText& cache, Real48 r) {
     if (!cache.made || std::memcmp(cache.value.bytes, r.bytes, sizeof r.bytes) != 0) {
-        const auto result = std::to_chars(cache.text, cache.text + sizeof cache.text, ToDouble(r));
-        cache.length = uint8_t(result.ptr - cache.text);
+        cache.length = uint8_t(WriteShortestReal(cache.text, r));
         cache.value = r;
         cache.made = true;
     }

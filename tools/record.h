@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <string>
 
+#include "game/real48.h"
+
 struct RecordOptions {
     std::string tracePath;  // "-" for standard output; empty for none
     std::string pngPath;    // the last frame shown
@@ -24,6 +26,11 @@ bool RecordOpen(const RecordOptions& options, std::string& error);
 void RecordFrame(uint32_t frame);
 // Writes what is left (the last frame's PNG, the GIF's end) and closes all.
 void RecordEnd();
+
+// The shortest decimal that reads back as the same double as r, as the
+// trace writes every real; returns its length (at most 31 characters).
+size_t WriteShortestReal(char* out, Real48 r);
+std::string ShortestReal(Real48 r);
 
 // The trace line of the game state now, without the line end.
 std::string TraceLine(uint32_t frame);
