@@ -7,8 +7,10 @@
 #include "game/aim.h"
 #include "game/game.h"
 #include "game/particle.h"
+#include "game/state.h"
 #include "platform/backend.h"
 #include "platform/platform.h"
+#include "platform/scancodes.h"
 #include "screen/display.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/run.h"
@@ -80,20 +82,16 @@ struct InProcess : testing::Test {
     void TearDown() override {
         DoneScreen();
         ReleaseAllPictures();
-        for (Particle& p : Particles) p = Particle{};
-        Angle = Power = Real48{};
-        SwingCounter = 0;
-        PowerStep = 0;
-        AngleLocked = PowerLocked = false;
+        ResetGameState();
         ASSERT_EQ(chdir(cwd), 0);
     }
 };
 
 TEST_F(InProcess, StartUpLeavesBothPicturesInTheirSlotsWithCountZero) {
     EXPECT_EQ(ImageTable.count, 0);
-    EXPECT_EQ(ImageTable.slots[1].width, 320);
-    EXPECT_EQ(ImageTable.slots[1].height, 35);
-    EXPECT_NE(ImageTable.slots[0].pixels, nullptr);
+    EXPECT_EQ(ImageTable.slots[ChannelSlot].width, 320);
+    EXPECT_EQ(ImageTable.slots[ChannelSlot].height, 35);
+    EXPECT_NE(ImageTable.slots[PointerSlot].pixels, nullptr);
     EXPECT_EQ(Vga.mode, ModeGraphics);
     EXPECT_EQ(std::memcmp(Vga.colourTable, Palette, 768), 0);
     EXPECT_TRUE(Particles[Ball].stopped);
@@ -101,10 +99,10 @@ TEST_F(InProcess, StartUpLeavesBothPicturesInTheirSlotsWithCountZero) {
 
 TEST_F(InProcess, FirstFrameShowsChannelNeedleAndStatusButNoBall) {
     RunFrame();
-    const ImageSlot& channel = ImageTable.slots[1];
-    for (int y = 165; y < 200; y++)
+    const ImageSlot& channel = ImageTable.slots[ChannelSlot];
+    for (int y = ChannelY; y < 200; y++)
         for (int x = 0; x < 320; x++) {
-            uint8_t p = channel.pixels[(y - 165) * 320 + x];
+            uint8_t p = channel.pixels[(y - ChannelY) * 320 + x];
             if (p) {
                 ASSERT_EQ(VideoMemory[y * 320 + x], p) << x << "," << y;
             }
@@ -124,14 +122,14 @@ TEST_F(InProcess, HundredThousandFramesOfShotsAlwaysLandAndAimAgain) {
     int nextKey = 40;
     for (int frame = 1; frame <= 100000; frame++) {
         if (frame == nextKey) {
-            KeyboardPress(0x39, ' ');
-            KeyboardRelease(0x39);
+            KeyboardPress(ScanSpace, ' ');
+            KeyboardRelease(ScanSpace);
             keySeed = keySeed * 1103515245u + 12345u;
             nextKey = frame + 5 + int((keySeed >> 16) % 200);
         }
         bool wasFlying = !Particles[Ball].stopped;
         RunFrame();
-        ASSERT_NE(ReadScanCode(), 1);
+        ASSERT_NE(ReadScanCode(), ScanEscape);
         if (!Particles[Ball].stopped) {
             if (!wasFlying) shots++;
             flight++;
