@@ -3,8 +3,10 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <utility>
 
 #include "game/aim.h"
+#include "game/droplets.h"
 #include "game/game.h"
 #include "game/particle.h"
 #include "game/state.h"
@@ -112,6 +114,69 @@ TEST_F(InProcess, FirstFrameShowsChannelNeedleAndStatusButNoBall) {
     for (int y = 1; y <= 16; y++)
         for (int x = 1; x < 100; x++) text += VideoMemory[y * 320 + x] == 23;
     EXPECT_GT(text, 20);
+}
+
+// A spot of the channel whose colour passes the test and whose pixel above
+// is empty, as a screen position.
+std::pair<int, int> SpotOnTheChannel(bool (*wanted)(uint8_t)) {
+    const ImageSlot& channel = ImageTable.slots[ChannelSlot];
+    for (int y = 1; y < channel.height; y++)
+        for (int x = 0; x < channel.width; x++)
+            if (wanted(channel.pixels[y * channel.width + x]) && channel.pixels[(y - 1) * channel.width + x] == 0)
+                return {ChannelX + x, ChannelY + y};
+    ADD_FAILURE() << "no such spot on the channel";
+    return {0, 0};
+}
+
+uint32_t AfterDraws(uint32_t seed, int draws) {
+    for (int i = 0; i < draws; i++) seed = seed * 134775813u + 1u;
+    return seed;
+}
+
+// The splash: spawned in the very frame in which the ball's step finds water
+// (40 draws, and the droplets make their first step in that frame too), once,
+// and never for a stop on anything else.
+TEST_F(InProcess, TheBallSplashesInTheFrameItLandsInWaterOnceAndOnlyThere) {
+    const struct {
+        const char* what;
+        bool (*colour)(uint8_t);
+        bool splashes;
+    } cases[] = {
+        {"water", [](uint8_t c) { return c == ColourWater; }, true},
+        {"a solid colour", [](uint8_t c) { return c != ColourEmpty && c != ColourWater && c != ColourDroplet; }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetGameState();
+        RandSeed = 2024;
+        const auto [x, y] = SpotOnTheChannel(c.colour);
+        // One step of a quarter time unit takes the ball one row down, onto the spot.
+        Particle& ball = Particles[Ball];
+        ball.x = ToReal48(x + 0.5L);
+        ball.y = ToReal48(y - 0.5L);
+        ball.vy = ToReal48(4);
+        ball.colour = BallColour;
+        RunFrame();
+        EXPECT_TRUE(ball.stopped);
+        EXPECT_FALSE(ball.inWater) << "the splash clears it; without one it was never set";
+        EXPECT_EQ(Trunc(ToExtended(ball.y)), y);
+        EXPECT_EQ(RandSeed, AfterDraws(2024, c.splashes ? 40 : 0));
+        for (int i = FirstDroplet; i <= LastDroplet; i++) {
+            const Particle& d = Particles[i];
+            if (!c.splashes) {
+                EXPECT_EQ(d.colour, 0) << "droplet " << i << " was spawned";
+                continue;
+            }
+            EXPECT_EQ(d.colour, ColourDroplet) << "droplet " << i;
+            EXPECT_LT(ToExtended(d.y), ToExtended(ball.y)) << "droplet " << i << " has not made its first step";
+        }
+        // The next frame aims; the droplets fly on from where they are.
+        const GameState landed = SaveGameState();
+        RunFrame();
+        EXPECT_EQ(RandSeed, landed.randSeed) << "spawned again";
+        for (int i = FirstDroplet; i <= LastDroplet && c.splashes; i++)
+            EXPECT_LT(ToExtended(Particles[i].y), ToExtended(landed.particles[i].y)) << "droplet " << i;
+    }
 }
 
 // A long run with a shot every few hundred frames: every flight ends and the
