@@ -20,29 +20,22 @@
 #include <string>
 #include <vector>
 
-#include "bench/convert.h"
+#include "bench/frame_pixels.h"
 #include "game/aim.h"
 #include "game/droplets.h"
 #include "game/game.h"
 #include "game/particle.h"
 #include "game/real48.h"
+#include "game/state.h"
 #include "game/status.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
+#include "platform/scancodes.h"
 #include "screen/display.h"
 #include "screen/image.h"
 #include "tools/record.h"
 
 // ---------------------------------------------------------------- game states
-
-struct GameState {
-    Particle particles[ParticleCount];
-    Real48 angle, power;
-    uint8_t swingCounter;
-    int8_t powerStep;
-    bool angleLocked, powerLocked;
-    uint32_t randSeed;
-};
 
 // Frames as the key script plays them; Played[f] is the state at the start of frame f.
 constexpr uint32_t AngleKeyFrame = 261, PowerKeyFrame = 271;
@@ -56,30 +49,6 @@ constexpr Stretch Aiming = {1, 256}, Flight = {272, 364}, Splash = {366, 376};
 constexpr Stretch Traced = {346, 409};
 
 static GameState* Played;
-
-static GameState SaveState() {
-    GameState s;
-    std::memcpy(s.particles, Particles, sizeof Particles);
-    s.angle = Angle;
-    s.power = Power;
-    s.swingCounter = SwingCounter;
-    s.powerStep = PowerStep;
-    s.angleLocked = AngleLocked;
-    s.powerLocked = PowerLocked;
-    s.randSeed = RandSeed;
-    return s;
-}
-
-static void RestoreState(const GameState& s) {
-    std::memcpy(Particles, s.particles, sizeof Particles);
-    Angle = s.angle;
-    Power = s.power;
-    SwingCounter = s.swingCounter;
-    PowerStep = s.powerStep;
-    AngleLocked = s.angleLocked;
-    PowerLocked = s.powerLocked;
-    RandSeed = s.randSeed;
-}
 
 [[noreturn]] static void SetUpFailed(const char* what) {
     std::fprintf(stderr, "splash-bench: %s\n", what);
@@ -100,14 +69,14 @@ static void PlayToTheStates() {
     if (chdir(data ? data : SPLASH_DATA_DIR) != 0) SetUpFailed("cannot enter the data folder");
     RandomSeedFixed = true;
     RandomSeedValue = 1;
-    Headless.keys = {{AngleKeyFrame, 0x39, ' ', KeyPress},
-                     {AngleKeyFrame + 1, 0x39, 0, KeyRelease},
-                     {PowerKeyFrame, 0x39, ' ', KeyPress},
-                     {PowerKeyFrame + 1, 0x39, 0, KeyRelease}};
+    Headless.keys = {{AngleKeyFrame, ScanSpace, ' ', KeyPress},
+                     {AngleKeyFrame + 1, ScanSpace, 0, KeyRelease},
+                     {PowerKeyFrame, ScanSpace, ' ', KeyPress},
+                     {PowerKeyFrame + 1, ScanSpace, 0, KeyRelease}};
     Played = new GameState[LastPlayedFrame + 1];
     StartGame();
     for (uint32_t frame = 1; frame <= LastPlayedFrame; frame++) {
-        Played[frame] = SaveState();
+        Played[frame] = SaveGameState();
         RunFrame();
         ReadScanCode();
     }
@@ -117,11 +86,11 @@ static void PlayToTheStates() {
     for (uint32_t f = Flight.first; f <= Flight.last; f++)
         if (At(f).particles[Ball].stopped) SetUpFailed("the ball should be flying in frames 272 to 364");
     for (uint32_t f = Splash.first; f <= Splash.last; f++) {
-        RestoreState(At(f));
+        RestoreGameState(At(f));
         if (DropletsInFlight() != LastDroplet)
             SetUpFailed("all twenty droplets should be flying in frames 366 to 376 (is data/ the default data?)");
     }
-    RestoreState(At(Splash.first));
+    RestoreGameState(At(Splash.first));
     RunFrame();  // VideoMemory now shows a splash, the input of the conversions
 }
 
@@ -162,7 +131,7 @@ BENCHMARK(BM_FloorLookup32)->Name("Floor/Lookup");
 static void BM_Frame(benchmark::State& state, Stretch frames) {
     uint32_t f = frames.first;
     for (auto _ : state) {
-        RestoreState(At(f));
+        RestoreGameState(At(f));
         RunFrame();
         benchmark::ClobberMemory();
         f = f == frames.last ? frames.first : f + 1;
@@ -185,7 +154,7 @@ BENCHMARK(BM_ClearBuffer)->Name("Step/ClearBuffer");
 static void BM_DrawImage(benchmark::State& state) {
     ClearBuffer();
     for (auto _ : state) {
-        DrawImage(0, 165, 1);
+        DrawImage(ChannelX, ChannelY, ChannelSlot);
         benchmark::ClobberMemory();
     }
 }
@@ -194,10 +163,10 @@ BENCHMARK(BM_DrawImage)->Name("Step/DrawImage");
 // Through the whole swing: the cost of sine and cosine depends on the angle.
 static void BM_AimAndLaunch(benchmark::State& state) {
     ClearBuffer();
-    DrawImage(0, 165, 1);
+    DrawImage(ChannelX, ChannelY, ChannelSlot);
     uint32_t f = Aiming.first;
     for (auto _ : state) {
-        RestoreState(At(f));
+        RestoreGameState(At(f));
         AimAndLaunch();
         benchmark::ClobberMemory();
         f = f == Aiming.last ? Aiming.first : f + 1;
@@ -223,9 +192,9 @@ struct StepScene {
 static StepScene Scene;
 
 static void SetUpScene(const GameState& from, bool aim, int first, int last) {
-    RestoreState(from);
+    RestoreGameState(from);
     ClearBuffer();
-    DrawImage(0, 165, 1);
+    DrawImage(ChannelX, ChannelY, ChannelSlot);
     if (aim) AimAndLaunch();
     std::memcpy(Scene.background, BackBuffer, ScreenBytes);
     Scene.drawn.clear();
@@ -237,7 +206,7 @@ static void SetUpScene(const GameState& from, bool aim, int first, int last) {
         if (at >= 0) Scene.drawn.push_back(at);
     }
     std::memcpy(BackBuffer, Scene.background, ScreenBytes);
-    RestoreState(from);
+    RestoreGameState(from);
 }
 
 static void PutBackDrawnPixels() {
@@ -272,7 +241,7 @@ BENCHMARK_CAPTURE(BM_AdvanceDroplets, ZeroRecords, 316u)->Name("Step/AdvanceDrop
 BENCHMARK_CAPTURE(BM_AdvanceDroplets, Splash, Splash.first)->Name("Step/AdvanceDroplets(splash)");
 
 static void BM_DrawStatusLine(benchmark::State& state) {
-    RestoreState(At(Splash.first));
+    RestoreGameState(At(Splash.first));
     for (auto _ : state) {
         DrawStatusLine();
         benchmark::ClobberMemory();
@@ -328,7 +297,7 @@ static void BM_TraceLine(benchmark::State& state) {
     size_t bytes = 0;
     uint32_t f = Traced.first;
     for (auto _ : state) {
-        RestoreState(At(f));
+        RestoreGameState(At(f));
         std::string line = TraceLine(f);
         bytes += line.size();
         benchmark::DoNotOptimize(line.data());

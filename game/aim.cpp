@@ -15,9 +15,10 @@ bool PowerLocked;
 constexpr Extended SwingAmplitude = 5;  // degrees per frame at most
 constexpr int SwingAdvance = 5;         // 256ths of a period per frame
 constexpr Extended PowerAtStart = 20;
+// The power turns downwards once it reaches PowerTop, and upwards once it
+// falls below PowerTurnsUpBelow: it runs from 30 down to 2, then up again.
 constexpr Extended PowerTop = 30;
-constexpr Extended PowerBottom = 3;
-constexpr Extended BallGravity = 0.0981L;  // stored as the nearest Real48
+constexpr Extended PowerTurnsUpBelow = 3;
 
 // The sine of the swing's phase. The phase has 256 values, so each sine is
 // worked out once, the first time it is needed, and kept.
@@ -53,7 +54,7 @@ void AimAndLaunch() {
     if (AngleLocked && !PowerLocked) {
         Power = ToReal48(ToExtended(Power) + PowerStep);
         if (ToExtended(Power) >= PowerTop) PowerStep = -1;
-        if (ToExtended(Power) < PowerBottom) PowerStep = 1;
+        if (ToExtended(Power) < PowerTurnsUpBelow) PowerStep = 1;
         PowerLocked = KeyWaiting();
         DrainKeyboard();
     }

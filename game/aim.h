@@ -18,6 +18,7 @@ extern bool PowerLocked;
 constexpr int16_t LaunchX = 5;
 constexpr int16_t LaunchY = 164;
 constexpr uint8_t BallColour = 4;
+constexpr Extended BallGravity = 0.0981L;  // stored as the nearest Real48
 
 // One frame of aiming: swings the angle until a key fixes it, then the power
 // until a key fixes that and fires the ball; draws the needle every time.

@@ -8,15 +8,14 @@
 #include "imagefiles/loadimage.h"
 #include "imagefiles/palette.h"
 #include "platform/platform.h"
+#include "platform/scancodes.h"
 #include "screen/display.h"
 #include "screen/image.h"
 
-constexpr uint8_t ScanEscape = 1;
-
 void StartGame() {
     Randomize();
-    LoadImage("zeiger.scx");  // slot 0, loaded but never shown
-    LoadImage("kanal.scx");   // slot 1, the channel
+    LoadImage("zeiger.scx");  // the first free slot: PointerSlot, never shown
+    LoadImage("kanal.scx");   // the next one: ChannelSlot
     InitScreen();
     LoadPalette("gfx2.pal");
     SetPalette();
@@ -25,7 +24,7 @@ void StartGame() {
 
 void RunFrame() {
     ClearBuffer();
-    DrawImage(0, 165, 1);
+    DrawImage(ChannelX, ChannelY, ChannelSlot);
     // The ball flies or the player aims, never both in one frame.
     if (Particles[Ball].stopped)
         AimAndLaunch();

@@ -4,6 +4,16 @@
 // which never returns: the game ends the process with its exit code.
 #pragma once
 
+#include <cstdint>
+
+// The pictures of the start-up: the pointer is loaded into slot 0 and never
+// shown; the channel, in slot 1, is drawn every frame with its top-left
+// corner at (ChannelX, ChannelY).
+constexpr uint8_t PointerSlot = 0;
+constexpr uint8_t ChannelSlot = 1;
+constexpr int16_t ChannelX = 0;
+constexpr int16_t ChannelY = 165;
+
 // Seeds the random generator, loads the pictures, switches to graphics, loads
 // and sets the palette, and marks the ball stopped so the first frame aims.
 void StartGame();

@@ -5,14 +5,17 @@
 #include <climits>
 #include <cmath>
 
-#include "imagefiles/fatal.h"
+#include "platform/runtime.h"
 
 using namespace real48;
 
-void real48::StoreOverflow() { RuntimeError(205, place::StoreReal); }
+// A physics value too large for a Real48.
+constexpr ErrorPlace StoreRealPlace{0x1000, 0x0010};
+
+void real48::StoreOverflow() { RuntimeError(205, StoreRealPlace); }
 
 Real48 real48::StoreUnusual(Extended e) {
-    if (!std::isfinite(e)) RuntimeError(205, place::StoreReal);
+    if (!std::isfinite(e)) RuntimeError(205, StoreRealPlace);
     if (e == 0) return Real48{};
     int exponent = 0;
     // e = m * 2^exponent with 0.5 <= |m| < 1; |m| * 2^64 is the whole 64-bit significand.

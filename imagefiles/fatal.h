@@ -1,6 +1,7 @@
-// fatal.h - the two ways the program stops when something goes wrong.
+// fatal.h - the stop for a data file that the loader rejects, and the places
+// of the loaders' run-time errors (the stops themselves: platform/runtime.h).
 //
-//   uint16_t rc = FileOpen(name, f); CheckIo(rc, PlaceOpenImage);
+//   CheckIo(FileOpen(name, f), place::ImageOpen);
 //   if (bad) FatalError(name + " ist kein 8 Bit BMP", 1);
 //
 // Neither stop restores the text mode or releases memory.
@@ -9,33 +10,18 @@
 #include <cstdint>
 #include <string>
 
-// The place printed in a run-time error report ("at SSSS:OOOO"). Each failing
-// step has its own, so a report tells them apart.
-struct ErrorPlace {
-    uint16_t segment;
-    uint16_t offset;
-};
+#include "platform/runtime.h"
 
-// Writes "Runtime error NNN at SSSS:OOOO.\r\n" to standard output and exits
-// with the low 8 bits of code.
-[[noreturn]] void RuntimeError(uint16_t code, ErrorPlace place);
-// Returns when outcome is 0 (DosOk); otherwise RuntimeError(outcome, place).
-void CheckIo(uint16_t outcome, ErrorPlace place);
 // Writes message (code page 437, cut at 255 characters) and a line end to the
 // console, then exits with code. A failed write becomes a run-time error.
 [[noreturn]] void FatalError(const std::string& message, uint16_t code);
 
-// Takes a heap block or stops with run-time error 203 (size 0 gives nullptr).
-void* GetMemOrStop(uint32_t size, ErrorPlace place);
-
 // Texts are at most 255 characters; a joined text is cut there.
 std::string CutText(std::string text);
 
-// Places of the reports, one per failing step.
+// Places of the loaders' reports, one per failing step.
 namespace place {
-constexpr ErrorPlace StoreReal{0x1000, 0x0010};   // a physics value too large for a Real48
-constexpr ErrorPlace BackBuffer{0x2000, 0x0020};  // InitScreen: no heap for the back buffer
-constexpr ErrorPlace ImageOpen{0x3000, 0x0010};   // LoadImage: open
+constexpr ErrorPlace ImageOpen{0x3000, 0x0010};  // LoadImage: open
 constexpr ErrorPlace ImageSignature{0x3000, 0x0020};
 constexpr ErrorPlace ImageClose{0x3000, 0x0030};
 constexpr ErrorPlace ImageBadKindClose{0x3000, 0x0040};

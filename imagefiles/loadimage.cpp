@@ -2,9 +2,12 @@
 #include "imagefiles/loadimage.h"
 
 #include "imagefiles/fatal.h"
+#include "platform/platform.h"
 #include "screen/display.h"
 
-uint8_t BmpColourTable[1024];
+// Work area of ReadBmp: the colour table of the last BMP read into slot 0,
+// 256 entries of blue, green, red and a spare byte.
+static uint8_t BmpColourTable[1024];
 
 // Offsets of the fields that the readers use.
 constexpr uint32_t ScxSizeOffset = 4;
@@ -25,24 +28,10 @@ static uint32_t Long(const uint8_t* b) {
     return uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
 }
 
-void LoadImage(const std::string& name) {
-    std::string fileName = CutText(name);
-    DosFile file{-1};
-    CheckIo(FileOpen(fileName.c_str(), file), place::ImageOpen);
-    uint8_t signature[2];
-    CheckIo(FileRead(file, signature, 2), place::ImageSignature);
-    if (signature[0] == 'R' && signature[1] == 'I') {
-        ReadScx(file, fileName);
-    } else if (signature[0] == 'B' && signature[1] == 'M') {
-        ReadBmp(file, fileName);
-    } else {
-        CheckIo(FileClose(file), place::ImageBadKindClose);
-        FatalError("ERROR: " + fileName + " is not a .bmp or .scx File", 1);
-    }
-    CheckIo(FileClose(file), place::ImageClose);
-}
-
-void ReadScx(DosFile& file, const std::string&) {
+// The readers behind LoadImage. file is open just after the two signature
+// bytes; each fills slot ImageTable.count and then raises the count, and
+// leaves the file open for LoadImage to close.
+static void ReadScx(DosFile& file, const std::string&) {
     ImageSlot& slot = ImageTable.slots[ImageTable.count];
     uint8_t field[2];
     CheckIo(FileSeek(file, ScxSizeOffset), place::ScxSizeSeek);
@@ -59,7 +48,7 @@ void ReadScx(DosFile& file, const std::string&) {
     ImageTable.count++;
 }
 
-void ReadBmp(DosFile& file, const std::string& name) {
+static void ReadBmp(DosFile& file, const std::string& name) {
     ImageSlot& slot = ImageTable.slots[ImageTable.count];
     uint8_t field[4];
     CheckIo(FileSeek(file, BmpBitsOffset), place::BmpBitsSeek);
@@ -119,4 +108,21 @@ void ReadBmp(DosFile& file, const std::string& name) {
         }
     }
     ImageTable.count++;
+}
+
+void LoadImage(const std::string& name) {
+    std::string fileName = CutText(name);
+    DosFile file{-1};
+    CheckIo(FileOpen(fileName.c_str(), file), place::ImageOpen);
+    uint8_t signature[2];
+    CheckIo(FileRead(file, signature, 2), place::ImageSignature);
+    if (signature[0] == 'R' && signature[1] == 'I') {
+        ReadScx(file, fileName);
+    } else if (signature[0] == 'B' && signature[1] == 'M') {
+        ReadBmp(file, fileName);
+    } else {
+        CheckIo(FileClose(file), place::ImageBadKindClose);
+        FatalError("ERROR: " + fileName + " is not a .bmp or .scx File", 1);
+    }
+    CheckIo(FileClose(file), place::ImageClose);
 }

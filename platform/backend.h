@@ -2,21 +2,25 @@
 //
 // Exactly one backend, a source file or a small group of them, is linked into
 // each program:
-//   platform/headless.cpp  - splash-headless, tests, fuzzers, tools
+//   platform/headless.cpp  - splash-headless, tests, tools, benchmarks
 //   platform/sdl.cpp       - splash, the game in a window, with
 //   platform/sdl_keys.cpp    its key translation (no video: tested on its own)
 // A backend defines the platform.h operations that depend on a display
 // (SetGraphicsMode, SetTextMode, ReadDisplayStatus, ExitProgram) and
 // BackendPollKeyboard below. It feeds the keyboard through the Keyboard*
-// functions, which machine.cpp defines for all backends.
+// functions, which keyboard.cpp defines for all backends.
 #pragma once
 
 #include <cstdint>
 
-enum KeyboardAccess : uint8_t { AccessScanCode, AccessBuffer };
+enum KeyboardAccess : uint8_t { AccessScanCode, AccessBuffer, AccessWait };
 // Called by ReadScanCode (AccessScanCode) and by KeyWaiting and ReadKey
 // (AccessBuffer) before they look at the keyboard, so a backend can deliver
-// the host events that are due by then.
+// the host events that are due by then. ReadKey on an empty buffer waits:
+// it calls this with AccessWait, then reads the display status (which, in a
+// backend that paces the retrace, sleeps until the bit changes), until a
+// stroke is there. A backend that can deliver no stroke during that wait
+// stops the program at AccessWait with an internal error.
 void BackendPollKeyboard(KeyboardAccess access);
 
 // A key went down: the last scan code becomes make, and one stroke (ch, make)

@@ -1,5 +1,5 @@
-// dos.cpp - the DOS services every build shares: files, heap, clock, console,
-// standard output and the random generator.
+// dos.cpp - the DOS services every build shares: files, heap, clock, console
+// and standard output.
 //
 // File names are DOS names: looked up without regard to (ASCII) case, '/' or
 // '\' between folders. Host failures come back as the codes a DOS program
@@ -379,25 +379,4 @@ uint16_t StdoutWrite(const char* text, size_t length) {
     // Whatever stdio holds for standard output goes first, to keep the order.
     std::fflush(stdout);
     return WriteAll(STDOUT_FILENO, text, length);
-}
-
-// ---------------------------------------------------------------- random
-
-uint32_t RandSeed;
-bool RandomSeedFixed;
-uint32_t RandomSeedValue;
-
-void Randomize() {
-    if (RandomSeedFixed) {
-        RandSeed = RandomSeedValue;
-        return;
-    }
-    uint16_t cx, dx;
-    GetTime(cx, dx);
-    RandSeed = uint32_t(dx) << 16 | cx;
-}
-
-uint16_t Random(uint16_t n) {
-    RandSeed = RandSeed * 134775813u + 1u;
-    return uint16_t((uint64_t(RandSeed) * n) >> 32);
 }

@@ -8,6 +8,7 @@
 #include "platform/backend.h"
 #include "platform/pacing.h"
 #include "platform/platform.h"
+#include "platform/scancodes.h"
 
 HeadlessConfig Headless;
 
@@ -77,11 +78,18 @@ static void DeliverDueKeys() {
 
 void BackendPollKeyboard(KeyboardAccess access) {
     DeliverDueKeys();
+    if (access == AccessWait) {
+        // Keys arrive between frames, and no frame ends while Read key
+        // waits: the wait would never end.
+        std::fputs("internal error: Read key waits on an empty keyboard buffer, and without a window no key can come\n",
+                   stderr);
+        std::abort();
+    }
     if (access != AccessScanCode) return;
     // The game's test at the end of a frame: what it reads belongs to that
     // frame; the next frame's keys arrive after it.
     if (State.framesShown >= State.keysDueFrame) State.keysDueFrame = State.framesShown + 1;
-    if (Headless.maxFrames != 0 && State.framesShown >= Headless.maxFrames) KeyboardPress(1, 27, false);
+    if (Headless.maxFrames != 0 && State.framesShown >= Headless.maxFrames) KeyboardPress(ScanEscape, 27, false);
 }
 
 void ExitProgram(uint8_t status) {

@@ -2,14 +2,19 @@
 //
 // Everything the game, screen and image-file code needs from the outside world
 // goes through these free functions. There is no real VGA or DOS underneath;
-// the operations are emulated so that the callers see what the PC gave them.
+// the operations are emulated so that the callers see what those would give.
 //
-// Common to every build (platform/dos.cpp, platform/machine.cpp, platform/font.cpp):
-//   files, memory, clock, console, exit bookkeeping, random numbers, the colour
-//   table, the keyboard controller and the BIOS keyboard buffer.
-// Chosen at link time, one backend of one or a few files (platform/backend.h):
-//   platform/headless.cpp  - no window; retraces come at once (tests, tools)
-//   platform/sdl*.cpp      - a real window at the VGA's own 70.086 Hz
+// Common to every program:
+//   platform/dos.cpp       files, heap, clock, console, standard output
+//   platform/vga.cpp       video memory and the colour table
+//   platform/keyboard.cpp  the controller's last scan code and the BIOS buffer
+//   platform/random.cpp    the random generator
+//   platform/font.cpp      the 8x8 font
+//   platform/runtime.cpp   the run-time error stops (platform/runtime.h)
+// Chosen at link time, one backend per program, of one or a few files
+// (platform/backend.h says what a backend provides): platform/headless.cpp has
+// no window and its retraces come at once (tests, tools); platform/sdl*.cpp
+// show a window at the VGA's own 70.086 Hz.
 //
 // Usage, as the game does it:
 //   SetGraphicsMode();                     // window / virtual screen appears
@@ -17,7 +22,7 @@
 //   memcpy(VideoMemory, frame, 64000);     // shown at the next retrace
 //   while (!(ReadDisplayStatus() & 8)) {}  // retrace begins
 //   while (ReadDisplayStatus() & 8) {}     // retrace ends
-//   if (ReadScanCode() == 1) ...           // Escape held
+//   if (ReadScanCode() == ScanEscape) ...  // Escape held (platform/scancodes.h)
 #pragma once
 
 #include <cstddef>
@@ -74,8 +79,9 @@ uint8_t ReadScanCode();
 // BIOS keyboard buffer: true while at least one stroke waits; removes nothing.
 bool KeyWaiting();
 // Takes one stroke's byte: the character code, or 0 and then the scan code on
-// the next call for an extended key. A Ctrl-Break stroke writes "^C" and a
-// line end to the console and ends the program with exit code 255.
+// the next call for an extended key; waits for a stroke when none is there.
+// A Ctrl-Break stroke writes "^C" and a line end to the console and ends the
+// program with exit code 255.
 uint8_t ReadKey();
 
 // ---------------------------------------------------------------- files

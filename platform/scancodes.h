@@ -23,5 +23,15 @@ constexpr uint8_t ScanCapsLock = 0x3A;
 constexpr uint8_t ScanNumLock = 0x45;
 constexpr uint8_t ScanScrollLock = 0x46;  // with Ctrl held: Break
 
+// Keys that the tests, the benchmark and the soak run type.
+constexpr uint8_t Scan5 = 0x06;
+constexpr uint8_t ScanQ = 0x10;
+constexpr uint8_t ScanA = 0x1E;
+constexpr uint8_t ScanX = 0x2D;
+constexpr uint8_t ScanUp = 0x48;  // extended: ScanExtended first
+constexpr uint8_t ScanLeft = 0x4B;
+constexpr uint8_t ScanRight = 0x4D;
+constexpr uint8_t ScanDown = 0x50;
+
 // After ScanExtended; alone it is the keypad's *.
 constexpr uint8_t ScanPrintScreen = 0x37;

@@ -4,8 +4,6 @@
 
 #include <cstring>
 
-#include "imagefiles/fatal.h"
-
 thread_local constinit uint8_t* BackBuffer = nullptr;
 uint8_t Palette[768];
 ImageTableRecord ImageTable;

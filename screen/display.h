@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "platform/platform.h"
+#include "platform/runtime.h"
 
 // The frame being composed: 320 x 200 palette indexes, row-major, top row first.
 // Allocated by InitScreen, released by DoneScreen; null outside that span.
@@ -29,6 +30,10 @@ struct ImageTableRecord {
     uint8_t count;  // pictures loaded, and the slot the next load fills
 };
 extern ImageTableRecord ImageTable;
+
+namespace place {
+constexpr ErrorPlace BackBuffer{0x2000, 0x0020};  // InitScreen: no heap for the back buffer
+}
 
 // Graphics mode on; BackBuffer allocated and cleared (run-time error 203 when
 // the heap cannot give it); picture count set to 0, slots left as they are.

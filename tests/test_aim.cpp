@@ -9,8 +9,10 @@
 
 #include "game/aim.h"
 #include "game/particle.h"
+#include "game/state.h"
 #include "platform/backend.h"
 #include "platform/platform.h"
+#include "platform/scancodes.h"
 #include "screen/display.h"
 #include "screen/draw.h"
 
@@ -25,13 +27,7 @@ struct AimTest : testing::Test {
     std::vector<uint8_t> frame = std::vector<uint8_t>(ScreenBytes, 0);
     void SetUp() override {
         BackBuffer = frame.data();
-        Angle = Real48{};
-        Power = Real48{};
-        SwingCounter = 0;
-        PowerStep = 0;
-        AngleLocked = false;
-        PowerLocked = false;
-        for (Particle& p : Particles) p = Particle{};
+        ResetGameState();
         Particles[Ball].stopped = true;
         KeyboardReset();
     }
@@ -48,7 +44,7 @@ struct AimTest : testing::Test {
     void Frames(int n) {
         for (int i = 0; i < n; i++) Frame();
     }
-    static void Key(uint8_t make = 0x39, uint8_t ch = ' ') { KeyboardPress(make, ch); }
+    static void Key(uint8_t make = ScanSpace, uint8_t ch = ' ') { KeyboardPress(make, ch); }
     PixelSet Drawn(uint8_t colour) const {
         PixelSet set;
         for (int i = 0; i < ScreenBytes; i++)
@@ -243,7 +239,7 @@ TEST_F(AimTest, KeysTypedInFlightLockTheAngleInTheFirstAimingFrame) {
     ASSERT_FALSE(Particles[Ball].stopped);
     const double angleAtLaunch = ToDouble(Angle);
     // In flight nothing reads the keyboard: the key waits.
-    Key('a', 0x1E);
+    Key(ScanA, 'a');
     EXPECT_EQ(KeyboardStrokesWaiting(), 1);
     Particles[Ball].stopped = true;  // the flight ends
     const uint8_t counter = SwingCounter;
@@ -262,10 +258,10 @@ TEST_F(AimTest, KeysTypedTogetherCountAsOnePress) {
         const char* what;
         std::vector<std::pair<uint8_t, uint8_t>> strokes;  // make, character
     } cases[] = {
-        {"two keys", {{0x39, ' '}, {0x1E, 'a'}}},
-        {"an extended key", {{0x48, 0}}},
-        {"extended and plain", {{0x4D, 0}, {0x1C, 13}, {0x50, 0}}},
-        {"a full buffer", std::vector<std::pair<uint8_t, uint8_t>>(20, {0x1E, 'a'})},
+        {"two keys", {{ScanSpace, ' '}, {ScanA, 'a'}}},
+        {"an extended key", {{ScanUp, 0}}},
+        {"extended and plain", {{ScanRight, 0}, {ScanEnter, 13}, {ScanDown, 0}}},
+        {"a full buffer", std::vector<std::pair<uint8_t, uint8_t>>(20, {ScanA, 'a'})},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -6,6 +6,7 @@
 
 #include "game/droplets.h"
 #include "game/particle.h"
+#include "game/state.h"
 #include "platform/platform.h"
 #include "screen/display.h"
 #include "screen/draw.h"
@@ -25,7 +26,7 @@ struct DropletTest : testing::Test {
     void SetUp() override {
         BackBuffer = Frame;
         std::memset(Frame, 0, sizeof Frame);
-        for (Particle& p : Particles) p = Particle{};
+        ResetGameState();
     }
     void TearDown() override { BackBuffer = nullptr; }
 };

@@ -3,12 +3,16 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <utility>
 
 #include "game/aim.h"
+#include "game/droplets.h"
 #include "game/game.h"
 #include "game/particle.h"
+#include "game/state.h"
 #include "platform/backend.h"
 #include "platform/platform.h"
+#include "platform/scancodes.h"
 #include "screen/display.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/run.h"
@@ -80,20 +84,16 @@ struct InProcess : testing::Test {
     void TearDown() override {
         DoneScreen();
         ReleaseAllPictures();
-        for (Particle& p : Particles) p = Particle{};
-        Angle = Power = Real48{};
-        SwingCounter = 0;
-        PowerStep = 0;
-        AngleLocked = PowerLocked = false;
+        ResetGameState();
         ASSERT_EQ(chdir(cwd), 0);
     }
 };
 
 TEST_F(InProcess, StartUpLeavesBothPicturesInTheirSlotsWithCountZero) {
     EXPECT_EQ(ImageTable.count, 0);
-    EXPECT_EQ(ImageTable.slots[1].width, 320);
-    EXPECT_EQ(ImageTable.slots[1].height, 35);
-    EXPECT_NE(ImageTable.slots[0].pixels, nullptr);
+    EXPECT_EQ(ImageTable.slots[ChannelSlot].width, 320);
+    EXPECT_EQ(ImageTable.slots[ChannelSlot].height, 35);
+    EXPECT_NE(ImageTable.slots[PointerSlot].pixels, nullptr);
     EXPECT_EQ(Vga.mode, ModeGraphics);
     EXPECT_EQ(std::memcmp(Vga.colourTable, Palette, 768), 0);
     EXPECT_TRUE(Particles[Ball].stopped);
@@ -101,10 +101,10 @@ TEST_F(InProcess, StartUpLeavesBothPicturesInTheirSlotsWithCountZero) {
 
 TEST_F(InProcess, FirstFrameShowsChannelNeedleAndStatusButNoBall) {
     RunFrame();
-    const ImageSlot& channel = ImageTable.slots[1];
-    for (int y = 165; y < 200; y++)
+    const ImageSlot& channel = ImageTable.slots[ChannelSlot];
+    for (int y = ChannelY; y < 200; y++)
         for (int x = 0; x < 320; x++) {
-            uint8_t p = channel.pixels[(y - 165) * 320 + x];
+            uint8_t p = channel.pixels[(y - ChannelY) * 320 + x];
             if (p) {
                 ASSERT_EQ(VideoMemory[y * 320 + x], p) << x << "," << y;
             }
@@ -116,6 +116,69 @@ TEST_F(InProcess, FirstFrameShowsChannelNeedleAndStatusButNoBall) {
     EXPECT_GT(text, 20);
 }
 
+// A spot of the channel whose colour passes the test and whose pixel above
+// is empty, as a screen position.
+std::pair<int, int> SpotOnTheChannel(bool (*wanted)(uint8_t)) {
+    const ImageSlot& channel = ImageTable.slots[ChannelSlot];
+    for (int y = 1; y < channel.height; y++)
+        for (int x = 0; x < channel.width; x++)
+            if (wanted(channel.pixels[y * channel.width + x]) && channel.pixels[(y - 1) * channel.width + x] == 0)
+                return {ChannelX + x, ChannelY + y};
+    ADD_FAILURE() << "no such spot on the channel";
+    return {0, 0};
+}
+
+uint32_t AfterDraws(uint32_t seed, int draws) {
+    for (int i = 0; i < draws; i++) seed = seed * 134775813u + 1u;
+    return seed;
+}
+
+// The splash: spawned in the very frame in which the ball's step finds water
+// (40 draws, and the droplets make their first step in that frame too), once,
+// and never for a stop on anything else.
+TEST_F(InProcess, TheBallSplashesInTheFrameItLandsInWaterOnceAndOnlyThere) {
+    const struct {
+        const char* what;
+        bool (*colour)(uint8_t);
+        bool splashes;
+    } cases[] = {
+        {"water", [](uint8_t c) { return c == ColourWater; }, true},
+        {"a solid colour", [](uint8_t c) { return c != ColourEmpty && c != ColourWater && c != ColourDroplet; }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetGameState();
+        RandSeed = 2024;
+        const auto [x, y] = SpotOnTheChannel(c.colour);
+        // One step of a quarter time unit takes the ball one row down, onto the spot.
+        Particle& ball = Particles[Ball];
+        ball.x = ToReal48(x + 0.5L);
+        ball.y = ToReal48(y - 0.5L);
+        ball.vy = ToReal48(4);
+        ball.colour = BallColour;
+        RunFrame();
+        EXPECT_TRUE(ball.stopped);
+        EXPECT_FALSE(ball.inWater) << "the splash clears it; without one it was never set";
+        EXPECT_EQ(Trunc(ToExtended(ball.y)), y);
+        EXPECT_EQ(RandSeed, AfterDraws(2024, c.splashes ? 40 : 0));
+        for (int i = FirstDroplet; i <= LastDroplet; i++) {
+            const Particle& d = Particles[i];
+            if (!c.splashes) {
+                EXPECT_EQ(d.colour, 0) << "droplet " << i << " was spawned";
+                continue;
+            }
+            EXPECT_EQ(d.colour, ColourDroplet) << "droplet " << i;
+            EXPECT_LT(ToExtended(d.y), ToExtended(ball.y)) << "droplet " << i << " has not made its first step";
+        }
+        // The next frame aims; the droplets fly on from where they are.
+        const GameState landed = SaveGameState();
+        RunFrame();
+        EXPECT_EQ(RandSeed, landed.randSeed) << "spawned again";
+        for (int i = FirstDroplet; i <= LastDroplet && c.splashes; i++)
+            EXPECT_LT(ToExtended(Particles[i].y), ToExtended(landed.particles[i].y)) << "droplet " << i;
+    }
+}
+
 // A long run with a shot every few hundred frames: every flight ends and the
 // aiming resumes, nothing hangs.
 TEST_F(InProcess, HundredThousandFramesOfShotsAlwaysLandAndAimAgain) {
@@ -124,14 +187,14 @@ TEST_F(InProcess, HundredThousandFramesOfShotsAlwaysLandAndAimAgain) {
     int nextKey = 40;
     for (int frame = 1; frame <= 100000; frame++) {
         if (frame == nextKey) {
-            KeyboardPress(0x39, ' ');
-            KeyboardRelease(0x39);
+            KeyboardPress(ScanSpace, ' ');
+            KeyboardRelease(ScanSpace);
             keySeed = keySeed * 1103515245u + 12345u;
             nextKey = frame + 5 + int((keySeed >> 16) % 200);
         }
         bool wasFlying = !Particles[Ball].stopped;
         RunFrame();
-        ASSERT_NE(ReadScanCode(), 1);
+        ASSERT_NE(ReadScanCode(), ScanEscape);
         if (!Particles[Ball].stopped) {
             if (!wasFlying) shots++;
             flight++;

@@ -11,6 +11,7 @@
 #include "imagefiles/loadimage.h"
 #include "platform/platform.h"
 #include "screen/display.h"
+#include "tests/support/bmp.h"
 #include "tests/support/headless_hooks.h"
 #include "tests/support/run.h"
 
@@ -24,30 +25,6 @@ struct Stopped {
 
 void ThrowStop(uint8_t status) { throw Stopped{status}; }
 
-void PutLong(std::vector<uint8_t>& b, size_t at, uint32_t v) {
-    for (int i = 0; i < 4; i++) b[at + size_t(i)] = uint8_t(v >> (8 * i));
-}
-
-// An 8-bit BMP of the common layout, rows padded to a multiple of 4.
-std::vector<uint8_t> MakeBmp(uint32_t width, uint32_t height, uint16_t bits = 8) {
-    const uint32_t w = width & 0xFFFF, h = height & 0xFFFF, pad = (4 - w % 4) % 4;
-    std::vector<uint8_t> file(1078, 0);
-    file[0] = 'B', file[1] = 'M';
-    PutLong(file, 10, 1078);
-    PutLong(file, 14, 40);
-    PutLong(file, 18, width);
-    PutLong(file, 22, height);
-    file[26] = 1;
-    file[28] = uint8_t(bits), file[29] = uint8_t(bits >> 8);
-    for (int i = 54; i < 1078; i++) file[size_t(i)] = uint8_t(i * 3);
-    for (uint32_t r = 0; r < h && bits == 8; r++) {
-        for (uint32_t x = 0; x < w; x++) file.push_back(uint8_t(x * 5 + r * 11 + 1));
-        for (uint32_t k = 0; k < pad; k++) file.push_back(0xC0);
-    }
-    PutLong(file, 2, uint32_t(file.size()));
-    return file;
-}
-
 std::vector<uint8_t> Cut(std::vector<uint8_t> bytes, size_t size) {
     bytes.resize(size);
     return bytes;
@@ -56,12 +33,6 @@ std::vector<uint8_t> Cut(std::vector<uint8_t> bytes, size_t size) {
 std::vector<uint8_t> WithStoredSize(std::vector<uint8_t> bytes, uint32_t size) {
     PutLong(bytes, 2, size);
     return bytes;
-}
-
-std::vector<uint8_t> Pattern(uint32_t size) {
-    std::vector<uint8_t> p(size);
-    for (uint32_t i = 0; i < size; i++) p[i] = uint8_t(i * 7 + 1);
-    return p;
 }
 
 // Files the file service has open now; closes them.
@@ -124,8 +95,10 @@ struct FailingFile {
 };
 
 std::vector<FailingFile> FailingFiles() {
-    const std::vector<uint8_t> scx = MakeScx(10, 10, Pattern(100));
-    const std::vector<uint8_t> bmp = MakeBmp(5, 3);  // rows of 5 + 3 bytes
+    const std::vector<uint8_t> scx = MakeScx(10, 10, Pattern(10, 10));
+    const std::vector<uint8_t> bmp = MakeBmp(BmpOf(5, 3, Pattern(5, 3)));  // rows of 5 + 3 bytes
+    BmpLayout deep = BmpOf(4, 4, {});
+    deep.bits = 24;
     return {
         {"a folder, not a file", {}, 5, 0, 0, false, false, true},
         {"empty file", {}, 100, 0, 0, true},
@@ -136,9 +109,9 @@ std::vector<FailingFile> FailingFiles() {
         {"SCX beyond the heap", MakeScx(1000, 700, {}), 203, 0, 0, true},
         {"SCX with the heap used up", scx, 203, 0, 0, true, true},
         {"BMP ends before its bits per pixel", Cut(bmp, 29), 100, 0, 0, true},
-        {"BMP of 24 bits", MakeBmp(4, 4, 24), 1, 0, 0, false},
-        {"BMP 321 wide", Cut(MakeBmp(321, 1), 1078), 1, 0, 0, false},
-        {"BMP of height 0", MakeBmp(5, 0), 200, 0, 0, true},
+        {"BMP of 24 bits", MakeBmp(deep), 1, 0, 0, false},
+        {"BMP 321 wide", Cut(MakeBmp(BmpOf(321, 1, {})), 1078), 1, 0, 0, false},
+        {"BMP of height 0", MakeBmp(BmpOf(5, 0, {})), 200, 0, 0, true},
         // Only slot 0 reads the colour table, before the block is taken.
         {"BMP ends in its colours", Cut(bmp, 600), 100, 0, 15, true},
         {"BMP ends in a row", Cut(bmp, 1078 + 8 + 2), 100, 15, 15, true},

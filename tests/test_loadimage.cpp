@@ -13,72 +13,13 @@
 #include "imagefiles/loadimage.h"
 #include "platform/platform.h"
 #include "screen/display.h"
+#include "tests/support/bmp.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/run.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-void PutLong(std::vector<uint8_t>& b, size_t at, uint32_t v) {
-    for (int i = 0; i < 4; i++) b[at + size_t(i)] = uint8_t(v >> (8 * i));
-}
-
-// A colour table whose entries differ in every component.
-std::vector<uint8_t> TestColourTable() {
-    std::vector<uint8_t> table(1024);
-    for (int e = 0; e < 256; e++) {
-        table[size_t(e) * 4] = uint8_t(e);              // blue
-        table[size_t(e) * 4 + 1] = uint8_t(255 - e);    // green
-        table[size_t(e) * 4 + 2] = uint8_t(e * 7 + 3);  // red
-        table[size_t(e) * 4 + 3] = uint8_t(0xA5);       // ignored
-    }
-    return table;
-}
-
-struct Bmp {
-    uint32_t widthField, heightField;
-    std::vector<uint8_t> topDown;       // width x height, top row first
-    int padding;                        // bytes after each row; -1: up to a multiple of 4
-    std::optional<int32_t> storedSize;  // header's file size; default: the true one
-    uint16_t bits;
-    std::vector<uint8_t> colours;
-};
-
-Bmp Layout(uint32_t widthField, uint32_t heightField, std::vector<uint8_t> topDown, int padding = -1,
-           std::optional<int32_t> storedSize = std::nullopt) {
-    return {widthField, heightField, std::move(topDown), padding, storedSize, 8, TestColourTable()};
-}
-
-// The common 8-bit layout: 40-byte information header, 256 colours, rows
-// bottom row first from offset 1078.
-std::vector<uint8_t> MakeBmp(const Bmp& bmp) {
-    const uint32_t w = bmp.widthField & 0xFFFF, h = bmp.heightField & 0xFFFF;
-    const uint32_t pad = bmp.padding >= 0 ? uint32_t(bmp.padding) : (4 - w % 4) % 4;
-    std::vector<uint8_t> file(1078, 0);
-    file[0] = 'B', file[1] = 'M';
-    PutLong(file, 10, 1078);
-    PutLong(file, 14, 40);
-    PutLong(file, 18, bmp.widthField);
-    PutLong(file, 22, bmp.heightField);
-    file[26] = 1;
-    file[28] = uint8_t(bmp.bits), file[29] = uint8_t(bmp.bits >> 8);
-    PutLong(file, 46, 256);
-    std::copy(bmp.colours.begin(), bmp.colours.end(), file.begin() + 54);
-    for (uint32_t r = h; !bmp.topDown.empty() && r-- > 0;) {
-        for (uint32_t x = 0; x < w; x++) file.push_back(bmp.topDown[r * w + x]);
-        for (uint32_t k = 0; k < pad; k++) file.push_back(uint8_t(0xC0 + k));  // not picture bytes
-    }
-    PutLong(file, 2, uint32_t(bmp.storedSize ? *bmp.storedSize : int32_t(file.size())));
-    return file;
-}
-
-std::vector<uint8_t> Pattern(uint32_t w, uint32_t h) {
-    std::vector<uint8_t> p(size_t(w) * h);
-    for (uint32_t y = 0; y < h; y++)
-        for (uint32_t x = 0; x < w; x++) p[size_t(y) * w + x] = uint8_t(x * 7 + y * 31 + 1);
-    return p;
-}
 
 std::vector<uint8_t> SlotPixels(int slot) {
     const ImageSlot& s = ImageTable.slots[slot];
@@ -126,7 +67,7 @@ TEST_F(Loading, BmpRowsComeBottomUpWithTheirPaddingDropped) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
         ImageTable.count = 1;  // keep the Palette out of it
-        WriteFile("bild.bmp", MakeBmp(Layout(c.w, c.h, Pattern(c.w, c.h))));
+        WriteFile("bild.bmp", MakeBmp(BmpOf(c.w, c.h, Pattern(c.w, c.h))));
         LoadImage("bild.bmp");
         EXPECT_EQ(ImageTable.count, 2);
         EXPECT_EQ(ImageTable.slots[1].width, c.w);
@@ -158,7 +99,7 @@ TEST_F(Loading, BmpPaddingComesFromTheStoredFileSize) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ImageTable.count = 1;
-        WriteFile("bild.bmp", MakeBmp(Layout(c.w, c.h, Pattern(c.w, c.h), c.padding, c.stored)));
+        WriteFile("bild.bmp", MakeBmp(BmpOf(c.w, c.h, Pattern(c.w, c.h), c.padding, c.stored)));
         LoadImage("bild.bmp");
         EXPECT_EQ(ImageTable.count, 2);
         EXPECT_EQ(SlotPixels(1), Pattern(c.w, c.h));
@@ -169,7 +110,7 @@ TEST_F(Loading, BmpPaddingComesFromTheStoredFileSize) {
 
 TEST_F(Loading, BmpSizeFieldsCountOnlyTheirLow16Bits) {
     ImageTable.count = 1;
-    WriteFile("bild.bmp", MakeBmp(Layout(0x00070005, 0xFFFF0003, Pattern(5, 3))));
+    WriteFile("bild.bmp", MakeBmp(BmpOf(0x00070005, 0xFFFF0003, Pattern(5, 3))));
     LoadImage("bild.bmp");
     EXPECT_EQ(ImageTable.slots[1].width, 5);
     EXPECT_EQ(ImageTable.slots[1].height, 3);
@@ -179,8 +120,8 @@ TEST_F(Loading, BmpSizeFieldsCountOnlyTheirLow16Bits) {
 TEST_F(Loading, EmptyPicturesHaveNoBlockAndStillTakeASlot) {
     WriteFile("w0.scx", MakeScx(0, 9, {}));
     WriteFile("h0.scx", MakeScx(9, 0, {}));
-    WriteFile("w0.bmp", MakeBmp(Layout(0, 4, {})));
-    WriteFile("w65536.bmp", MakeBmp(Layout(0x10000, 2, {})));
+    WriteFile("w0.bmp", MakeBmp(BmpOf(0, 4, {})));
+    WriteFile("w65536.bmp", MakeBmp(BmpOf(0x10000, 2, {})));
     const uint32_t heap = HeapInUse();
     for (const char* name : {"w0.scx", "h0.scx", "w0.bmp", "w65536.bmp"}) LoadImage(name);
     EXPECT_EQ(ImageTable.count, 4);
@@ -203,7 +144,7 @@ TEST_F(Loading, ScxLargerThan64KIsHeldWhole) {
 
 TEST_F(Loading, TheKindComesFromTheContentNotTheName) {
     ImageTable.count = 1;
-    WriteFile("kanal.scx", MakeBmp(Layout(2, 2, {1, 2, 3, 4})));
+    WriteFile("kanal.scx", MakeBmp(BmpOf(2, 2, {1, 2, 3, 4})));
     WriteFile("bild.bmp", MakeScx(2, 2, {1, 2, 3, 4}));
     LoadImage("kanal.scx");
     LoadImage("bild.bmp");
@@ -213,7 +154,7 @@ TEST_F(Loading, TheKindComesFromTheContentNotTheName) {
 }
 
 TEST_F(Loading, BmpInSlotZeroRebuildsAndSetsThePalette) {
-    Bmp bmp = Layout(1, 1, {0});
+    BmpLayout bmp = BmpOf(1, 1, {0});
     bmp.colours[4 * 9] = 255, bmp.colours[4 * 9 + 1] = 128, bmp.colours[4 * 9 + 2] = 3;
     WriteFile("bild.bmp", MakeBmp(bmp));
     std::memset(Palette, 0x77, sizeof Palette);
@@ -231,7 +172,7 @@ TEST_F(Loading, BmpInSlotZeroRebuildsAndSetsThePalette) {
 
 TEST_F(Loading, BmpInAnotherSlotLeavesThePaletteAndTheDisplayAlone) {
     WriteFile("a.scx", MakeScx(1, 1, {5}));
-    WriteFile("bild.bmp", MakeBmp(Layout(1, 1, {0})));
+    WriteFile("bild.bmp", MakeBmp(BmpOf(1, 1, {0})));
     LoadImage("a.scx");
     for (int i = 0; i < 768; i++) Palette[i] = uint8_t(i * 5);
     SetPalette();
@@ -310,7 +251,7 @@ TEST_F(Loading, AFailedLoadLeavesTheCountAlone) {
     std::vector<uint8_t> scx = MakeScx(10, 10, Pattern(10, 10));
     scx.pop_back();  // the last pixel is missing
     WriteFile("kurz.scx", scx);
-    std::vector<uint8_t> bmp = MakeBmp(Layout(3, 2, Pattern(3, 2)));
+    std::vector<uint8_t> bmp = MakeBmp(BmpOf(3, 2, Pattern(3, 2)));
     bmp.pop_back();  // the last row's padding is one byte short
     WriteFile("kurz.bmp", bmp);
     for (const char* name : {"kurz.scx", "kurz.bmp"}) {
@@ -367,9 +308,9 @@ const std::string TooLarge = "kanal.scx hat zu gro\u00DFe Ausma\u00DFe\n";
 
 TEST(LoadStops, PicturesTheLoaderRejectsEndWithOneLineAndCode1) {
     std::vector<uint8_t> pixels = Pattern(1, 1);
-    Bmp deep = Layout(640, 480, {});
+    BmpLayout deep = BmpOf(640, 480, {});
     deep.bits = 24;
-    Bmp fourBitWide = Layout(1000, 2, {});
+    BmpLayout fourBitWide = BmpOf(1000, 2, {});
     fourBitWide.bits = 4;
     RunStops({
         {"no signature", "kanal.scx", Bytes("XYZ"), 1, "", NotAPicture},
@@ -378,9 +319,9 @@ TEST(LoadStops, PicturesTheLoaderRejectsEndWithOneLineAndCode1) {
         {"half a signature", "kanal.scx", Bytes("BX"), 1, "", NotAPicture},
         {"24 bits, 640 x 480", "kanal.scx", Cut(MakeBmp(deep), 1078), 1, "", Not8Bit},
         {"4 bits and too wide: bits first", "kanal.scx", Cut(MakeBmp(fourBitWide), 1078), 1, "", Not8Bit},
-        {"321 x 200", "kanal.scx", MakeBmp(Layout(321, 200, Pattern(321, 200))), 1, "", TooLarge},
-        {"320 x 201", "kanal.scx", MakeBmp(Layout(320, 201, Pattern(320, 201))), 1, "", TooLarge},
-        {"stored top-down", "kanal.scx", Cut(MakeBmp(Layout(5, uint32_t(-5), {})), 1078), 1, "", TooLarge},
+        {"321 x 200", "kanal.scx", MakeBmp(BmpOf(321, 200, Pattern(321, 200))), 1, "", TooLarge},
+        {"320 x 201", "kanal.scx", MakeBmp(BmpOf(320, 201, Pattern(320, 201))), 1, "", TooLarge},
+        {"stored top-down", "kanal.scx", Cut(MakeBmp(BmpOf(5, uint32_t(-5), {})), 1078), 1, "", TooLarge},
         {"the name is the one given", "zeiger.scx", Bytes("GIF89a"), 1, "",
          "ERROR: zeiger.scx is not a .bmp or .scx File\n"},
     });
@@ -388,7 +329,7 @@ TEST(LoadStops, PicturesTheLoaderRejectsEndWithOneLineAndCode1) {
 
 TEST(LoadStops, FileFailuresEndWithTheRunTimeErrorReport) {
     std::vector<uint8_t> scx = MakeScx(10, 10, Pattern(10, 10));
-    std::vector<uint8_t> bmp = MakeBmp(Layout(3, 2, Pattern(3, 2)));
+    std::vector<uint8_t> bmp = MakeBmp(BmpOf(3, 2, Pattern(3, 2)));
     RunStops({
         {"empty file", "kanal.scx", {}, 100, Report(100, place::ImageSignature), ""},
         {"one byte", "kanal.scx", Bytes("R"), 100, Report(100, place::ImageSignature), ""},
@@ -404,9 +345,9 @@ TEST(LoadStops, FileFailuresEndWithTheRunTimeErrorReport) {
         {"BMP ends in the last padding", "kanal.scx", Cut(bmp, bmp.size() - 1), 100, Report(100, place::BmpRowPadding),
          ""},
         // Stored size 0: the padding comes out negative, a huge count of bytes.
-        {"BMP with a negative padding", "kanal.scx", MakeBmp(Layout(3, 2, Pattern(3, 2), -1, 0)), 100,
+        {"BMP with a negative padding", "kanal.scx", MakeBmp(BmpOf(3, 2, Pattern(3, 2), -1, 0)), 100,
          Report(100, place::BmpRowPadding), ""},
-        {"BMP of height 0", "kanal.scx", MakeBmp(Layout(3, 0, {})), 200, Report(200, place::BmpPadding), ""},
+        {"BMP of height 0", "kanal.scx", MakeBmp(BmpOf(3, 0, {})), 200, Report(200, place::BmpPadding), ""},
         // 1000 x 700 bytes do not fit into the heap; no pixel has to be there.
         {"SCX beyond the heap", "kanal.scx", MakeScx(1000, 700, {}), 203, Report(203, place::ScxPixelsAlloc), ""},
     });

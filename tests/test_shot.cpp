@@ -3,7 +3,9 @@
 // and aiming again in the next frame.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -135,6 +137,81 @@ TEST_P(Shot, FliesAboveTheTopComesBackStopsAndAimsAgain) {
         EXPECT_NE(t.angle, at(f - 1).angle);
         EXPECT_EQ(t.power, 20);
     }
+}
+
+// Every real of a frame's particles, exactly: the trace writes the shortest
+// decimal that reads back to the same double, and a Real48 is a double.
+std::vector<std::array<double, 8>> Particles(const std::string& line) {
+    std::vector<std::array<double, 8>> p;
+    size_t at = line.find("\"p\":[[");
+    if (at == std::string::npos) return p;
+    const char* s = line.c_str() + at + 5;
+    while (*s == '[') {
+        std::array<double, 8> v{};
+        s++;
+        for (double& field : v) {
+            char* end = nullptr;
+            field = std::strtod(s, &end);
+            s = end + 1;  // past the comma or the closing bracket
+        }
+        p.push_back(v);
+        if (*s == ',') s++;
+    }
+    return p;
+}
+
+std::string Hex(double v) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%a", v);
+    return text;
+}
+
+// The README's screenshot run, to the last bit: the ball at its launch and
+// where it lands in the water, and four droplets in the last frame. When the
+// arithmetic changes on purpose, the failure prints the new table to paste.
+TEST(ShotValues, TheScreenshotRunIsExactToTheLastBit) {
+    struct Value {
+        int frame, particle, field;  // field: X, Y, Vx, Vy
+        const char* hex;
+    };
+    const Value table[] = {
+        // clang-format off
+        {16, 0, Vx, "0x1.089d95ad4ep+2"}, {16, 0, Vy, "-0x1.67e1903064p+1"},
+        {262, 0, X, "0x1.03476dd47p+8"}, {262, 0, Y, "0x1.62b9487478p+7"},
+        {262, 0, Vx, "0x1.089d95ad4ep+2"}, {262, 0, Vy, "0x1.9c5cb22ac4p+1"},
+        {266, 1, X, "0x1.03819abe7ep+8"}, {266, 1, Y, "0x1.5b7d6773fep+7"},
+        {266, 1, Vx, "0x1.7452a6cf1ep-3"}, {266, 1, Vy, "-0x1.2c18ee128cp+1"},
+        {266, 7, X, "0x1.034f1e15ep+8"}, {266, 7, Y, "0x1.5c2dd071b8p+7"},
+        {266, 7, Vx, "0x1.89a6b0085ep-6"}, {266, 7, Vy, "-0x1.08d0bb54p+1"},
+        {266, 14, X, "0x1.02f64b4d66p+8"}, {266, 14, Y, "0x1.5c5a40a552p+7"},
+        {266, 14, Vx, "-0x1.03a1b01056p-2"}, {266, 14, Vy, "-0x1.ffdafb9d46p+0"},
+        {266, 20, X, "0x1.0389e83aacp+8"}, {266, 20, Y, "0x1.5b7e463cacp+7"},
+        {266, 20, Vx, "0x1.a975c17f62p-3"}, {266, 20, Vy, "-0x1.2bec5f8966p+1"},
+        // clang-format on
+    };
+    RunResult r = RunHeadless({"--data", SourcePath("data"), "--seed", "7", "--keys", "12:space,16:space", "--frames",
+                               "266", "--trace", "-"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::vector<std::string> lines = SplitLines(r.out);
+    ASSERT_EQ(lines.size(), 266u);
+    // The ball lands in frame 262: stopped there, flying the frame before.
+    EXPECT_EQ(Particles(lines[260])[0][Stopped], 0);
+    EXPECT_EQ(Particles(lines[261])[0][Stopped], 1);
+    std::string now;
+    bool same = true;
+    for (const Value& v : table) {
+        const std::vector<std::array<double, 8>> p = Particles(lines[size_t(v.frame - 1)]);
+        ASSERT_EQ(p.size(), 21u) << "frame " << v.frame;
+        const double value = p[size_t(v.particle)][size_t(v.field)];
+        int exponent = 0;
+        const double top40 = std::ldexp(std::frexp(value, &exponent), 40);
+        EXPECT_EQ(top40, std::trunc(top40)) << "more than a Real48's 40 bits: " << Hex(value);
+        const std::string hex = Hex(value);
+        same = same && hex == v.hex;
+        now += "{" + std::to_string(v.frame) + ", " + std::to_string(v.particle) + ", " +
+               (const char*[]){"X", "Y", "Vx", "Vy"}[v.field] + ", \"" + hex + "\"},\n";
+    }
+    EXPECT_TRUE(same) << "the run's values now:\n" << now;
 }
 
 INSTANTIATE_TEST_SUITE_P(Channels, Shot,

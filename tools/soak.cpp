@@ -32,6 +32,7 @@
 #include "game/real48.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
+#include "platform/scancodes.h"
 #include "screen/display.h"
 
 static const char Usage[] =
@@ -45,8 +46,8 @@ struct SoakKey {
     uint8_t ch;
 };
 static const SoakKey PlayerKeys[] = {
-    {0x39, ' '}, {0x39, ' '}, {0x1C, 13}, {0x1E, 'a'}, {0x2D, 'x'}, {0x06, '5'},
-    {0x10, 'q'}, {0x48, 0},   {0x50, 0},  {0x4B, 0},   {0x4D, 0},
+    {ScanSpace, ' '}, {ScanSpace, ' '}, {ScanEnter, 13}, {ScanA, 'a'},  {ScanX, 'x'},   {Scan5, '5'},
+    {ScanQ, 'q'},     {ScanUp, 0},      {ScanDown, 0},   {ScanLeft, 0}, {ScanRight, 0},
 };
 
 struct SoakFigures {
@@ -95,16 +96,22 @@ static long PeakRssKb() {
 // (power 30, speed 6) and is stopped at the latest when its row reaches 200,
 // below the screen, where every pixel reads as solid. Any other flight ends
 // sooner: it is stopped on the way, or it rises less and falls back earlier.
-// Stepped with the very arithmetic of the game.
+// Stepped by the game's own step on an empty frame, cleared before each step
+// as the frame loop clears it.
 static uint32_t SlowestFlight() {
-    const Real48 gravity = ToReal48(Extended(0.0981L));  // the ball's, as AimAndLaunch gives it
-    Real48 vy = ToReal48(-Extended(30) / 5), y = ToReal48(LaunchY);
+    static uint8_t frame[ScreenBytes];
+    uint8_t* const shown = BackBuffer;
+    BackBuffer = frame;
+    Particle ball{};
+    InitParticle(ToReal48(LaunchX), ToReal48(LaunchY), ToReal48(90), ToReal48(Extended(30) / 5), ToReal48(BallGravity),
+                 BallColour, ball);
     uint32_t steps = 0;
     do {
-        vy = ToReal48(ToExtended(vy) + ToExtended(gravity) * Extended(0.25L));
-        y = ToReal48(ToExtended(y) + ToExtended(vy) * Extended(0.25L));
+        ClearBuffer();
+        StepParticle(ball);
         steps++;
-    } while (Trunc(ToExtended(y)) < ScreenHeight);
+    } while (!ball.stopped);
+    BackBuffer = shown;
     return steps;
 }
 
@@ -128,7 +135,7 @@ static std::vector<HeadlessKeyEvent> MakeKeyScript(uint32_t frames, uint32_t see
     std::stable_sort(events.begin(), events.end(),
                      [](const HeadlessKeyEvent& a, const HeadlessKeyEvent& b) { return a.frame < b.frame; });
     for (const HeadlessKeyEvent& e : events)
-        if (e.make == 1 || e.action == KeyCtrlBreak) UsageError("the key script must not end the game");
+        if (e.make == ScanEscape || e.action == KeyCtrlBreak) UsageError("the key script must not end the game");
     return events;
 }
 
@@ -136,8 +143,8 @@ static std::vector<HeadlessKeyEvent> MakeKeyScript(uint32_t frames, uint32_t see
 static void CountLanding(const Particle& ball) {
     const Extended x = ToExtended(ball.x);
     const int32_t column = Trunc(x), row = Trunc(ToExtended(ball.y));
-    const ImageSlot& channel = ImageTable.slots[1];
-    const int32_t top = 165;
+    const ImageSlot& channel = ImageTable.slots[ChannelSlot];
+    const int32_t top = ChannelY;
     if (x >= ScreenWidth) {
         Soak.atRightEdge++;
     } else if (column < 0 || row >= ScreenHeight) {

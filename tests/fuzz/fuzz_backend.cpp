@@ -2,6 +2,9 @@
 // program's end is thrown to the fuzz entry instead of ending the process.
 #include "tests/fuzz/fuzz_backend.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "platform/backend.h"
 #include "platform/platform.h"
 
@@ -16,6 +19,12 @@ uint8_t ReadDisplayStatus() {
     return inRetrace ? StatusRetrace : 0;
 }
 
-void BackendPollKeyboard(KeyboardAccess) {}
+// The readers never wait for a key; if they did, the wait would never end.
+void BackendPollKeyboard(KeyboardAccess access) {
+    if (access == AccessWait) {
+        std::fputs("internal error: Read key waits, and nobody types\n", stderr);
+        std::abort();
+    }
+}
 
 void ExitProgram(uint8_t status) { throw ProgramStop{status}; }

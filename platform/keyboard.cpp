@@ -1,26 +1,8 @@
-// machine.cpp - the parts of the emulated PC that every backend shares: the
-// VGA's colour table and the keyboard (controller port and BIOS buffer).
+// keyboard.cpp - the keyboard controller's port and the BIOS keyboard buffer,
+// the same for every backend; backends feed them through platform/backend.h.
 #include "platform/backend.h"
 #include "platform/platform.h"
-
-VgaState Vga = {ModeText, {}, 0, 0, 0};
-uint8_t VideoMemory[ScreenBytes];
-
-void WriteColourIndex(uint8_t index) {
-    Vga.writeIndex = index;
-    Vga.writeComponent = 0;
-}
-
-void WriteColourData(uint8_t component) {
-    Vga.colourTable[Vga.writeIndex * 3 + Vga.writeComponent] = component & 0x3F;
-    Vga.colourWrites++;
-    if (++Vga.writeComponent == 3) {
-        Vga.writeComponent = 0;
-        Vga.writeIndex++;  // wraps from 255 to 0, as the DAC does
-    }
-}
-
-// ---------------------------------------------------------------- keyboard
+#include "platform/scancodes.h"
 
 struct KeyStroke {
     uint8_t ch;
@@ -51,7 +33,7 @@ void KeyboardPress(uint8_t make, uint8_t ch, bool typesStroke) {
     if (typesStroke) PutStroke({ch, make});
 }
 
-void KeyboardRelease(uint8_t make) { Keyboard.lastScanCode = uint8_t(make | 0x80); }
+void KeyboardRelease(uint8_t make) { Keyboard.lastScanCode = uint8_t(make | ReleaseBit); }
 
 // As the BIOS does: the buffer is emptied first, so a full buffer cannot
 // swallow the break.
@@ -81,8 +63,13 @@ uint8_t ReadKey() {
         Keyboard.pendingExtended = false;
         return Keyboard.pendingScan;
     }
-    // The BIOS waits for a stroke when none is there.
+    // The BIOS waits for a stroke when none is there. The backend takes the
+    // host's events (or stops the program when no stroke can ever come), and
+    // a read of the display status waits for the retrace bit's next change,
+    // so that the wait sleeps instead of spinning.
     while (!KeyWaiting()) {
+        BackendPollKeyboard(AccessWait);
+        ReadDisplayStatus();
     }
     if (Keyboard.pendingExtended) return ReadKey();
     KeyStroke s = Keyboard.buffer[Keyboard.head];

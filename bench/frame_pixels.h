@@ -1,4 +1,4 @@
-// convert.h - the indexed frame as the window shows it: each palette index
+// frame_pixels.h - the indexed frame as the window shows it: each palette index
 // through a 256-entry table of 32-bit pixels (0xAARRGGBB).
 //
 //   uint32_t lut[256];
