@@ -1,4 +1,8 @@
 // main.cpp - the program a person runs to play: the game in a window.
 #include "game/game.h"
+#include "platform/platform.h"
 
-int main() { RunGame(); }
+int main() {
+    ProgramName = "splash";
+    RunGame();
+}

@@ -208,5 +208,6 @@ int main(int argc, char** argv) {
         RecordAbandon();
         Refuse(error);
     }
+    ProgramName = "splash-headless";
     RunGame();
 }
