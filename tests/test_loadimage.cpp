@@ -453,6 +453,20 @@ TEST(LoadStops, FilesThatCannotBeOpened) {
     }
 }
 
+// The window's program says the same under its own name; the files are read
+// before any window opens, so no display is needed.
+TEST(LoadStops, TheWindowProgramNamesTheFileToo) {
+    const fs::path splash = fs::path(SPLASH_HEADLESS).parent_path() / "splash";
+    if (!fs::exists(splash)) GTEST_SKIP() << splash << " was not built (no SDL2)";
+    TempDir data;
+    WriteTestData(data.path);
+    fs::remove(data / "kanal.scx");
+    RunResult r = RunProgram({splash.string()}, data.path);
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(r.out, Report(2, place::ImageOpen));
+    EXPECT_EQ(r.err, "splash: kanal.scx: no such file in " + fs::canonical(data.path).string() + "\n");
+}
+
 TEST(LoadStops, TheStartUpLoadsZeigerThenKanalThenThePalette) {
     // With every file bad, the first one read is the one reported.
     TempDir data;
