@@ -33,6 +33,18 @@ TEST(DefaultData, TheCommittedFilesAreWhatMkdataMakes) {
     }
 }
 
+TEST(DefaultData, MkdataUsageErrorsAreOneLineWithCode2) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--bogus", "x"}, {"--scale", "0"}, {"--scale", "2x"}, {"--src"}}) {
+        std::vector<std::string> argv = {Tool("mkdata")};
+        argv.insert(argv.end(), args.begin(), args.end());
+        RunResult r = RunProgram(argv);
+        EXPECT_EQ(r.exitCode, 2) << args[0];
+        EXPECT_EQ(r.err.rfind("mkdata: ", 0), 0u) << r.err;
+        EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+    }
+}
+
 std::vector<uint8_t> DefaultPalette() { return ReadFileBytes(SourcePath("data/gfx2.pal")); }
 
 // Relative luminance of a 6-bit VGA colour, for a contrast ratio.
