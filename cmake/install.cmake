@@ -51,7 +51,7 @@ cmake_language(DEFER CALL splash_install_for_tests)
 
 # The icon: the corner of the game's first frames, drawn by the game itself.
 add_executable(mkicon tools/mkicon.cpp)
-target_link_libraries(mkicon PRIVATE splash_core splash_headless_backend splash_version PNG::PNG)
+target_link_libraries(mkicon PRIVATE splash_core splash_headless_backend splash_version splash_tools)
 set(SPLASH_ICON_SIZES 16 22 24 32 48 64 128 256)
 set(SPLASH_ICONS "")
 foreach(size ${SPLASH_ICON_SIZES})

@@ -5,8 +5,10 @@
 
 #include "game/game.h"
 #include "platform/install.h"
+#include "platform/platform.h"
 
 int main() {
+    ProgramName = "splash";
     // Started from a desktop menu the current folder holds no data files:
     // then the game plays with the installed ones.
     std::string folder = DefaultDataFolder();

@@ -3,7 +3,8 @@
 //
 // File names are DOS names: looked up without regard to (ASCII) case, '/' or
 // '\' between folders. Host failures come back as the codes a DOS program
-// would have seen (HostErrorToDos below lists them).
+// would have seen (HostErrorToDos below lists them); the file operations also
+// keep the failure in the host's terms for ReportFileFault.
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -83,16 +84,71 @@ static uint16_t HostErrorToDos(int error) {
 
 // ---------------------------------------------------------------- files
 
-// Descriptors this module opened. A DosFile that holds any other number (a
-// zeroed record holds 0, standard input) is not an open file.
-static std::vector<bool> OwnedFiles;
+// Descriptors this module opened, with where each file is for the host's
+// messages. A DosFile that holds any other number (a zeroed record holds 0,
+// standard input) is not an open file.
+struct OwnedFile {
+    bool owned;
+    std::string place;  // "kanal.scx in /home/me/pictures"
+};
+static std::vector<OwnedFile> OwnedFiles;
 
-static bool OwnsFile(int fd) { return fd >= 0 && size_t(fd) < OwnedFiles.size() && OwnedFiles[size_t(fd)]; }
+static bool OwnsFile(int fd) { return fd >= 0 && size_t(fd) < OwnedFiles.size() && OwnedFiles[size_t(fd)].owned; }
 
-static void SetOwned(int fd, bool owned) {
-    if (size_t(fd) >= OwnedFiles.size()) OwnedFiles.resize(size_t(fd) + 1, false);
-    OwnedFiles[size_t(fd)] = owned;
+static void SetOwned(int fd, bool owned, const std::string& place = std::string()) {
+    if (size_t(fd) >= OwnedFiles.size()) OwnedFiles.resize(size_t(fd) + 1);
+    OwnedFiles[size_t(fd)] = {owned, place};
 }
+
+// ---------------------------------------------------------------- what failed
+
+const char* ProgramName;
+
+// The last file operation's failure in plain words, for the line after a
+// run-time error's report. Every operation clears it as it begins.
+struct FileFault {
+    bool pending;
+    uint16_t code;
+    std::string text;  // "kanal.scx: no such file in /home/me/pictures"
+};
+static FileFault Fault;
+
+static uint16_t Failed(uint16_t code, const std::string& text) {
+    Fault = {true, code, text};
+    return code;
+}
+
+// The host's reason, in lower case to follow a colon.
+static std::string Reason(int error) {
+    std::string text = std::strerror(error);
+    if (text.size() >= 2 && text[0] >= 'A' && text[0] <= 'Z' && !(text[1] >= 'A' && text[1] <= 'Z'))
+        text[0] = char(text[0] + 32);
+    return text;
+}
+
+// The absolute folder of a host path and its last part.
+static void SplitPath(const std::string& path, std::string& folder, std::string& file) {
+    std::string trimmed = path;
+    while (trimmed.size() > 1 && trimmed.back() == '/') trimmed.pop_back();
+    const size_t slash = trimmed.rfind('/');
+    file = slash == std::string::npos ? trimmed : trimmed.substr(slash + 1);
+    folder = slash == std::string::npos ? "" : slash == 0 ? "/" : trimmed.substr(0, slash);
+    if (folder.empty() || folder[0] != '/') {
+        char cwd[4096];
+        const std::string here = getcwd(cwd, sizeof cwd) ? cwd : ".";
+        folder = folder.empty() ? here : here == "/" ? "/" + folder : here + "/" + folder;
+    }
+}
+
+void ReportFileFault(uint16_t code) {
+    if (!Fault.pending || Fault.code != code || ProgramName == nullptr) return;
+    Fault.pending = false;
+    std::fflush(stdout);
+    std::fprintf(stderr, "%s: %s\n", ProgramName, Fault.text.c_str());
+    std::fflush(stderr);
+}
+
+static std::string PlaceOf(int fd) { return OwnedFiles[size_t(fd)].place; }
 
 static bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 
@@ -171,34 +227,65 @@ static uint16_t MissingFileOrPath(const std::string& path) {
     return DosFileNotFound;
 }
 
+// Why an open of the host path failed, in plain words.
+static uint16_t OpenFailed(uint16_t code, int error, const std::string& path) {
+    std::string folder, file;
+    SplitPath(path, folder, file);
+    const std::string place = file + " in " + folder;
+    if (code == DosFileNotFound) return Failed(code, file + ": no such file in " + folder);
+    if (code == DosPathNotFound && error == ENOENT)
+        return Failed(code, file + ": the folder " + folder + " does not exist");
+    if (error == EISDIR) return Failed(code, place + " is a folder, not a file");
+    if (error == EACCES || error == EPERM) return Failed(code, place + ": no permission to read it");
+    return Failed(code, place + ": cannot open it: " + Reason(error));
+}
+
 uint16_t FileOpen(const char* name, DosFile& file) {
+    Fault.pending = false;
     file.fd = -1;
     if (name == nullptr || name[0] == 0) return DosFileNotFound;
     std::string path;
     uint16_t rc = ResolveName(name, path);
-    if (rc != DosOk) return rc;
+    if (rc != DosOk) return OpenFailed(rc, errno, path.empty() ? name : path);
     // Reading is all the program does with its files, so a read-only file
     // opens. Non-blocking only for the open itself: a pipe must not hang it.
     int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0) return errno == ENOENT ? MissingFileOrPath(path) : HostErrorToDos(errno);
+    if (fd < 0) {
+        const int error = errno;
+        return OpenFailed(error == ENOENT ? MissingFileOrPath(path) : HostErrorToDos(error), error, path);
+    }
     struct stat info;
     if (fstat(fd, &info) != 0) {
         int error = errno;
         close(fd);
-        return HostErrorToDos(error);
+        return OpenFailed(HostErrorToDos(error), error, path);
     }
     if (S_ISDIR(info.st_mode)) {
         close(fd);
-        return DosAccessDenied;
+        return OpenFailed(DosAccessDenied, EISDIR, path);
     }
     int flags = fcntl(fd, F_GETFL);
     if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-    SetOwned(fd, true);
+    std::string folder, part;
+    SplitPath(path, folder, part);
+    SetOwned(fd, true, part + " in " + folder);
     file.fd = fd;
     return DosOk;
 }
 
+// A read that found the end of the file left bytes before its count.
+static std::string TooShort(int fd, uint32_t left, uint32_t count) {
+    const off_t at = lseek(fd, 0, SEEK_CUR);
+    struct stat info;
+    if (at < 0 || fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+        return "too short: it ended " + std::to_string(left) + " bytes before the end of a read";
+    const off_t needed = at - off_t(count - left) + off_t(count);
+    return "too short: it ends after " + std::to_string(info.st_size) + (info.st_size == 1 ? " byte, " : " bytes, ") +
+           std::to_string(needed) + " were needed";
+}
+
 uint16_t FileRead(DosFile& file, void* buffer, uint32_t count) {
+    Fault.pending = false;
     if (!OwnsFile(file.fd)) return DosFileNotOpen;
     char* to = static_cast<char*>(buffer);
     uint32_t left = count;
@@ -206,8 +293,11 @@ uint16_t FileRead(DosFile& file, void* buffer, uint32_t count) {
         size_t chunk = left < (1u << 30) ? left : (1u << 30);
         ssize_t n = read(file.fd, to, chunk);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return HostErrorToDos(errno);
-        if (n == 0) return DosReadPastEnd;
+        if (n < 0) {
+            const int error = errno;
+            return Failed(HostErrorToDos(error), PlaceOf(file.fd) + ": cannot read it: " + Reason(error));
+        }
+        if (n == 0) return Failed(DosReadPastEnd, PlaceOf(file.fd) + ": " + TooShort(file.fd, left, count));
         to += n;
         left -= uint32_t(n);
     }
@@ -215,18 +305,27 @@ uint16_t FileRead(DosFile& file, void* buffer, uint32_t count) {
 }
 
 uint16_t FileSeek(DosFile& file, uint32_t offset) {
+    Fault.pending = false;
     if (!OwnsFile(file.fd)) return DosFileNotOpen;
-    if (lseek(file.fd, off_t(offset), SEEK_SET) < 0) return HostErrorToDos(errno);
+    if (lseek(file.fd, off_t(offset), SEEK_SET) < 0) {
+        const int error = errno;
+        return Failed(HostErrorToDos(error), PlaceOf(file.fd) + ": cannot seek in it: " + Reason(error));
+    }
     return DosOk;
 }
 
 uint16_t FileClose(DosFile& file) {
+    Fault.pending = false;
     if (!OwnsFile(file.fd)) return DosFileNotOpen;
     int fd = file.fd;
+    const std::string place = PlaceOf(fd);
     SetOwned(fd, false);
     file.fd = -1;
     // The descriptor is gone even when close reports an interruption.
-    if (close(fd) != 0 && errno != EINTR) return HostErrorToDos(errno);
+    if (close(fd) != 0 && errno != EINTR) {
+        const int error = errno;
+        return Failed(HostErrorToDos(error), place + ": cannot close it: " + Reason(error));
+    }
     return DosOk;
 }
 

@@ -23,4 +23,4 @@ add_dependencies(splash_core splash_font_table)
 # fontsheet: the whole font as a PNG picture, to look at the glyphs.
 add_executable(fontsheet tools/fontsheet.cpp platform/font.cpp ${SPLASH_FONT_TABLE})
 target_include_directories(fontsheet PRIVATE ${PROJECT_SOURCE_DIR} ${SPLASH_FONT_DIR})
-target_link_libraries(fontsheet PRIVATE PNG::PNG)
+target_link_libraries(fontsheet PRIVATE splash_tools)

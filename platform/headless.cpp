@@ -94,6 +94,7 @@ void BackendPollKeyboard(KeyboardAccess access) {
 
 void ExitProgram(uint8_t status) {
     HeadlessProgramEnd(status);
+    Stats.unpaced = !Headless.realtime;
     if (Headless.stats) StatsReport("splash-headless", false);
     std::fflush(stdout);
     std::fflush(stderr);

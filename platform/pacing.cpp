@@ -95,7 +95,11 @@ void StatsReport(const char* program, bool withLatency) {
     if (!Stats.enabled) return;
     const size_t n = Stats.shownNs.size();
     std::string line = Format("%s: %zu frames shown", program, n);
-    if (n >= 2) {
+    if (n >= 2 && Stats.unpaced) {
+        const double mean = double(Stats.shownNs[n - 1] - Stats.shownNs[0]) / double(n - 1);
+        line += Format(", mean period %.4f ms", mean / 1e6);
+        if (mean > 0) line += Format(" (%.0f frames a second, not paced)", 1e9 / mean);
+    } else if (n >= 2) {
         std::vector<double> deviation;
         for (size_t i = 1; i < n; i++)
             deviation.push_back(std::fabs(double(Stats.shownNs[i] - Stats.shownNs[i - 1]) - FramePeriodNs));

@@ -60,6 +60,7 @@ struct FrameStatistics {
     std::vector<int64_t> shownNs;    // when each frame went on screen
     std::vector<int64_t> latencyNs;  // host key event to the frame that answered it
     int64_t cpuAtFirstNs;
+    bool unpaced;  // frames came as fast as the machine allows: no retrace to keep
 };
 extern FrameStatistics Stats;
 
@@ -68,4 +69,6 @@ void StatsFrameShown(int64_t nowNs);
 // One line on standard error: frames shown, mean period, 99th percentile of
 // the periods' deviation from 1/70.086 s, CPU time per second of wall time
 // (from the first frame on) and, when withLatency, the key-to-present latency.
+// Unpaced, only the frames and their mean period: the rest would measure the
+// machine's speed against a retrace that nobody waited for.
 void StatsReport(const char* program, bool withLatency);

@@ -112,6 +112,15 @@ uint16_t FileRead(DosFile& file, void* buffer, uint32_t count);
 uint16_t FileSeek(DosFile& file, uint32_t offset);
 uint16_t FileClose(DosFile& file);
 
+// The program's name for its own messages on the host ("splash"), set by its
+// main; while it is not set, ReportFileFault says nothing.
+extern const char* ProgramName;
+// Called after a run-time error's report: when the file operation just made
+// failed with code, one line on standard error that names the program, the
+// file, its folder and why, in plain words:
+//   splash-headless: kanal.scx: no such file in /home/me/pictures
+void ReportFileFault(uint16_t code);
+
 // ---------------------------------------------------------------- memory
 
 // Total size of the emulated heap. An allocation that does not fit fails.

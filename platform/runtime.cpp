@@ -10,6 +10,7 @@ void RuntimeError(uint16_t code, ErrorPlace place) {
     int n = std::snprintf(report, sizeof report, "Runtime error %03u at %04X:%04X.\r\n", unsigned(code & 0xFF),
                           unsigned(place.segment), unsigned(place.offset));
     StdoutWrite(report, size_t(n));
+    ReportFileFault(code);
     ExitProgram(uint8_t(code & 0xFF));
 }
 

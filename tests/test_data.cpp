@@ -33,6 +33,18 @@ TEST(DefaultData, TheCommittedFilesAreWhatMkdataMakes) {
     }
 }
 
+TEST(DefaultData, MkdataUsageErrorsAreOneLineWithCode2) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--bogus", "x"}, {"--scale", "0"}, {"--scale", "2x"}, {"--src"}}) {
+        std::vector<std::string> argv = {Tool("mkdata")};
+        argv.insert(argv.end(), args.begin(), args.end());
+        RunResult r = RunProgram(argv);
+        EXPECT_EQ(r.exitCode, 2) << args[0];
+        EXPECT_EQ(r.err.rfind("mkdata: ", 0), 0u) << r.err;
+        EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+    }
+}
+
 std::vector<uint8_t> DefaultPalette() { return ReadFileBytes(SourcePath("data/gfx2.pal")); }
 
 // Relative luminance of a 6-bit VGA colour, for a contrast ratio.
@@ -182,6 +194,93 @@ TEST_F(InFolder, Png2scxRefusesABmpTheGameWouldReject) {
     EXPECT_EQ(r.exitCode, 0) << r.err;
     LoadImage("breit.scx");  // an SCX picture may be wider
     EXPECT_EQ(ImageTable.slots[0].width, 321);
+}
+
+// An 8-bit colour of an entry of the default palette, opaque.
+std::vector<uint8_t> Opaque(int e, int dr = 0, int dg = 0) {
+    const std::vector<uint8_t> pal = DefaultPalette();
+    auto wide = [&](int c) {
+        return uint8_t(pal[size_t(e) * 3 + size_t(c)] << 2 | pal[size_t(e) * 3 + size_t(c)] >> 4);
+    };
+    return {uint8_t(wide(0) + dr), uint8_t(wide(1) + dg), wide(2), 255};
+}
+
+std::vector<uint8_t> Row(const std::vector<std::vector<uint8_t>>& pixels) {
+    std::vector<uint8_t> rgba;
+    for (const auto& p : pixels) rgba.insert(rgba.end(), p.begin(), p.end());
+    return rgba;
+}
+
+TEST_F(InFolder, Png2scxSumsUpWhatThePixelsBecame) {
+    // Water exactly and 5 away (3, 4, 0), transparent, foam, one solid.
+    WritePng("bild.png", 5, 1, Row({Opaque(164), Opaque(164, 3, 4), {0, 0, 0, 0}, Opaque(165), Opaque(4)}));
+    RunResult r = RunProgram({Tool("png2scx"), "--palette", SourcePath("data/gfx2.pal"), "bild.png", "bild.scx"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out,
+              "png2scx: bild.scx: 5 x 1: 2 pixels water (164), 1 empty (0), 1 foam (165), 1 solid; "
+              "largest colour distance of a match 5.0\n");
+    LoadImage("bild.scx");
+    const uint8_t want[] = {164, 164, 0, 165, 4};
+    for (int x = 0; x < 5; x++) EXPECT_EQ(ImageTable.slots[0].pixels[x], want[x]) << x;
+}
+
+// Colour 0 painted opaque is not empty: it becomes a solid entry, and the
+// converter says so, unless --empty names it.
+TEST_F(InFolder, Png2scxWarnsOfOpaqueColourZeroAndTakesAColourAsEmpty) {
+    WritePng("bild.png", 3, 1, Row({Opaque(0), {9, 9, 9, 0}, Opaque(4)}));
+    RunResult r = RunProgram({Tool("png2scx"), "--palette", SourcePath("data/gfx2.pal"), "bild.png", "a.scx"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+    EXPECT_NE(r.err.find("warning: 1 opaque pixels have colour 0's RGB #142455"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("--empty 142455"), std::string::npos) << r.err;
+    EXPECT_NE(r.out.find("1 empty (0), 0 foam (165), 2 solid"), std::string::npos) << r.out;
+    LoadImage("a.scx");
+    EXPECT_NE(ImageTable.slots[0].pixels[0], 0);
+
+    for (const char* colour : {"142455", "#142455"}) {
+        r = RunProgram(
+            {Tool("png2scx"), "--palette", SourcePath("data/gfx2.pal"), "--empty", colour, "bild.png", "b.scx"});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(r.err, "") << colour;
+        EXPECT_NE(r.out.find("2 empty (0), 0 foam (165), 1 solid"), std::string::npos) << r.out;
+    }
+    LoadImage("b.scx");
+    EXPECT_EQ(ImageTable.slots[1].pixels[0], 0);
+    EXPECT_EQ(ImageTable.slots[1].pixels[2], 4);
+}
+
+TEST_F(InFolder, Png2scxRefusesWithOneLine) {
+    WriteFile("text.png", std::string("this is no picture, whatever its name says"));
+    WritePng("bild.png", 1, 1, Opaque(4));
+    const std::string pal = SourcePath("data/gfx2.pal");
+    struct Case {
+        std::vector<std::string> args;
+        int exitCode;
+        const char* says;
+    } cases[] = {
+        {{"--bogus", "bild.png", "o.scx"}, 2, "unknown option '--bogus'"},
+        {{"bild.png"}, 2, "want one PNG and one SCX file name"},
+        {{"--palette"}, 2, "--palette needs a value"},
+        {{"--empty", "12345G", "bild.png", "o.scx"}, 2, "bad --empty colour '12345G'"},
+        {{"--palette", pal, "text.png", "o.scx"}, 1, "text.png is not a PNG file"},
+        {{"--palette", pal, "none.png", "o.scx"}, 1, "cannot read none.png"},
+        {{"bild.png", "o.scx"}, 1, "cannot read the palette gfx2.pal (the default; --palette FILE names another)"},
+        {{"--palette", "bild.png", "bild.png", "o.scx"}, 1, "bild.png holds fewer than 768 bytes"},
+        {{"--palette", pal, "bild.png", "no/such/o.scx"}, 1, "cannot write no/such/o.scx: no such file or directory"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> argv = {Tool("png2scx")};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        RunResult r = RunProgram(argv);
+        SCOPED_TRACE(c.says);
+        EXPECT_EQ(r.exitCode, c.exitCode);
+        EXPECT_EQ(r.err.rfind("png2scx: ", 0), 0u) << r.err;
+        EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("usage:") == std::string::npos, c.exitCode == 1) << r.err;
+        EXPECT_FALSE(fs::exists("o.scx"));
+    }
 }
 
 }  // namespace

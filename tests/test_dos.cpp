@@ -237,6 +237,50 @@ static int TooManyFilesChild() {
 
 TEST_F(InDataFolder, TooManyOpenFiles) { EXPECT_EXIT(_exit(TooManyFilesChild()), testing::ExitedWithCode(0), ""); }
 
+// What ReportFileFault says after the failed operation: the file, its folder
+// and the reason; nothing after a success or for another code.
+std::string FaultLine(uint16_t code) {
+    ProgramName = "prog";
+    testing::internal::CaptureStderr();
+    ReportFileFault(code);
+    ProgramName = nullptr;
+    return testing::internal::GetCapturedStderr();
+}
+
+TEST_F(InDataFolder, AFailedOperationIsReportedInPlainWords) {
+    const std::string here = fs::canonical(".").string();
+    struct Case {
+        const char* name;
+        std::string line;
+    } cases[] = {
+        {"nothing.scx", "prog: nothing.scx: no such file in " + here + "\n"},
+        {"sub/nothing.scx", "prog: nothing.scx: no such file in " + here + "/Sub\n"},
+        {"gone/kanal.scx", "prog: kanal.scx: the folder " + here + "/gone does not exist\n"},
+        {"folder", "prog: folder in " + here + " is a folder, not a file\n"},
+        {"data.bin/x", "prog: x in " + here + "/data.bin: cannot open it: not a directory\n"},
+    };
+    for (const Case& c : cases) {
+        DosFile f{-1};
+        const uint16_t rc = FileOpen(c.name, f);
+        ASSERT_NE(rc, DosOk) << c.name;
+        EXPECT_EQ(FaultLine(uint16_t(rc + 1)), "") << c.name;  // another stop's code
+        EXPECT_EQ(FaultLine(rc), c.line) << c.name;
+        EXPECT_EQ(FaultLine(rc), "") << c.name;  // said once
+    }
+
+    DosFile f{-1};
+    ASSERT_EQ(FileOpen("data.bin", f), DosOk);
+    char buffer[16];
+    ASSERT_EQ(FileRead(f, buffer, 16), DosReadPastEnd);
+    EXPECT_EQ(FaultLine(DosReadPastEnd),
+              "prog: data.bin in " + here + ": too short: it ends after 10 bytes, 16 were needed\n");
+    ASSERT_EQ(FileSeek(f, 4), DosOk);
+    ASSERT_EQ(FileRead(f, buffer, 9), DosReadPastEnd);
+    ASSERT_EQ(FileSeek(f, 0), DosOk);  // a success after a failure: nothing to say
+    EXPECT_EQ(FaultLine(DosReadPastEnd), "");
+    EXPECT_EQ(FileClose(f), DosOk);
+}
+
 TEST(Heap, LimitAndAccounting) {
     uint32_t base = HeapInUse();
     EXPECT_EQ(AllocMemory(0), nullptr);

@@ -2,11 +2,14 @@
 #include <gif_lib.h>
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <regex>
 
 #include "tests/support/run.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -91,6 +94,9 @@ TEST_F(HeadlessRun, BadOptionsAreAOneLineUsageErrorWithCode2) {
         {"--scale", "0"},
         {"--keys-file", "/nonexistent/keys"},
         {"--trace", "/nonexistent/dir/t"},
+        {"--png", "/nonexistent/dir/x.png"},
+        {"--gif", "/nonexistent/dir/x.gif"},
+        {"--frames-dir", "/dev/null"},
         {"stray"},
     };
     for (const auto& args : cases) {
@@ -101,7 +107,78 @@ TEST_F(HeadlessRun, BadOptionsAreAOneLineUsageErrorWithCode2) {
         ASSERT_FALSE(r.err.empty()) << shown;
         EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << shown << ": " << r.err;
         EXPECT_EQ(r.err.rfind("splash-headless: ", 0), 0u) << r.err;
+        // The usage text only where the command's form is wrong, not a file.
+        const bool aboutAFile = args[0] == "--keys-file" || (args.size() > 1 && args[1][0] == '/');
+        EXPECT_EQ(r.err.find("usage:") == std::string::npos, aboutAFile) << r.err;
     }
+}
+
+TEST_F(HeadlessRun, KeyNamesIgnoreCase) {
+    for (const char* keys : {"2:ESC", "2:Esc", "1:+Space,2:eSc", "2:+esc", "1:Ctrl-Break"}) {
+        RunResult r = Run({"--frames", "5", "--keys", keys, "--trace", "-"});
+        const bool ctrlBreak = std::string(keys).find("Break") != std::string::npos;
+        EXPECT_EQ(r.exitCode, ctrlBreak ? 255 : 0) << keys << r.err;
+        EXPECT_EQ(SplitLines(r.out).size(), ctrlBreak ? 0u : 2u) << keys;  // Ctrl-Break stops in the first frame
+    }
+}
+
+// ---------------------------------------------------------------- outputs
+
+// A full disk: every output that cannot be written ends the run with one line
+// and code 74. A short trace fails as it is flushed at the end, a long one
+// while the game runs.
+TEST_F(HeadlessRun, AnOutputToAFullDiskFailsWithOneLine) {
+    if (!fs::is_character_file("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+    const std::vector<std::vector<std::string>> cases = {
+        {"--png", "/dev/full", "--frames", "10"},   {"--gif", "/dev/full", "--frames", "10"},
+        {"--trace", "/dev/full", "--frames", "10"}, {"--trace", "/dev/full", "--frames", "3000"},
+        {"--gif", "/dev/full", "--frames", "3000"},
+    };
+    for (const auto& args : cases) {
+        SCOPED_TRACE(args[0] + " " + args[3]);
+        RunResult r = Run(args);
+        EXPECT_EQ(r.exitCode, 74);
+        EXPECT_EQ(r.err, "splash-headless: cannot write /dev/full: no space left on device\n");
+        EXPECT_EQ(r.out, "");
+        // The device is not a file of the run's: it is never removed.
+        ASSERT_TRUE(fs::is_character_file("/dev/full"));
+    }
+}
+
+TEST_F(HeadlessRun, APngThatCannotBeMadeIsRefusedBeforeTheFirstFrame) {
+    RunResult r = Run({"--frames", "10", "--trace", "-", "--png", dir / "no/such/x.png"});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(r.out, "");  // not one frame ran
+    EXPECT_EQ(r.err, "splash-headless: cannot write " + dir / "no/such/x.png" + ": no such file or directory\n");
+}
+
+TEST_F(HeadlessRun, AFrameThatCannotBeWrittenEndsTheRunThere) {
+    fs::create_directories(dir / "frames/frame-000003.png");
+    RunResult r = Run({"--frames", "10", "--frames-dir", dir / "frames", "--trace", "-"});
+    EXPECT_EQ(r.exitCode, 74);
+    EXPECT_EQ(r.err, "splash-headless: cannot write " + dir / "frames/frame-000003.png" + ": is a directory\n");
+    EXPECT_EQ(SplitLines(r.out).size(), 3u);
+    EXPECT_TRUE(fs::is_regular_file(dir / "frames/frame-000002.png"));
+    EXPECT_FALSE(fs::exists(dir / "frames/frame-000004.png"));
+}
+
+TEST_F(HeadlessRun, OutputsAreMadeWithTheUsualPermissions) {
+    const mode_t previous = umask(027);
+    RunResult r = Run({"--frames", "3", "--trace", dir / "t.jsonl", "--png", dir / "p.png", "--gif", dir / "a.gif",
+                       "--frames-dir", dir / "f"});
+    umask(previous);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    for (const char* name : {"t.jsonl", "p.png", "a.gif", "f/frame-000001.png"}) {
+        const fs::perms perms = fs::status(dir / name).permissions();
+        EXPECT_EQ(perms, fs::perms(0640)) << name << ": " << std::oct << int(perms);
+    }
+}
+
+TEST_F(HeadlessRun, NoPngIsLeftWhenNoFrameWasShown) {
+    fs::remove(dir / "kanal.scx");
+    RunResult r = Run({"--frames", "10", "--png", dir / "shot.png"});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_FALSE(fs::exists(dir / "shot.png"));
 }
 
 TEST_F(HeadlessRun, MissingDataFolderIsAUsageError) {
@@ -148,7 +225,42 @@ TEST_F(HeadlessRun, FramesDirHoldsEveryFrame) {
         std::snprintf(name, sizeof name, "frames/frame-%06d.png", f);
         EXPECT_EQ(ReadPngSize(dir / name).width, 320u) << name;
     }
-    EXPECT_FALSE(std::filesystem::exists(dir / "frames/frame-000005.png"));
+    EXPECT_FALSE(fs::exists(dir / "frames/frame-000005.png"));
+}
+
+// The GIF's last picture is the last frame shown, also when that frame is not
+// one of the every-second frames kept: the same picture as the PNG.
+TEST_F(HeadlessRun, GifEndsOnTheFinalPicture) {
+    RunResult r = Run({"--frames", "140", "--gif", dir / "a.gif", "--png", dir / "last.png"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    int error = 0;
+    GifFileType* gif = DGifOpenFileName((dir / "a.gif").c_str(), &error);
+    ASSERT_NE(gif, nullptr);
+    ASSERT_EQ(DGifSlurp(gif), GIF_OK);
+    ASSERT_EQ(gif->ImageCount, 71);  // frames 1, 3, ..., 139 and 140
+    const SavedImage& last = gif->SavedImages[gif->ImageCount - 1];
+    const SavedImage& before = gif->SavedImages[gif->ImageCount - 2];
+    const ColorMapObject* map = last.ImageDesc.ColorMap ? last.ImageDesc.ColorMap : gif->SColorMap;
+    ASSERT_NE(map, nullptr);
+
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    ASSERT_TRUE(png_image_begin_read_from_file(&image, (dir / "last.png").c_str()));
+    image.format = PNG_FORMAT_RGB;
+    std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
+    ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr));
+    size_t differing = 0, changed = 0;
+    for (size_t i = 0; i < 320u * 200u; i++) {
+        const GifColorType c = map->Colors[last.RasterBits[i]];
+        if (c.Red != rgb[i * 3] || c.Green != rgb[i * 3 + 1] || c.Blue != rgb[i * 3 + 2]) differing++;
+        if (last.RasterBits[i] != before.RasterBits[i]) changed++;
+    }
+    EXPECT_EQ(differing, 0u);
+    EXPECT_GT(changed, 0u);  // the needle moved: the final picture is a picture of its own
+    GraphicsControlBlock gcb;
+    ASSERT_EQ(DGifSavedExtensionToGCB(gif, gif->ImageCount - 1, &gcb), GIF_OK);
+    EXPECT_TRUE(gcb.DelayTime == 1 || gcb.DelayTime == 2) << gcb.DelayTime;  // one frame
+    DGifCloseFile(gif, &error);
 }
 
 TEST_F(HeadlessRun, GifKeepsEverySecondFrameAtTheGamesSpeed) {

@@ -298,7 +298,9 @@ void RunStops(const std::vector<Stop>& stops) {
         RunResult r = RunHeadless({"--data", data.path, "--frames", "1"});
         EXPECT_EQ(r.exitCode, s.exitCode);
         EXPECT_EQ(r.out, s.out);
-        EXPECT_EQ(r.err, s.err);
+        std::string err = s.err;
+        if (size_t at = err.find("DIR"); at != std::string::npos) err.replace(at, 3, fs::canonical(data.path).string());
+        EXPECT_EQ(r.err, err);
     }
 }
 
@@ -327,32 +329,47 @@ TEST(LoadStops, PicturesTheLoaderRejectsEndWithOneLineAndCode1) {
     });
 }
 
-TEST(LoadStops, FileFailuresEndWithTheRunTimeErrorReport) {
+// A read that finds the end of the file: the program's line after the report.
+std::string Short(const std::string& file, int size, int needed) {
+    return "splash-headless: " + file + " in DIR: too short: it ends after " + std::to_string(size) +
+           (size == 1 ? " byte, " : " bytes, ") + std::to_string(needed) + " were needed\n";
+}
+
+TEST(LoadStops, FileFailuresEndWithTheRunTimeErrorReportAndOneLineOnTheFile) {
     std::vector<uint8_t> scx = MakeScx(10, 10, Pattern(10, 10));
     std::vector<uint8_t> bmp = MakeBmp(BmpOf(3, 2, Pattern(3, 2)));
     RunStops({
-        {"empty file", "kanal.scx", {}, 100, Report(100, place::ImageSignature), ""},
-        {"one byte", "kanal.scx", Bytes("R"), 100, Report(100, place::ImageSignature), ""},
-        {"SCX ends in its width", "kanal.scx", Cut(scx, 5), 100, Report(100, place::ScxWidth), ""},
-        {"SCX ends in its height", "kanal.scx", Cut(scx, 7), 100, Report(100, place::ScxHeight), ""},
-        {"SCX ends in its palette", "kanal.scx", Cut(scx, 500), 100, Report(100, place::ScxPixels), ""},
-        {"SCX lacks its last pixel", "kanal.scx", Cut(scx, scx.size() - 1), 100, Report(100, place::ScxPixels), ""},
-        {"BMP ends before bits per pixel", "kanal.scx", Cut(bmp, 29), 100, Report(100, place::BmpBits), ""},
+        {"empty file", "kanal.scx", {}, 100, Report(100, place::ImageSignature), Short("kanal.scx", 0, 2)},
+        {"one byte", "kanal.scx", Bytes("R"), 100, Report(100, place::ImageSignature), Short("kanal.scx", 1, 2)},
+        {"SCX ends in its width", "kanal.scx", Cut(scx, 5), 100, Report(100, place::ScxWidth),
+         Short("kanal.scx", 5, 6)},
+        {"SCX ends in its height", "kanal.scx", Cut(scx, 7), 100, Report(100, place::ScxHeight),
+         Short("kanal.scx", 7, 8)},
+        {"SCX ends in its palette", "kanal.scx", Cut(scx, 500), 100, Report(100, place::ScxPixels),
+         Short("kanal.scx", 500, 878)},
+        {"SCX lacks its last pixel", "kanal.scx", Cut(scx, scx.size() - 1), 100, Report(100, place::ScxPixels),
+         Short("kanal.scx", 877, 878)},
+        {"BMP ends before bits per pixel", "kanal.scx", Cut(bmp, 29), 100, Report(100, place::BmpBits),
+         Short("kanal.scx", 29, 30)},
         // Slot 0 reads its colour table; slot 1 skips it and fails at the rows.
-        {"BMP in slot 0 ends in its colours", "zeiger.scx", Cut(bmp, 600), 100, Report(100, place::BmpColours), ""},
-        {"BMP in slot 1 ends in its colours", "kanal.scx", Cut(bmp, 600), 100, Report(100, place::BmpRow), ""},
-        {"BMP ends in a row", "kanal.scx", Cut(bmp, 1078 + 4 + 2), 100, Report(100, place::BmpRow), ""},
+        {"BMP in slot 0 ends in its colours", "zeiger.scx", Cut(bmp, 600), 100, Report(100, place::BmpColours),
+         Short("zeiger.scx", 600, 1078)},
+        {"BMP in slot 1 ends in its colours", "kanal.scx", Cut(bmp, 600), 100, Report(100, place::BmpRow),
+         Short("kanal.scx", 600, 1081)},
+        {"BMP ends in a row", "kanal.scx", Cut(bmp, 1078 + 4 + 2), 100, Report(100, place::BmpRow),
+         Short("kanal.scx", 1084, 1085)},
         {"BMP ends in the last padding", "kanal.scx", Cut(bmp, bmp.size() - 1), 100, Report(100, place::BmpRowPadding),
-         ""},
+         Short("kanal.scx", 1085, 1086)},
         // Stored size 0: the padding comes out negative, a huge count of bytes.
         {"BMP with a negative padding", "kanal.scx", MakeBmp(BmpOf(3, 2, Pattern(3, 2), -1, 0)), 100,
-         Report(100, place::BmpRowPadding), ""},
+         Report(100, place::BmpRowPadding), Short("kanal.scx", 1086, 1401)},
         {"BMP of height 0", "kanal.scx", MakeBmp(BmpOf(3, 0, {})), 200, Report(200, place::BmpPadding), ""},
         // 1000 x 700 bytes do not fit into the heap; no pixel has to be there.
         {"SCX beyond the heap", "kanal.scx", MakeScx(1000, 700, {}), 203, Report(203, place::ScxPixelsAlloc), ""},
     });
 }
-
+// The game's report stays as it is on standard output; the program names the
+// file at fault, its folder and the reason in one line on standard error.
 TEST(LoadStops, FilesThatCannotBeOpened) {
     {
         TempDir data;
@@ -362,7 +379,7 @@ TEST(LoadStops, FilesThatCannotBeOpened) {
         EXPECT_EQ(r.exitCode, 2);
         EXPECT_EQ(r.out, "Runtime error 002 at 3000:0010.\r\n");
         EXPECT_EQ(r.out, Report(2, place::ImageOpen));
-        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.err, "splash-headless: kanal.scx: no such file in " + fs::canonical(data.path).string() + "\n");
     }
     {
         TempDir data;
@@ -372,8 +389,23 @@ TEST(LoadStops, FilesThatCannotBeOpened) {
         RunResult r = RunHeadless({"--data", data.path, "--frames", "1"});
         EXPECT_EQ(r.exitCode, 5);
         EXPECT_EQ(r.out, Report(5, place::ImageOpen));
-        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.err,
+                  "splash-headless: zeiger.scx in " + fs::canonical(data.path).string() + " is a folder, not a file\n");
     }
+}
+
+// The window's program says the same under its own name; the files are read
+// before any window opens, so no display is needed.
+TEST(LoadStops, TheWindowProgramNamesTheFileToo) {
+    const fs::path splash = fs::path(SPLASH_HEADLESS).parent_path() / "splash";
+    if (!fs::exists(splash)) GTEST_SKIP() << splash << " was not built (no SDL2)";
+    TempDir data;
+    WriteTestData(data.path);
+    fs::remove(data / "kanal.scx");
+    RunResult r = RunProgram({splash.string()}, data.path);
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(r.out, Report(2, place::ImageOpen));
+    EXPECT_EQ(r.err, "splash: kanal.scx: no such file in " + fs::canonical(data.path).string() + "\n");
 }
 
 TEST(LoadStops, TheStartUpLoadsZeigerThenKanalThenThePalette) {

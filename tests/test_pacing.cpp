@@ -126,7 +126,12 @@ TEST_F(Realtime, WithoutRealtimeRetracesAreInstant) {
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_LT(seconds, 5.0);  // 700 paced frames would take 10 s
-    EXPECT_EQ(r.err.rfind("splash-headless: 700 frames shown, mean period ", 0), 0u) << r.err;
+    // Only what means something without a retrace to keep: no deviation, no CPU.
+    EXPECT_TRUE(std::regex_match(
+        r.err,
+        std::regex(
+            "splash-headless: 700 frames shown, mean period [0-9.]+ ms \\([0-9]+ frames a second, not paced\\)\n")))
+        << r.err;
 }
 
 }  // namespace

@@ -53,17 +53,20 @@ std::string Report(int code, ErrorPlace at) {
     return text;
 }
 
-TEST(PaletteStops, EveryFailureEndsWithTheRunTimeErrorReportOnly) {
+TEST(PaletteStops, EveryFailureEndsWithTheRunTimeErrorReportAndOneLineOnTheFile) {
     struct Case {
         const char* what;
         int size;  // -1: no file; -2: a folder of that name
         int exitCode;
         std::string out;
+        std::string err;  // after "splash-headless: ", with DIR for the data folder
     } cases[] = {
-        {"missing", -1, 2, "Runtime error 002 at 3100:0010."},
-        {"a folder", -2, 5, Report(5, place::PaletteOpen)},
-        {"empty", 0, 100, Report(100, place::PaletteRead)},
-        {"one byte short", 767, 100, "Runtime error 100 at 3100:0020.\r\n"},
+        {"missing", -1, 2, "Runtime error 002 at 3100:0010.", "gfx2.pal: no such file in DIR"},
+        {"a folder", -2, 5, Report(5, place::PaletteOpen), "gfx2.pal in DIR is a folder, not a file"},
+        {"empty", 0, 100, Report(100, place::PaletteRead),
+         "gfx2.pal in DIR: too short: it ends after 0 bytes, 768 were needed"},
+        {"one byte short", 767, 100, "Runtime error 100 at 3100:0020.\r\n",
+         "gfx2.pal in DIR: too short: it ends after 767 bytes, 768 were needed"},
     };
     cases[0].out += "\r\n";
     for (const Case& c : cases) {
@@ -76,7 +79,9 @@ TEST(PaletteStops, EveryFailureEndsWithTheRunTimeErrorReportOnly) {
         RunResult r = RunHeadless({"--data", data.path, "--frames", "1"});
         EXPECT_EQ(r.exitCode, c.exitCode);
         EXPECT_EQ(r.out, c.out);
-        EXPECT_EQ(r.err, "");
+        std::string err = c.err;
+        err.replace(err.find("DIR"), 3, fs::canonical(data.path).string());
+        EXPECT_EQ(r.err, "splash-headless: " + err + "\n");
     }
 }
 

@@ -43,14 +43,16 @@
 #include "platform/headless.h"
 #include "platform/platform.h"
 #include "platform/scancodes.h"
+#include "platform/version.h"
 #include "screen/display.h"
 #include "screen/draw.h"
 #include "screen/image.h"
-#include "tools/pngfile.h"
 #include "tools/record.h"
+#include "tools/toolkit.h"
 
 static const char Usage[] =
-    "usage: splash-atlas [--data DIR] [--png FILE] [--csv FILE] [--scale K] [--jobs N] [--cycles N] [--stats]";
+    "usage: splash-atlas [--data DIR] [--png FILE] [--csv FILE] [--scale K] [--jobs N] [--cycles N] [--stats] [--help] "
+    "[--version]";
 
 [[noreturn]] static void UsageError(const std::string& message) {
     std::fprintf(stderr, "splash-atlas: %s (%s)\n", message.c_str(), Usage);
@@ -493,6 +495,9 @@ int main(int argc, char** argv) {
         } else if (opt == "--help" || opt == "-h") {
             std::printf("%s\n", Usage);
             return 0;
+        } else if (opt == "--version") {
+            PrintVersion("splash-atlas");
+            return 0;
         } else {
             UsageError("unknown option '" + opt + "'");
         }
@@ -508,6 +513,7 @@ int main(int argc, char** argv) {
     // The game's own start-up: a data file it refuses ends the atlas with the
     // game's message and exit code.
     RandomSeedFixed = true;
+    ProgramName = "splash-atlas";
     StartGame();
     // Opened only now, so that a refused data file leaves no table behind.
     FILE* csv = nullptr;

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "tools/pngfile.h"
+#include "tools/toolkit.h"
 
 struct Rgb {
     uint8_t r, g, b;
@@ -56,7 +56,9 @@ static void DrawGlyph(const uint8_t* font, uint8_t code, int x, int y, int size,
 
 static bool WritePng(const char* path) {
     std::string error;
-    return WriteRgbPng(path, SheetWidth, SheetHeight, Pixels.data(), error);
+    if (WriteRgbPng(path, SheetWidth, SheetHeight, Pixels.data(), error)) return true;
+    std::fprintf(stderr, "fontsheet: %s\n", error.c_str());
+    return false;
 }
 
 static void Usage() {
@@ -113,9 +115,5 @@ int main(int argc, char** argv) {
         DrawGlyph(font, static_cast<uint8_t>(code), x, y, Scale, Ink);
     }
 
-    if (!WritePng(output)) {
-        std::fprintf(stderr, "fontsheet: %s: cannot write\n", output);
-        return 1;
-    }
-    return 0;
+    return WritePng(output) ? 0 : 1;
 }

@@ -27,7 +27,7 @@
 
 #include "platform/convert.h"
 #include "platform/version.h"
-#include "tools/pngfile.h"
+#include "tools/toolkit.h"
 
 struct Picture {
     int width;
@@ -40,6 +40,11 @@ static const char Usage[] = "usage: mkdata [--src DIR] [--out DIR] [--preview FI
 [[noreturn]] static void Fail(const std::string& message) {
     std::fprintf(stderr, "mkdata: %s\n", message.c_str());
     std::exit(1);
+}
+
+[[noreturn]] static void UsageError(const std::string& message) {
+    std::fprintf(stderr, "mkdata: %s (%s)\n", message.c_str(), Usage);
+    std::exit(2);
 }
 
 static std::vector<std::string> ReadLines(const std::string& path) {
@@ -60,9 +65,9 @@ static std::string StripComment(const std::string& line) {
 }
 
 static int ParseInt(const std::string& word, int low, int high, const std::string& where) {
-    char* end = nullptr;
-    long value = std::strtol(word.c_str(), &end, 10);
-    if (word.empty() || *end != 0 || value < low || value > high)
+    unsigned long long value = 0;
+    if (low < 0 || !ParseNumber(word, static_cast<unsigned long long>(high), value) ||
+        value < static_cast<unsigned long long>(low))
         Fail(where + ": '" + word + "' is not a number from " + std::to_string(low) + " to " + std::to_string(high));
     return int(value);
 }
@@ -156,24 +161,12 @@ static Picture ReadPicture(const std::string& path) {
 }
 
 static void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    if (!out) Fail("cannot write " + path);
+    std::string error;
+    if (!WriteBytes(path, bytes, error)) Fail(error);
 }
 
-// The uncompressed 256-colour SCX layout: "RIX3", width, height, palette
-// type, storage type, the picture's own palette, then the pixels.
 static std::vector<uint8_t> ScxFile(const Picture& picture, const std::vector<uint8_t>& palette) {
-    std::vector<uint8_t> file = {'R', 'I', 'X', '3'};
-    file.push_back(uint8_t(picture.width));
-    file.push_back(uint8_t(picture.width >> 8));
-    file.push_back(uint8_t(picture.height));
-    file.push_back(uint8_t(picture.height >> 8));
-    file.push_back(0xAF);  // 256-colour VGA palette
-    file.push_back(0x00);  // not compressed
-    file.insert(file.end(), palette.begin(), palette.end());
-    file.insert(file.end(), picture.pixels.begin(), picture.pixels.end());
-    return file;
+    return ScxFile(uint16_t(picture.width), uint16_t(picture.height), picture.pixels, palette);
 }
 
 // What the player sees first: the channel at (0, 165) over colour 0 and the
@@ -198,7 +191,7 @@ static void WritePreview(const std::string& path, const Picture& channel, const 
             }
         }
     std::string error;
-    if (!WriteRgbPng(path, w, h, rgb.data(), error)) Fail("cannot write " + path + ": " + error);
+    if (!WriteRgbPng(path, w, h, rgb.data(), error)) Fail(error);
 }
 
 int main(int argc, char** argv) {
@@ -210,7 +203,11 @@ int main(int argc, char** argv) {
             PrintVersion("mkdata");
             return 0;
         }
-        if (i + 1 >= argc) Fail(std::string(Usage));
+        if (opt == "--help" || opt == "-h") {
+            std::printf("%s\n", Usage);
+            return 0;
+        }
+        if (i + 1 >= argc) UsageError("option " + opt + " needs a value");
         std::string value = argv[++i];
         if (opt == "--src") {
             src = value;
@@ -219,9 +216,11 @@ int main(int argc, char** argv) {
         } else if (opt == "--preview") {
             preview = value;
         } else if (opt == "--scale") {
-            scale = ParseInt(value, 1, 16, "--scale");
+            unsigned long long n = 0;
+            if (!ParseNumber(value, 16, n) || n == 0) UsageError("bad --scale value '" + value + "' (1 to 16)");
+            scale = int(n);
         } else {
-            Fail(std::string(Usage));
+            UsageError("unknown option '" + opt + "'");
         }
     }
     std::vector<uint8_t> palette = ReadPalette(src + "/gfx2.txt");

@@ -1,16 +1,18 @@
 // png2scx - turns a PNG into a picture for the game, in the colours of its palette.
 //
-//   png2scx [--palette gfx2.pal] [--bmp OUT.bmp] IN.png OUT.scx
+//   png2scx [--palette gfx2.pal] [--bmp OUT.bmp] [--empty RRGGBB] IN.png OUT.scx
 //
 // Every pixel becomes the index of the nearest colour of the palette file
 // (default: gfx2.pal in the current directory). Transparent pixels (alpha
 // below 128) become 0, the empty colour; an opaque pixel is matched against
-// entries 1 to 255 only, so it never turns into empty. Writes an uncompressed
-// SCX picture (any size) and, with --bmp, also an 8-bit BMP of the layout the
-// game reads: a 256-entry colour table from the palette, rows from offset 1078,
-// at most 320 x 200.
+// entries 1 to 255 only, so it never turns into empty, unless it has exactly
+// the colour given with --empty. Writes an uncompressed SCX picture (any size)
+// and, with --bmp, also an 8-bit BMP of the layout the game reads: a 256-entry
+// colour table from the palette, rows from offset 1078, at most 320 x 200.
+// Ends with one line of what the pixels became.
 #include <png.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -21,24 +23,32 @@
 
 #include "platform/convert.h"
 #include "platform/version.h"
+#include "tools/toolkit.h"
 
-static const char Usage[] = "usage: png2scx [--palette FILE] [--bmp OUT.bmp] IN.png OUT.scx | --help | --version";
+static const char Usage[] =
+    "usage: png2scx [--palette FILE] [--bmp OUT.bmp] [--empty RRGGBB] IN.png OUT.scx; "
+    "without --palette, FILE is gfx2.pal in the current folder; also --help, --version";
 
 [[noreturn]] static void Fail(const std::string& message) {
     std::fprintf(stderr, "png2scx: %s\n", message.c_str());
     std::exit(1);
 }
 
-static std::vector<uint8_t> ReadBytes(const std::string& path) {
+[[noreturn]] static void UsageError(const std::string& message) {
+    std::fprintf(stderr, "png2scx: %s (%s)\n", message.c_str(), Usage);
+    std::exit(2);
+}
+
+static bool ReadBytes(const std::string& path, std::vector<uint8_t>& bytes) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) Fail("cannot read " + path);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (!in) return false;
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad();
 }
 
 static void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    if (!out) Fail("cannot write " + path);
+    std::string error;
+    if (!WriteBytes(path, bytes, error)) Fail(error);
 }
 
 static void PutWord(std::vector<uint8_t>& b, uint32_t v) {
@@ -54,7 +64,8 @@ static void PutLong(std::vector<uint8_t>& b, uint32_t v) {
 // The VGA's 6-bit component as an 8-bit one (63 becomes 255).
 static int Wide(uint8_t c) { return DacTo8Bit(c); }
 
-static uint8_t Nearest(const std::vector<uint8_t>& palette, int r, int g, int b) {
+// The entry of 1 to 255 nearest to an 8-bit colour, and the squared distance.
+static uint8_t Nearest(const std::vector<uint8_t>& palette, int r, int g, int b, long& distance) {
     uint8_t best = 1;
     long bestDistance = -1;
     for (int e = 1; e < 256; e++) {
@@ -65,19 +76,8 @@ static uint8_t Nearest(const std::vector<uint8_t>& palette, int r, int g, int b)
             bestDistance = d;
         }
     }
+    distance = bestDistance;
     return best;
-}
-
-static std::vector<uint8_t> ScxFile(uint32_t w, uint32_t h, const std::vector<uint8_t>& pixels,
-                                    const std::vector<uint8_t>& palette) {
-    std::vector<uint8_t> file = {'R', 'I', 'X', '3'};
-    PutWord(file, w);
-    PutWord(file, h);
-    file.push_back(0xAF);  // 256-colour VGA palette
-    file.push_back(0x00);  // not compressed
-    file.insert(file.end(), palette.begin(), palette.end());
-    file.insert(file.end(), pixels.begin(), pixels.end());
-    return file;
 }
 
 static std::vector<uint8_t> BmpFile(uint32_t w, uint32_t h, const std::vector<uint8_t>& pixels,
@@ -112,14 +112,49 @@ static std::vector<uint8_t> BmpFile(uint32_t w, uint32_t h, const std::vector<ui
     return file;
 }
 
+// "RRGGBB" or "#RRGGBB" as red, green and blue.
+static bool ParseColour(std::string text, int rgb[3]) {
+    if (!text.empty() && text[0] == '#') text.erase(0, 1);
+    if (text.size() != 6) return false;
+    for (int k = 0; k < 3; k++) {
+        int value = 0;
+        for (char c : text.substr(size_t(k) * 2, 2)) {
+            const int digit = c >= '0' && c <= '9'   ? c - '0'
+                              : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                              : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                                     : -1;
+            if (digit < 0) return false;
+            value = value * 16 + digit;
+        }
+        rgb[k] = value;
+    }
+    return true;
+}
+
+static std::string Hex(int r, int g, int b) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%02X%02X%02X", r, g, b);
+    return text;
+}
+
 int main(int argc, char** argv) {
     std::string palettePath = "gfx2.pal", bmpPath;
+    bool paletteGiven = false;
+    int empty[3] = {-1, -1, -1};
     std::vector<std::string> names;
     for (int i = 1; i < argc; i++) {
         std::string arg = argv[i];
-        if (arg == "--palette" || arg == "--bmp") {
-            if (i + 1 >= argc) Fail(std::string(Usage));
-            (arg == "--palette" ? palettePath : bmpPath) = argv[++i];
+        if (arg == "--palette" || arg == "--bmp" || arg == "--empty") {
+            if (i + 1 >= argc) UsageError("option " + arg + " needs a value");
+            const std::string value = argv[++i];
+            if (arg == "--palette") {
+                palettePath = value;
+                paletteGiven = true;
+            } else if (arg == "--bmp") {
+                bmpPath = value;
+            } else if (!ParseColour(value, empty)) {
+                UsageError("bad --empty colour '" + value + "' (want six hex digits, RRGGBB)");
+            }
         } else if (arg == "--help" || arg == "-h") {
             std::printf("%s\n", Usage);
             return 0;
@@ -127,40 +162,78 @@ int main(int argc, char** argv) {
             PrintVersion("png2scx");
             return 0;
         } else if (!arg.empty() && arg[0] == '-') {
-            Fail("unknown option '" + arg + "' (" + Usage + ")");
+            UsageError("unknown option '" + arg + "'");
         } else {
             names.push_back(arg);
         }
     }
-    if (names.size() != 2) Fail(std::string(Usage));
+    if (names.size() != 2) UsageError("want one PNG and one SCX file name");
+    const std::string& input = names[0];
 
-    std::vector<uint8_t> palette = ReadBytes(palettePath);
-    if (palette.size() < 768) Fail(palettePath + " holds fewer than 768 bytes");
+    std::vector<uint8_t> palette;
+    if (!ReadBytes(palettePath, palette))
+        Fail("cannot read the palette " + palettePath +
+             (paletteGiven ? "" : " (the default; --palette FILE names another)"));
+    if (palette.size() < 768) Fail(palettePath + " holds fewer than 768 bytes: not a palette");
     palette.resize(768);
 
+    std::vector<uint8_t> head;
+    if (!ReadBytes(input, head)) Fail("cannot read " + input);
+    if (head.size() < 8 || png_sig_cmp(head.data(), 0, 8) != 0) Fail(input + " is not a PNG file");
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, names[0].c_str()))
-        Fail("cannot read " + names[0] + ": " + image.message);
+    if (!png_image_begin_read_from_memory(&image, head.data(), head.size()))
+        Fail("cannot read " + input + ": " + image.message);
     image.format = PNG_FORMAT_RGBA;
     const uint32_t w = image.width, h = image.height;
     if (w > 65535 || h > 65535) {
         png_image_free(&image);
-        Fail(names[0] + " is larger than 65535 x 65535");
+        Fail(input + " is larger than 65535 x 65535");
     }
     std::vector<uint8_t> rgba(size_t(w) * h * 4);
     if (!png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr))
-        Fail("cannot read " + names[0] + ": " + image.message);
-
-    std::vector<uint8_t> pixels(size_t(w) * h);
-    for (size_t i = 0; i < pixels.size(); i++) {
-        const uint8_t* p = &rgba[i * 4];
-        pixels[i] = p[3] < 128 ? 0 : Nearest(palette, p[0], p[1], p[2]);
-    }
+        Fail("cannot read " + input + ": " + image.message);
     if (!bmpPath.empty() && (w > 320 || h > 200))
         Fail("a BMP of " + std::to_string(w) + " x " + std::to_string(h) +
              " would not load: the game takes BMP pictures up to 320 x 200 (an SCX picture may be larger)");
-    WriteBytes(names[1], ScxFile(w, h, pixels, palette));
+
+    // Colour 0 is what the game leaves empty; an opaque pixel of exactly its
+    // colour is matched to another entry, which is solid.
+    const int zero[3] = {Wide(palette[0]), Wide(palette[1]), Wide(palette[2])};
+    std::vector<uint8_t> pixels(size_t(w) * h);
+    size_t opaqueZero = 0, water = 0, foam = 0, emptied = 0;
+    uint8_t zeroBecame = 0;
+    long farthest = 0;
+    for (size_t i = 0; i < pixels.size(); i++) {
+        const uint8_t* p = &rgba[i * 4];
+        if (p[3] < 128 || (p[0] == empty[0] && p[1] == empty[1] && p[2] == empty[2])) {
+            pixels[i] = 0;
+            emptied++;
+            continue;
+        }
+        long distance = 0;
+        pixels[i] = Nearest(palette, p[0], p[1], p[2], distance);
+        if (distance > farthest) farthest = distance;
+        if (p[0] == zero[0] && p[1] == zero[1] && p[2] == zero[2]) {
+            opaqueZero++;
+            zeroBecame = pixels[i];
+        }
+        if (pixels[i] == 164) water++;
+        if (pixels[i] == 165) foam++;
+    }
+    if (opaqueZero > 0)
+        std::fprintf(stderr,
+                     "png2scx: warning: %zu opaque pixels have colour 0's RGB #%s and became %u, which is solid; "
+                     "make empty areas transparent, or pass --empty %s\n",
+                     opaqueZero, Hex(zero[0], zero[1], zero[2]).c_str(), unsigned(zeroBecame),
+                     Hex(zero[0], zero[1], zero[2]).c_str());
+
+    WriteBytes(names[1], ScxFile(uint16_t(w), uint16_t(h), pixels, palette));
     if (!bmpPath.empty()) WriteBytes(bmpPath, BmpFile(w, h, pixels, palette));
+    std::printf(
+        "png2scx: %s: %u x %u: %zu pixels water (164), %zu empty (0), %zu foam (165), %zu solid; "
+        "largest colour distance of a match %.1f\n",
+        names[1].c_str(), unsigned(w), unsigned(h), water, emptied, foam, pixels.size() - water - emptied - foam,
+        std::sqrt(double(farthest)));
     return 0;
 }

@@ -34,6 +34,7 @@
 #include "platform/platform.h"
 #include "platform/scancodes.h"
 #include "screen/display.h"
+#include "tools/toolkit.h"
 
 static const char Usage[] =
     "usage: soak [--data DIR] [--frames N] [--seed S] [--keys-seed K] [--rss-slack-kb KB] [--no-rss]";
@@ -77,13 +78,6 @@ static SoakFigures Soak;
     std::printf("soak: FAIL at frame %u: %s\n", Soak.framesSeen, what.c_str());
     std::fflush(stdout);
     std::exit(SoakFailed);
-}
-
-static bool ParseNumber(const char* text, unsigned long long max, unsigned long long& value) {
-    if (text[0] == 0 || std::strlen(text) > 20 || std::strspn(text, "0123456789") != std::strlen(text)) return false;
-    errno = 0;
-    value = std::strtoull(text, nullptr, 10);
-    return errno == 0 && value <= max;
 }
 
 static long PeakRssKb() {

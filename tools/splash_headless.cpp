@@ -25,24 +25,27 @@
 #include "platform/platform.h"
 #include "platform/version.h"
 #include "tools/record.h"
+#include "tools/toolkit.h"
 
 static const char Usage[] =
     "usage: splash-headless [--data DIR] [--frames N] [--seed S] [--keys SPEC] [--keys-file FILE] "
     "[--trace FILE|-] [--png FILE] [--gif FILE] [--frames-dir DIR] [--scale K] [--realtime] [--stats] "
     "[--help] [--version]";
 
+// A command line that cannot be carried out ends with this code before the
+// game starts; an output that fails while it runs, with OutputFailed.
+constexpr int CommandLineRefused = 2;
+constexpr int OutputFailed = 74;
+
 [[noreturn]] static void UsageError(const std::string& message) {
     std::fprintf(stderr, "splash-headless: %s (%s)\n", message.c_str(), Usage);
-    std::exit(2);
+    std::exit(CommandLineRefused);
 }
 
-static bool ParseNumber(const std::string& text, unsigned long long max, unsigned long long& value) {
-    if (text.empty() || text.size() > 20) return false;
-    for (char c : text)
-        if (c < '0' || c > '9') return false;
-    errno = 0;
-    value = std::strtoull(text.c_str(), nullptr, 10);
-    return errno == 0 && value <= max;
+// Refused for a reason other than the command's form: no usage text.
+[[noreturn]] static void Refuse(const std::string& message) {
+    std::fprintf(stderr, "splash-headless: %s\n", message.c_str());
+    std::exit(CommandLineRefused);
 }
 
 struct KeyName {
@@ -75,9 +78,12 @@ static void ParseKeyEvent(const std::string& item, std::vector<HeadlessKeyEvent>
         mode = key[0];
         key.erase(0, 1);
     }
+    std::string lower = key;
+    for (char& c : lower)
+        if (c >= 'A' && c <= 'Z') c = char(c + 32);
     const KeyName* found = nullptr;
     for (const KeyName& k : KeyNames)
-        if (key == k.name) found = &k;
+        if (lower == k.name) found = &k;
     if (!found) UsageError("unknown key '" + key + "' in '" + item + "'");
     const bool isBreak = std::strcmp(found->name, "ctrl-break") == 0;
     const uint32_t f = uint32_t(frame);
@@ -108,9 +114,24 @@ static std::string Absolute(const std::string& path, const std::string& cwd) {
 
 static RecordOptions Recording;
 
-void HeadlessFrameDone(uint32_t frame) { RecordFrame(frame); }
+// A recording that cannot be written ends the run at once: what it would
+// have written is lost anyway.
+[[noreturn]] static void OutputFailure(const std::string& error) {
+    RecordAbandon();
+    std::fflush(stdout);
+    std::fprintf(stderr, "splash-headless: %s\n", error.c_str());
+    std::exit(OutputFailed);
+}
 
-void HeadlessProgramEnd(uint8_t) { RecordEnd(); }
+void HeadlessFrameDone(uint32_t frame) {
+    std::string error;
+    if (!RecordFrame(frame, error)) OutputFailure(error);
+}
+
+void HeadlessProgramEnd(uint8_t) {
+    std::string error;
+    if (!RecordEnd(error)) OutputFailure(error);
+}
 
 int main(int argc, char** argv) {
     std::string dataDir;
@@ -138,7 +159,7 @@ int main(int argc, char** argv) {
         } else if (opt == "--keys-file") {
             std::string path = value();
             std::ifstream in(path);
-            if (!in) UsageError("cannot read keys file '" + path + "'");
+            if (!in) Refuse("cannot read keys file '" + path + "'");
             std::stringstream text;
             text << in.rdbuf();
             ParseKeys(text.str(), events);
@@ -185,15 +206,19 @@ int main(int argc, char** argv) {
     Recording.pngPath = Absolute(Recording.pngPath, cwd);
     Recording.gifPath = Absolute(Recording.gifPath, cwd);
     Recording.framesDir = Absolute(Recording.framesDir, cwd);
-    std::string error;
+    if (dataDir.empty()) dataDir = DefaultDataFolder();
+    if (!dataDir.empty() && chdir(dataDir.c_str()) != 0)
+        Refuse("cannot use data folder '" + dataDir + "': " + ErrnoText(errno));
     if (!Recording.framesDir.empty()) {
         std::error_code ec;
         std::filesystem::create_directories(Recording.framesDir, ec);
-        if (ec) UsageError("cannot make folder '" + Recording.framesDir + "': " + ec.message());
+        if (ec) Refuse("cannot make folder '" + Recording.framesDir + "': " + ErrnoText(ec.value()));
     }
-    if (!RecordOpen(Recording, error)) UsageError(error);
-    if (dataDir.empty()) dataDir = DefaultDataFolder();
-    if (!dataDir.empty() && chdir(dataDir.c_str()) != 0)
-        UsageError("cannot use data folder '" + dataDir + "': " + std::strerror(errno));
+    std::string error;
+    if (!RecordOpen(Recording, error)) {
+        RecordAbandon();
+        Refuse(error);
+    }
+    ProgramName = "splash-headless";
     RunGame();
 }

@@ -2,11 +2,11 @@
 # turns a PNG into a picture in the game's colours.
 add_executable(mkdata tools/mkdata.cpp)
 target_include_directories(mkdata PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
-target_link_libraries(mkdata PRIVATE PNG::PNG)
+target_link_libraries(mkdata PRIVATE splash_tools)
 
 add_executable(png2scx tools/png2scx.cpp)
 target_include_directories(png2scx PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
-target_link_libraries(png2scx PRIVATE PNG::PNG)
+target_link_libraries(png2scx PRIVATE splash_tools)
 
 # Remakes the committed files in data/ after an edit of data/src.
 add_custom_target(data

@@ -15,7 +15,7 @@ case "$SECONDS_EACH" in
   ''|*[!0-9]*) echo "usage: tests/fuzz/run.sh [SECONDS_PER_TARGET] [BUILD_DIR]" >&2; exit 2 ;;
 esac
 
-"$ROOT/scripts/setup.sh" test
+"$ROOT/scripts/setup.sh" fuzz
 CC=clang CXX=clang++ cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DSPLASH_FUZZ=ON -DSPLASH_TESTS=OFF -DSPLASH_BENCH=OFF -DSPLASH_WERROR=ON >/dev/null
 cmake --build "$BUILD" --target fuzz

@@ -14,6 +14,8 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "tools/toolkit.h"
+
 extern char** environ;
 
 RunResult RunProgram(const std::vector<std::string>& argv, const std::string& cwd, const std::string& input) {
@@ -127,14 +129,7 @@ std::vector<std::string> SplitLines(const std::string& text) {
 }
 
 std::vector<uint8_t> MakeScx(uint16_t width, uint16_t height, const std::vector<uint8_t>& pixels) {
-    std::vector<uint8_t> file(778, 0);
-    file[0] = 'R', file[1] = 'I', file[2] = 'X', file[3] = '3';
-    file[4] = uint8_t(width), file[5] = uint8_t(width >> 8);
-    file[6] = uint8_t(height), file[7] = uint8_t(height >> 8);
-    file[8] = 0xAF;
-    file.resize(778 + pixels.size());
-    for (size_t i = 0; i < pixels.size(); i++) file[778 + i] = pixels[i];
-    return file;
+    return ScxFile(width, height, pixels, {});
 }
 
 void WriteTestData(const std::string& dir) {
