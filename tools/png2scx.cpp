@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/convert.h"
+#include "tools/palettemap.h"
 
 static const char Usage[] = "usage: png2scx [--palette FILE] [--bmp OUT.bmp] IN.png OUT.scx";
 
@@ -52,32 +53,6 @@ static void PutLong(std::vector<uint8_t>& b, uint32_t v) {
 
 // The VGA's 6-bit component as an 8-bit one (63 becomes 255).
 static int Wide(uint8_t c) { return DacTo8Bit(c); }
-
-static uint8_t Nearest(const std::vector<uint8_t>& palette, int r, int g, int b) {
-    uint8_t best = 1;
-    long bestDistance = -1;
-    for (int e = 1; e < 256; e++) {
-        long dr = r - Wide(palette[e * 3]), dg = g - Wide(palette[e * 3 + 1]), db = b - Wide(palette[e * 3 + 2]);
-        long d = dr * dr + dg * dg + db * db;
-        if (bestDistance < 0 || d < bestDistance) {
-            best = uint8_t(e);
-            bestDistance = d;
-        }
-    }
-    return best;
-}
-
-static std::vector<uint8_t> ScxFile(uint32_t w, uint32_t h, const std::vector<uint8_t>& pixels,
-                                    const std::vector<uint8_t>& palette) {
-    std::vector<uint8_t> file = {'R', 'I', 'X', '3'};
-    PutWord(file, w);
-    PutWord(file, h);
-    file.push_back(0xAF);  // 256-colour VGA palette
-    file.push_back(0x00);  // not compressed
-    file.insert(file.end(), palette.begin(), palette.end());
-    file.insert(file.end(), pixels.begin(), pixels.end());
-    return file;
-}
 
 static std::vector<uint8_t> BmpFile(uint32_t w, uint32_t h, const std::vector<uint8_t>& pixels,
                                     const std::vector<uint8_t>& palette) {
@@ -148,11 +123,7 @@ int main(int argc, char** argv) {
     if (!png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr))
         Fail("cannot read " + names[0] + ": " + image.message);
 
-    std::vector<uint8_t> pixels(size_t(w) * h);
-    for (size_t i = 0; i < pixels.size(); i++) {
-        const uint8_t* p = &rgba[i * 4];
-        pixels[i] = p[3] < 128 ? 0 : Nearest(palette, p[0], p[1], p[2]);
-    }
+    const std::vector<uint8_t> pixels = MapOntoPalette(rgba.data(), size_t(w) * h, palette);
     if (!bmpPath.empty() && (w > 320 || h > 200))
         Fail("a BMP of " + std::to_string(w) + " x " + std::to_string(h) +
              " would not load: the game takes BMP pictures up to 320 x 200 (an SCX picture may be larger)");

@@ -4,7 +4,7 @@ add_executable(mkdata tools/mkdata.cpp)
 target_include_directories(mkdata PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(mkdata PRIVATE PNG::PNG)
 
-add_executable(png2scx tools/png2scx.cpp)
+add_executable(png2scx tools/png2scx.cpp tools/palettemap.cpp)
 target_include_directories(png2scx PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(png2scx PRIVATE PNG::PNG)
 
