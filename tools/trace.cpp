@@ -8,6 +8,7 @@
 #include "game/aim.h"
 #include "game/particle.h"
 #include "tools/record.h"
+#include "tools/shortest.h"
 
 // The trace is written for every frame, so a line is put together in one
 // buffer without allocating, and a stored value's text is made again only
@@ -43,8 +44,12 @@ static RealText RealTexts[2 + ParticleCount * 5];
 // The shortest text that reads back as the same double.
 static void PutReal(TraceWriter& w, RealText& cache, Real48 r) {
     if (!cache.made || std::memcmp(cache.value.bytes, r.bytes, sizeof r.bytes) != 0) {
+#if defined(__cpp_lib_to_chars)
         const auto result = std::to_chars(cache.text, cache.text + sizeof cache.text, ToDouble(r));
         cache.length = uint8_t(result.ptr - cache.text);
+#else
+        cache.length = uint8_t(ShortestDouble(cache.text, ToDouble(r)));
+#endif
         cache.value = r;
         cache.made = true;
     }
