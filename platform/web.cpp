@@ -12,6 +12,7 @@
 //   splashEvents     - [{kind, code, modifiers, at}], taken from the front
 //   splashPaint(rgba, frames)  - put the 320x200 picture on the canvas
 //   splashEnded(status)        - the game is about to exit with status
+//   splashStopped    - set when the page drops this game for another
 #include <emscripten.h>
 
 #include <cstdio>
@@ -38,9 +39,12 @@ EM_JS(int, WebTakeEvent, (char* code, int size, unsigned* modifiers, double* at)
     return e.kind;
 });
 
-// Sleeps until the browser's next animation frame; its timestamp in ms.
+// Sleeps until the browser's next animation frame; its timestamp in ms. A game
+// that the page has replaced (splashStopped) never wakes again.
 EM_ASYNC_JS(double, WebNextAnimationFrame, (), {
-    return await new Promise(resolve => requestAnimationFrame(resolve));
+    return await new Promise(resolve = > requestAnimationFrame(t = > {
+                                           if (!Module.splashStopped) resolve(t);
+                                       }));
 });
 
 EM_JS(void, WebPaint, (const uint8_t* rgba, double frames), {
@@ -103,8 +107,8 @@ static void FrameBegins() {
         for (int i = 0; i < 256; i++) {
             const uint8_t* c = &Vga.colourTable[i * 3];
             // ImageData's bytes: red, green, blue, alpha.
-            Web.lut[i] = uint32_t(DacTo8Bit(c[0])) | uint32_t(DacTo8Bit(c[1])) << 8 |
-                         uint32_t(DacTo8Bit(c[2])) << 16 | 0xFF000000u;
+            Web.lut[i] = uint32_t(DacTo8Bit(c[0])) | uint32_t(DacTo8Bit(c[1])) << 8 | uint32_t(DacTo8Bit(c[2])) << 16 |
+                         0xFF000000u;
         }
         Web.lutWrites = Vga.colourWrites;
         Web.lutMade = true;
