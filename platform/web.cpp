@@ -42,9 +42,11 @@ EM_JS(int, WebTakeEvent, (char* code, int size, unsigned* modifiers, double* at)
 // Sleeps until the browser's next animation frame; its timestamp in ms. A game
 // that the page has replaced (splashStopped) never wakes again.
 EM_ASYNC_JS(double, WebNextAnimationFrame, (), {
-    return await new Promise(resolve = > requestAnimationFrame(t = > {
-                                           if (!Module.splashStopped) resolve(t);
-                                       }));
+    return await new Promise(function(resolve) {
+        requestAnimationFrame(function(t) {
+            if (!Module.splashStopped) resolve(t);
+        });
+    });
 });
 
 EM_JS(void, WebPaint, (const uint8_t* rgba, double frames), {
