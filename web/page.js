@@ -159,7 +159,7 @@
 
   // ------------------------------------------------------------------ keyboard
 
-  const GameKeys = /^(Key[A-Z]|Digit[0-9]|Numpad.+|F([1-9]|10)|Arrow(Up|Down|Left|Right)|Space|Enter|Tab|Backspace|Escape|Minus|Equal|Bracket(Left|Right)|Semicolon|Quote|Backquote|Backslash|IntlBackslash|Comma|Period|Slash|Home|End|PageUp|PageDown|Insert|Delete|Pause)$/;
+  const GameKeys = /^(Key[A-Z]|Digit[0-9]|Numpad.+|F([1-46-9]|10)|Arrow(Up|Down|Left|Right)|Space|Enter|Tab|Backspace|Escape|Minus|Equal|Bracket(Left|Right)|Semicolon|Quote|Backquote|Backslash|IntlBackslash|Comma|Period|Slash|Home|End|PageUp|PageDown|Insert|Delete|Pause)$/;
   const ModifierKeys = /^(Shift|Control|Alt|Meta|OS)(Left|Right)$|^(CapsLock|NumLock|ScrollLock)$/;
 
   function modifiers(e) {
@@ -168,8 +168,9 @@
       (e.getModifierState && e.getModifierState('NumLock') ? NumLock : 0);
   }
 
-  // The browser keeps its combinations and F5, F11, F12; the game's keys and
-  // the keys that would scroll the page go to the game alone.
+  // The browser keeps its combinations and F5, F11, F12 (the game still sees
+  // them); the game's keys and the keys that would scroll the page go to the
+  // game alone.
   function preventsDefault(e) {
     if (e.ctrlKey || e.metaKey || e.altKey) return false;
     return GameKeys.test(e.code);
@@ -200,13 +201,13 @@
     overlay.hidden = false;
   });
   canvas.addEventListener('focus', () => { overlay.hidden = true; });
-  overlay.addEventListener('pointerdown', e => { e.preventDefault(); canvas.focus(); });
+  overlay.addEventListener('pointerdown', e => { e.preventDefault(); canvas.focus({ preventScroll: true }); });
 
   // A tap on the picture is a press of Space, for a phone.
   let tapping = false;
   function tapDown(e) {
     e.preventDefault();
-    canvas.focus();
+    canvas.focus({ preventScroll: true });
     if (!splash.running) {
       if (splash.exitCode !== null) start();
       return;
@@ -232,7 +233,7 @@
   document.getElementById('fullscreen').addEventListener('click', () => {
     if (document.fullscreenElement) document.exitFullscreen();
     else if (stage.requestFullscreen) stage.requestFullscreen().catch(() => {});
-    canvas.focus();
+    canvas.focus({ preventScroll: true });
   });
 
   // 1600 x 1200: 4:3 with whole factors on both axes (5 across, 6 down).
@@ -250,7 +251,7 @@
       link.click();
       setTimeout(() => URL.revokeObjectURL(link.href), 10000);
     }, 'image/png');
-    canvas.focus();
+    canvas.focus({ preventScroll: true });
   });
 
   defaultsButton.addEventListener('click', () => {
@@ -303,7 +304,7 @@
     if (refused.length) {
       showText('Not used: ' + refused.join(', ') + '. The game reads kanal.scx, zeiger.scx and gfx2.pal, or a PNG.');
     }
-    canvas.focus();
+    canvas.focus({ preventScroll: true });
   }
 
   // The running game is dropped for a fresh one on the new data.
@@ -329,6 +330,6 @@
 
   splash.takeFiles = takeFiles;
   splash.restart = restart;
-  canvas.focus();
+  canvas.focus({ preventScroll: true });
   start();
 })();
