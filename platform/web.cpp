@@ -15,6 +15,7 @@
 //   splashStopped    - set when the page drops this game for another
 #include <emscripten.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -41,16 +42,17 @@ EM_JS(int, WebTakeEvent, (char* code, int size, unsigned* modifiers, double* at)
 
 // Sleeps until the browser's next animation frame; its timestamp in ms. A game
 // that the page has replaced (splashStopped) never wakes again.
-EM_ASYNC_JS(double, WebNextAnimationFrame, (), {
-    return await new Promise(function(resolve) {
+EM_JS(double, WebNextAnimationFrame, (), {
+    return Asyncify.handleSleep(function(wakeUp) {
         requestAnimationFrame(function(t) {
-            if (!Module.splashStopped) resolve(t);
+            if (!Module.splashStopped) wakeUp(t);
         });
     });
 });
 
-EM_JS(void, WebPaint, (const uint8_t* rgba, double frames), {
-    if (Module.splashPaint) Module.splashPaint(HEAPU8.subarray(rgba, rgba + 320 * 200 * 4), frames);
+// Puts the rectangle (x, y, w, h) of the 320x200 picture rgba on the canvas.
+EM_JS(void, WebPaint, (const uint8_t* rgba, int x, int y, int w, int h, double frames), {
+    if (Module.splashPaint) Module.splashPaint(HEAPU8.subarray(rgba, rgba + 320 * 200 * 4), x, y, w, h, frames);
 });
 
 EM_JS(void, WebEnded, (int status), {
@@ -61,8 +63,10 @@ struct WebScreen {
     WebPacing pacing;
     WebKeyboard keys;
     int64_t framesBegun;
-    bool inRetrace;  // the last status read saw the bit set
-    bool unpainted;  // a frame went on screen since the last paint
+    bool inRetrace;                // the last status read saw the bit set
+    bool unpainted;                // a frame went on screen since the last paint
+    int top, bottom, left, right;  // what changed since the last paint; top > bottom for nothing
+    uint8_t shown[ScreenBytes];    // the frame last put into rgba
     uint32_t lut[256];
     uint32_t lutWrites;  // Vga.colourWrites when lut was made
     bool lutMade;
@@ -102,10 +106,26 @@ static void TakeEvents() {
     WebKeyRepeats(Web.keys, MsToNs(emscripten_get_now()));
 }
 
+static void NothingChanged() {
+    Web.top = ScreenHeight;
+    Web.bottom = -1;
+    Web.left = ScreenWidth;
+    Web.right = -1;
+}
+
+static void Changed(int top, int bottom, int left, int right) {
+    Web.top = std::min(Web.top, top);
+    Web.bottom = std::max(Web.bottom, bottom);
+    Web.left = std::min(Web.left, left);
+    Web.right = std::max(Web.right, right);
+}
+
 // The frame in video memory goes on screen: into the page's colours now, on
-// the canvas when the game next waits.
+// the canvas when the game next waits. Only what changed is converted and
+// painted: most of a frame is the same picture as the one before.
 static void FrameBegins() {
-    if (!Web.lutMade || Web.lutWrites != Vga.colourWrites) {
+    const bool coloursChanged = !Web.lutMade || Web.lutWrites != Vga.colourWrites;
+    if (coloursChanged) {
         for (int i = 0; i < 256; i++) {
             const uint8_t* c = &Vga.colourTable[i * 3];
             // ImageData's bytes: red, green, blue, alpha.
@@ -114,15 +134,39 @@ static void FrameBegins() {
         }
         Web.lutWrites = Vga.colourWrites;
         Web.lutMade = true;
+        ConvertRow(VideoMemory, Web.rgba, ScreenBytes, Web.lut);
+        std::memcpy(Web.shown, VideoMemory, ScreenBytes);
+        Changed(0, ScreenHeight - 1, 0, ScreenWidth - 1);
+    } else {
+        for (int y = 0; y < ScreenHeight; y++) {
+            const uint8_t* now = VideoMemory + y * ScreenWidth;
+            uint8_t* before = Web.shown + y * ScreenWidth;
+            if (std::memcmp(now, before, ScreenWidth) == 0) continue;
+            int left = 0, right = ScreenWidth - 1;
+            while (now[left] == before[left]) left++;
+            while (now[right] == before[right]) right--;
+            ConvertRow(now + left, Web.rgba + y * ScreenWidth + left, right - left + 1, Web.lut);
+            std::memcpy(before + left, now + left, size_t(right - left + 1));
+            Changed(y, y, left, right);
+        }
     }
-    ConvertRow(VideoMemory, Web.rgba, ScreenBytes, Web.lut);
     Web.framesBegun++;
     Web.unpainted = true;
+}
+
+static void Paint() {
+    const bool any = Web.top <= Web.bottom;
+    WebPaint(reinterpret_cast<const uint8_t*>(Web.rgba), any ? Web.left : 0, any ? Web.top : 0,
+             any ? Web.right - Web.left + 1 : 0, any ? Web.bottom - Web.top + 1 : 0, double(Web.framesBegun));
+    NothingChanged();
+    Web.unpainted = false;
 }
 
 void SetGraphicsMode() {
     Vga.mode = ModeGraphics;
     std::memset(VideoMemory, 0, ScreenBytes);
+    Web.lutMade = false;  // the whole picture is painted first
+    NothingChanged();
 }
 
 void SetTextMode() { Vga.mode = ModeText; }
@@ -134,10 +178,7 @@ uint8_t ReadDisplayStatus() {
     }
     TakeEvents();
     while (Web.framesBegun >= WebFramesDue(Web.pacing, MsToNs(emscripten_get_now()))) {
-        if (Web.unpainted) {
-            WebPaint(reinterpret_cast<const uint8_t*>(Web.rgba), double(Web.framesBegun));
-            Web.unpainted = false;
-        }
+        if (Web.unpainted) Paint();
         const double at = WebNextAnimationFrame();
         TakeEvents();
         // The count follows the animation frames' timestamps, not the moment
@@ -154,7 +195,7 @@ void BackendPollKeyboard(KeyboardAccess) { TakeEvents(); }
 void ExitProgram(uint8_t status) {
     std::fflush(stdout);
     std::fflush(stderr);
-    if (Web.unpainted) WebPaint(reinterpret_cast<const uint8_t*>(Web.rgba), double(Web.framesBegun));
+    if (Web.unpainted) Paint();
     WebEnded(status);
     std::exit(status);
 }

@@ -15,10 +15,15 @@
   const output = document.getElementById('output');
   const again = document.getElementById('again');
   const defaultsButton = document.getElementById('defaults');
-  const context = canvas.getContext('2d', { alpha: false });
+  // Desynchronized: the picture goes to the screen without waiting for the
+  // page's own compositing, which costs the main thread less every frame.
+  const context = canvas.getContext('2d', { alpha: false, desynchronized: true });
 
-  // What embedding pages and tests read.
-  const splash = window.splash = { frames: 0, exitCode: null, running: false, games: 0, output: '' };
+  // What embedding pages and tests read: frames shown by this game, its exit code
+  // (null while it runs), what it wrote, and when the first game showed its
+  // first frame (ms from the navigation's start).
+  const splash = window.splash = { frames: 0, exitCode: null, running: false, games: 0, output: '',
+                                   firstFrameMs: null };
 
   let compiled = null;     // the WebAssembly.Module, compiled once
   let game = null;         // the module object of the game that runs now
@@ -70,10 +75,15 @@
     output.textContent = splash.output;
   }
 
-  function paint(rgba, frames) {
-    context.putImageData(new ImageData(new Uint8ClampedArray(rgba.buffer, rgba.byteOffset, rgba.length), 320, 200),
-                         0, 0);
+  // The rectangle (x, y, w, h) of the picture changed; w is 0 when nothing did.
+  // The ImageData is a view of the game's memory, made again only when that moves.
+  let picture = null;
+  function paint(rgba, x, y, w, h, frames) {
+    if (!picture || picture.data.buffer !== rgba.buffer || picture.data.byteOffset !== rgba.byteOffset)
+      picture = new ImageData(new Uint8ClampedArray(rgba.buffer, rgba.byteOffset, rgba.length), 320, 200);
+    if (w > 0) context.putImageData(picture, 0, 0, x, y, w, h);
     splash.frames = frames;
+    if (splash.firstFrameMs === null) splash.firstFrameMs = performance.now();
   }
 
   function gameEnded(status) {
