@@ -78,10 +78,14 @@ case "$COMMAND" in
     ;;
   test)
     build
-    "$ROOT/tests/web/traces.sh" "$OUT/native/splash-headless" "$OUT/splash-headless.js" "$ROOT/data"
+    status=0
+    echo "== the WebAssembly runner's traces against the native ones"
+    "$ROOT/tests/web/traces.sh" "$OUT/native/splash-headless" "$OUT/splash-headless.js" "$ROOT/data" || status=1
+    echo "== the page in headless Chromium"
     need_packages chromium
     npm_packages
-    SPLASH_SITE="$OUT/site" node --test --test-concurrency=1 "$ROOT/tests/web/page.test.mjs"
+    SPLASH_SITE="$OUT/site" node --test --test-concurrency=1 "$ROOT/tests/web/page.test.mjs" || status=1
+    exit $status
     ;;
   bench)
     build
