@@ -89,21 +89,26 @@ TEST(WebPacing, TheFirstCallbackShowsTheFirstFrameAndEachPeriodOfDotsAddsOne) {
 }
 
 TEST(WebPacing, AHiddenPageStandsStillAndResumesWithoutABurst) {
-    WebPacing p{};
-    const int64_t frame = Second / 60;
-    int64_t t = 0;
-    for (; t < 10 * Second; t += frame) WebFramesDue(p, T0 + t);
-    const int64_t beforeHide = WebFramesDue(p, T0 + t);
-    WebPacingHide(p, T0 + t);
-    // Some browsers still call back now and then while hidden.
-    EXPECT_EQ(WebFramesDue(p, T0 + t + 5 * Second), beforeHide);
-    t += 30 * Second;
-    WebPacingShow(p, T0 + t);
-    const int64_t afterShow = WebFramesDue(p, T0 + t + frame);
-    EXPECT_LE(afterShow - beforeHide, 2);
-    for (; t < 60 * Second; t += frame) WebFramesDue(p, T0 + t);
-    // 30 s were played: 10 before, 20 after.
-    EXPECT_NEAR(double(WebFramesDue(p, T0 + t)), 30 * RetracesPerSecond, 2.0);
+    // Hidden for less than the catch-up (a quick switch of tabs) and for longer.
+    for (const int64_t hiddenNs : {int64_t(1500000000), 30 * Second}) {
+        SCOPED_TRACE(hiddenNs);
+        WebPacing p{};
+        const int64_t frame = Second / 60;
+        int64_t t = 0;
+        for (; t < 10 * Second; t += frame) WebFramesDue(p, T0 + t);
+        const int64_t beforeHide = WebFramesDue(p, T0 + t);
+        WebPacingHide(p, T0 + t);
+        // Some browsers still call back now and then while hidden.
+        EXPECT_EQ(WebFramesDue(p, T0 + t + hiddenNs / 2), beforeHide);
+        t += hiddenNs;
+        WebPacingShow(p, T0 + t);
+        const int64_t afterShow = WebFramesDue(p, T0 + t + frame);
+        EXPECT_LE(afterShow - beforeHide, 2);
+        const int64_t end = t + 20 * Second;
+        for (; t < end; t += frame) WebFramesDue(p, T0 + t);
+        // 30 s were played: 10 before, 20 after, plus the retrace under way at the hiding.
+        EXPECT_NEAR(double(WebFramesDue(p, T0 + t)), double(t - hiddenNs) / 1e9 * RetracesPerSecond, 2.0);
+    }
 }
 
 TEST(WebPacing, ASilenceLongerThanTheCatchUpCountsAsAPause) {

@@ -125,7 +125,15 @@
     output.textContent = '';
     ended.hidden = true;
     splash.games++;
-    const module = await compile();
+    let module;
+    try {
+      module = await compile();
+    } catch (e) {
+      starting = false;
+      showText('The game cannot start here: ' + e.message +
+               ' (the page must come from a web server, not from a file).');
+      return;
+    }
     const m = {
       noInitialRun: true,
       splashEvents: [],
