@@ -34,6 +34,7 @@
 #include "screen/display.h"
 #include "screen/image.h"
 #include "tools/record.h"
+#include "tools/trace.h"
 
 // ---------------------------------------------------------------- game states
 

@@ -49,6 +49,7 @@
 #include "screen/image.h"
 #include "tools/record.h"
 #include "tools/toolkit.h"
+#include "tools/trace.h"
 
 static const char Usage[] =
     "usage: splash-atlas [--data DIR] [--png FILE] [--csv FILE] [--scale K] [--jobs N] [--cycles N] [--stats] [--help] "

@@ -64,22 +64,6 @@ static void PutLong(std::vector<uint8_t>& b, uint32_t v) {
 // The VGA's 6-bit component as an 8-bit one (63 becomes 255).
 static int Wide(uint8_t c) { return DacTo8Bit(c); }
 
-// The entry of 1 to 255 nearest to an 8-bit colour, and the squared distance.
-static uint8_t Nearest(const std::vector<uint8_t>& palette, int r, int g, int b, long& distance) {
-    uint8_t best = 1;
-    long bestDistance = -1;
-    for (int e = 1; e < 256; e++) {
-        long dr = r - Wide(palette[e * 3]), dg = g - Wide(palette[e * 3 + 1]), db = b - Wide(palette[e * 3 + 2]);
-        long d = dr * dr + dg * dg + db * db;
-        if (bestDistance < 0 || d < bestDistance) {
-            best = uint8_t(e);
-            bestDistance = d;
-        }
-    }
-    distance = bestDistance;
-    return best;
-}
-
 static std::vector<uint8_t> BmpFile(uint32_t w, uint32_t h, const std::vector<uint8_t>& pixels,
                                     const std::vector<uint8_t>& palette) {
     const uint32_t stride = (w + 3) / 4 * 4;
@@ -197,35 +181,14 @@ int main(int argc, char** argv) {
         Fail("a BMP of " + std::to_string(w) + " x " + std::to_string(h) +
              " would not load: the game takes BMP pictures up to 320 x 200 (an SCX picture may be larger)");
 
-    // Colour 0 is what the game leaves empty; an opaque pixel of exactly its
-    // colour is matched to another entry, which is solid.
     const int zero[3] = {Wide(palette[0]), Wide(palette[1]), Wide(palette[2])};
-    std::vector<uint8_t> pixels(size_t(w) * h);
-    size_t opaqueZero = 0, water = 0, foam = 0, emptied = 0;
-    uint8_t zeroBecame = 0;
-    long farthest = 0;
-    for (size_t i = 0; i < pixels.size(); i++) {
-        const uint8_t* p = &rgba[i * 4];
-        if (p[3] < 128 || (p[0] == empty[0] && p[1] == empty[1] && p[2] == empty[2])) {
-            pixels[i] = 0;
-            emptied++;
-            continue;
-        }
-        long distance = 0;
-        pixels[i] = Nearest(palette, p[0], p[1], p[2], distance);
-        if (distance > farthest) farthest = distance;
-        if (p[0] == zero[0] && p[1] == zero[1] && p[2] == zero[2]) {
-            opaqueZero++;
-            zeroBecame = pixels[i];
-        }
-        if (pixels[i] == 164) water++;
-        if (pixels[i] == 165) foam++;
-    }
-    if (opaqueZero > 0)
+    MapSummary summary;
+    const std::vector<uint8_t> pixels = MapOntoPalette(rgba.data(), size_t(w) * h, palette, empty, summary);
+    if (summary.opaqueZero > 0)
         std::fprintf(stderr,
                      "png2scx: warning: %zu opaque pixels have colour 0's RGB #%s and became %u, which is solid; "
                      "make empty areas transparent, or pass --empty %s\n",
-                     opaqueZero, Hex(zero[0], zero[1], zero[2]).c_str(), unsigned(zeroBecame),
+                     summary.opaqueZero, Hex(zero[0], zero[1], zero[2]).c_str(), unsigned(summary.zeroBecame),
                      Hex(zero[0], zero[1], zero[2]).c_str());
 
     WriteBytes(names[1], ScxFile(uint16_t(w), uint16_t(h), pixels, palette));
@@ -233,7 +196,7 @@ int main(int argc, char** argv) {
     std::printf(
         "png2scx: %s: %u x %u: %zu pixels water (164), %zu empty (0), %zu foam (165), %zu solid; "
         "largest colour distance of a match %.1f\n",
-        names[1].c_str(), unsigned(w), unsigned(h), water, emptied, foam, pixels.size() - water - emptied - foam,
-        std::sqrt(double(farthest)));
+        names[1].c_str(), unsigned(w), unsigned(h), summary.water, summary.emptied, summary.foam,
+        pixels.size() - summary.water - summary.emptied - summary.foam, std::sqrt(double(summary.farthest)));
     return 0;
 }

@@ -34,12 +34,5 @@ bool RecordEnd(std::string& error);
 // a picture that was never written is removed.
 void RecordAbandon();
 
-// The shortest decimal that reads back as the same double as r, as the
-// trace writes every real; returns its length (at most 31 characters).
-size_t WriteShortestReal(char* out, Real48 r);
-std::string ShortestReal(Real48 r);
-
-// The trace line of the game state now, without the line end.
-std::string TraceLine(uint32_t frame);
 // A PNG of the current picture; false with a message when it cannot be written.
 bool WriteFramePng(const std::string& path, int scale, std::string& error);

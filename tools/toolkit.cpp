@@ -80,19 +80,3 @@ bool WriteRgbPng(const std::string& path, int width, int height, const uint8_t* 
     }
     return FinishOutput(file, path, error);
 }
-
-std::vector<uint8_t> ScxFile(uint16_t width, uint16_t height, const std::vector<uint8_t>& pixels,
-                             const std::vector<uint8_t>& palette) {
-    std::vector<uint8_t> file = {'R', 'I', 'X', '3'};
-    file.push_back(uint8_t(width));
-    file.push_back(uint8_t(width >> 8));
-    file.push_back(uint8_t(height));
-    file.push_back(uint8_t(height >> 8));
-    file.push_back(0xAF);  // 256-colour VGA palette
-    file.push_back(0x00);  // not compressed
-    std::vector<uint8_t> own = palette;
-    own.resize(768, 0);
-    file.insert(file.end(), own.begin(), own.end());
-    file.insert(file.end(), pixels.begin(), pixels.end());
-    return file;
-}

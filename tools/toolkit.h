@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/palettemap.h"  // ScxFile
+
 // Decimal digits only (no sign, no blanks), at most max.
 bool ParseNumber(const std::string& text, unsigned long long max, unsigned long long& value);
 
@@ -34,9 +36,3 @@ bool WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes, std:
 // into a file made by CreateOutput (left open) or into path.
 bool WriteRgbPng(FILE* file, const std::string& path, int width, int height, const uint8_t* rgb, std::string& error);
 bool WriteRgbPng(const std::string& path, int width, int height, const uint8_t* rgb, std::string& error);
-
-// An uncompressed 256-colour SCX picture: "RIX3", width, height, palette type
-// AFh, storage type 0, the picture's own 768-byte palette (zeros when palette
-// is empty), then the pixels, top row first.
-std::vector<uint8_t> ScxFile(uint16_t width, uint16_t height, const std::vector<uint8_t>& pixels,
-                             const std::vector<uint8_t>& palette);

@@ -1,0 +1,100 @@
+#!/bin/sh
+# The game in a web page, built with emscripten.
+#   scripts/web.sh [build]       - build-web/site/ (the page) and build-web/splash-headless.js (node)
+#   scripts/web.sh serve [PORT]  - build, then serve build-web/site/ on 127.0.0.1:PORT (8000)
+#   scripts/web.sh traces        - build, then compare traces of node splash-headless.js with the native ones
+#   scripts/web.sh test          - build, the traces, then the page's checks in headless Chromium
+#   scripts/web.sh bench         - build, then the page's CPU, start-up time and size
+# Installs what it needs with apt-get (emscripten; chromium for test and bench)
+# and npm (playwright-core, from tests/web/package-lock.json).
+set -eu
+ROOT=$(cd "$(dirname "$0")/.." && pwd)
+OUT=${SPLASH_WEB_BUILD:-$ROOT/build-web}
+COMMAND=${1:-build}
+[ $# -gt 0 ] && shift
+
+need_packages() {
+  missing=""
+  for p in "$@"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
+  done
+  [ -z "$missing" ] && return 0
+  echo "Installing:$missing" >&2
+  if [ "$(id -u)" = 0 ]; then
+    SUDO=""
+  elif command -v sudo >/dev/null 2>&1; then
+    SUDO="sudo -n"
+  else
+    echo "scripts/web.sh needs these Debian packages. Please run, as root:" >&2
+    echo "  apt-get install -y$missing" >&2
+    exit 1
+  fi
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update -q >&2 || echo "scripts/web.sh: apt-get update failed; trying the install anyway" >&2
+  $SUDO apt-get install -y -q $missing >&2
+}
+
+need_node() {
+  command -v node >/dev/null 2>&1 || need_packages nodejs
+  command -v npm >/dev/null 2>&1 || need_packages npm
+}
+
+build() {
+  "$ROOT/scripts/setup.sh" play
+  need_packages emscripten
+  need_node
+  # The font table comes from the native mkfont; the trace check needs the native runner.
+  cmake -S "$ROOT" -B "$OUT/native" -G Ninja -DSPLASH_TESTS=OFF -DSPLASH_BENCH=OFF >/dev/null
+  cmake --build "$OUT/native" -j 4 --target splash_font_table splash-headless
+  # emscripten's optimiser needs Debian's node modules (acorn).
+  export NODE_PATH=/usr/share/nodejs
+  emcmake cmake -S "$ROOT/web" -B "$OUT/wasm" -G Ninja -DSPLASH_FONT_DIR="$OUT/native/generated/font" >/dev/null
+  cmake --build "$OUT/wasm" -j 4
+  rm -rf "$OUT/site"
+  mkdir -p "$OUT/site"
+  cp "$ROOT/web/index.html" "$ROOT/web/page.js" "$ROOT/web/style.css" "$OUT/wasm/splash.js" "$OUT/wasm/splash.wasm" \
+    "$OUT/site/"
+  cp "$OUT/wasm/splash-headless.js" "$OUT/splash-headless.js"
+  echo "scripts/web.sh: the page is in $OUT/site/, the node runner is $OUT/splash-headless.js" >&2
+}
+
+npm_packages() {
+  need_node
+  (cd "$ROOT/tests/web" && npm ci --no-audit --no-fund --loglevel=error >&2)
+}
+
+case "$COMMAND" in
+  build)
+    build
+    ;;
+  serve)
+    build
+    need_node
+    exec node "$ROOT/tests/web/serve.mjs" "$OUT/site" "${1:-8000}"
+    ;;
+  traces)
+    build
+    "$ROOT/tests/web/traces.sh" "$OUT/native/splash-headless" "$OUT/splash-headless.js" "$ROOT/data"
+    ;;
+  test)
+    build
+    status=0
+    echo "== the WebAssembly runner's traces against the native ones"
+    "$ROOT/tests/web/traces.sh" "$OUT/native/splash-headless" "$OUT/splash-headless.js" "$ROOT/data" || status=1
+    echo "== the page in headless Chromium"
+    need_packages chromium
+    npm_packages
+    SPLASH_SITE="$OUT/site" node --test --test-concurrency=1 "$ROOT/tests/web/page.test.mjs" || status=1
+    exit $status
+    ;;
+  bench)
+    build
+    need_packages chromium
+    npm_packages
+    SPLASH_SITE="$OUT/site" node "$ROOT/bench/web_page.mjs"
+    ;;
+  *)
+    echo "usage: scripts/web.sh [build|serve [PORT]|traces|test|bench]" >&2
+    exit 2
+    ;;
+esac

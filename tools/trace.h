@@ -1,0 +1,24 @@
+// trace.h - one line of JSON per frame: the game state that the traces of
+// splash-headless hold, for the recorder of every build.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "game/real48.h"
+
+// A line is under 3,000 bytes: 107 numbers of 24 characters at most.
+constexpr size_t TraceLineMax = 4096;
+
+// Writes frame's line, without the line end, into line (TraceLineMax bytes);
+// returns its length.
+size_t WriteTraceLine(char* line, uint32_t frame);
+
+// The shortest decimal that reads back as the same double as r, as the
+// trace writes every real; returns its length (at most 31 characters).
+size_t WriteShortestReal(char* out, Real48 r);
+std::string ShortestReal(Real48 r);
+
+// The trace line of the game state now, without the line end.
+std::string TraceLine(uint32_t frame);
