@@ -27,6 +27,7 @@
 #include "game/particle.h"
 #include "game/real48.h"
 #include "game/status.h"
+#include "game/trace.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
 #include "screen/display.h"

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "tools/pngfile.h"
+#include "platform/pngfile.h"
 
 struct Rgb {
     uint8_t r, g, b;

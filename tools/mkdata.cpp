@@ -27,7 +27,7 @@
 
 #include "platform/convert.h"
 #include "platform/version.h"
-#include "tools/pngfile.h"
+#include "platform/pngfile.h"
 
 struct Picture {
     int width;

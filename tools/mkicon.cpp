@@ -26,7 +26,7 @@
 #include "platform/platform.h"
 #include "platform/version.h"
 #include "screen/display.h"
-#include "tools/pngfile.h"
+#include "platform/pngfile.h"
 
 static const char Usage[] = "usage: mkicon [--data DIR] --out DIR [--name NAME]";
 

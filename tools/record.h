@@ -25,7 +25,5 @@ void RecordFrame(uint32_t frame);
 // Writes what is left (the last frame's PNG, the GIF's end) and closes all.
 void RecordEnd();
 
-// The trace line of the game state now, without the line end.
-std::string TraceLine(uint32_t frame);
 // A PNG of the current picture; false when the file cannot be written.
 bool WriteFramePng(const std::string& path, int scale);
