@@ -252,8 +252,9 @@ KeyOutcome HostKeyDown(HostKeys& keys, SDL_Scancode code, uint16_t mod, int64_t 
         return {KeyCommandFullscreen, false};
     }
     if (code == SDL_SCANCODE_F5 && (mod & KMOD_CTRL)) {
+        // Ctrl+Shift+F5 too: many desktops keep Ctrl+Alt+F5 to switch consoles.
         keys.swallowed[code] = true;
-        return {(mod & KMOD_ALT) ? KeyCommandGifRecording : KeyCommandScreenshot, false};
+        return {(mod & (KMOD_ALT | KMOD_SHIFT)) ? KeyCommandGifRecording : KeyCommandScreenshot, false};
     }
     const KeyInfo& key = Key(code);
     if (key.make == 0 || keys.down[code]) return {KeyCommandNone, false};

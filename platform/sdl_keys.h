@@ -20,7 +20,8 @@
 #include "platform/keynames.h"
 
 // What a key means to the window rather than to the game: Alt+Enter, Ctrl+F5
-// and Ctrl+Alt+F5. The game sees neither their press nor their release.
+// and Ctrl+Alt+F5 (or Ctrl+Shift+F5). The game sees neither the press nor the
+// release of Enter or F5; the modifiers reach it as they always do.
 enum KeyCommand : uint8_t { KeyCommandNone, KeyCommandFullscreen, KeyCommandScreenshot, KeyCommandGifRecording };
 
 struct KeyOutcome {
