@@ -115,7 +115,7 @@ const PcKey Keys[] = {
     {"oem102", 0x56, KindPlain, '\\'},
     {"f11", 0x57, KindPlain, 0},
     {"f12", 0x58, KindPlain, 0},
-    {"kp=", 0x59, KindPlain, '='},
+    {"kpequals", 0x59, KindPlain, '='},
     {"f13", 0x64, KindPlain, None},
     {"f14", 0x65, KindPlain, None},
     {"f15", 0x66, KindPlain, None},

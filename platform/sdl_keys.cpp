@@ -324,6 +324,12 @@ bool TypematicDue(int64_t& nextNs, int64_t now) {
 }
 
 void TypematicRepeats(HostKeys& keys, int64_t now, uint16_t mod, KeySignals& out) {
-    if (keys.repeating != SDL_SCANCODE_UNKNOWN && TypematicDue(keys.nextRepeatNs, now))
-        SendMake(out, Key(keys.repeating), StrokeChar(keys.repeating, mod));
+    if (keys.repeating == SDL_SCANCODE_UNKNOWN || !TypematicDue(keys.nextRepeatNs, now)) return;
+    // A repeat is the press again, Print Screen's fake shift included, so that
+    // a recording names it as a further press.
+    if (keys.repeating == SDL_SCANCODE_PRINTSCREEN) {
+        Put(out, SignalCode, ScanExtended);
+        Put(out, SignalCode, ScanLeftShift);
+    }
+    SendMake(out, Key(keys.repeating), StrokeChar(keys.repeating, mod));
 }

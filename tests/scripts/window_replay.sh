@@ -6,8 +6,8 @@
 #   tests/scripts/window_replay.sh BUILD_DIR SOURCE_DIR
 # Exit 0 pass, 1 fail, 77 skip (no splash binary or a tool missing).
 set -u
-BUILD=$1
-SOURCE=$2
+BUILD=$(cd "$1" && pwd)
+SOURCE=$(cd "$2" && pwd)
 SPLASH=$BUILD/splash
 HEADLESS=$BUILD/splash-headless
 DATA=$SOURCE/data
