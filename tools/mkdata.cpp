@@ -26,8 +26,8 @@
 #include <vector>
 
 #include "platform/convert.h"
-#include "platform/version.h"
 #include "platform/pngfile.h"
+#include "platform/version.h"
 
 struct Picture {
     int width;

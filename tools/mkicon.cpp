@@ -24,9 +24,9 @@
 #include "platform/convert.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
+#include "platform/pngfile.h"
 #include "platform/version.h"
 #include "screen/display.h"
-#include "platform/pngfile.h"
 
 static const char Usage[] = "usage: mkicon [--data DIR] --out DIR [--name NAME]";
 

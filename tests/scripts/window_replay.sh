@@ -107,7 +107,8 @@ wait_game() {
     GAME_PID=
 }
 
-tap() { xdotool key --window "$WID" "$@"; }
+# (After a tap of Escape the window is gone before xdotool is done with it.)
+tap() { xdotool key --window "$WID" "$@" 2>/dev/null; }
 
 # The ball (particle 0) in the last line of a trace: 1 when it is flying.
 ball_flying() { tail -n 1 "$1" | grep -q '"p":\[\[[^]]*,4,0,0\]'; }
@@ -137,9 +138,17 @@ done
 
 # ------------------------------------------------------------ a game recorded, captured, replayed
 
+droplet=$(od -An -tu1 -j 495 -N 3 "$DATA/gfx2.pal" | awk '{ printf "#%02X%02X%02X", $1 * 4 + int($1 / 16), $2 * 4 + int($2 / 16), $3 * 4 + int($3 / 16) }')
+# Window pixels of the droplets' colour (the channel picture has some too).
+count_droplet() {
+    xwd -silent -id "$WID" >"$WORK/shot.xwd" 2>/dev/null || fail "cannot capture the window"
+    convert "$WORK/shot.xwd" -fill black +opaque "$droplet" -fill white -opaque "$droplet" -format '%[fx:int(mean*w*h+0.5)]' info:
+}
+
 CAPS=$WORK/captures
 start_game --record "$WORK/game.rec" --trace "$WORK/window.trace" --captures "$CAPS"
 sleep 0.5
+before=$(count_droplet)
 tap ctrl+F5
 sleep 0.3
 gif_start=$(date +%s.%N)
@@ -148,30 +157,41 @@ sleep 2
 gif_stop=$(date +%s.%N)
 tap $GIF_KEY
 sleep 0.3
+# The needle's foot shows while aiming (the window is 960x720 here: picture
+# pixel (5, 164) at window pixel (16, 592)).
+needle=$(od -An -tu1 -j 12 -N 3 "$DATA/gfx2.pal" | awk '{ printf "%02X%02X%02X", $1 * 4 + int($1 / 16), $2 * 4 + int($2 / 16), $3 * 4 + int($3 / 16) }')
+wait_aiming() {
+    i=0
+    while :; do
+        xwd -silent -id "$WID" >"$WORK/aim.xwd" 2>/dev/null || fail "cannot capture the window"
+        [ "$(convert "$WORK/aim.xwd" -format '%[hex:p{16,592}]' info: | cut -c1-6)" = "$needle" ] && return
+        i=$((i + 1))
+        [ $i -le 100 ] || fail "the ball did not land within 10 s"
+        sleep 0.1
+    done
+}
 # A held key: the press fixes the angle, its first repeat half a second later
-# fires; the later repeats wait in the buffer and fix the next angle.
+# fires; the later repeats wait in the buffer and fix the next angle, so one
+# tap fires the second shot.
 xdotool keydown --window "$WID" space
 sleep 0.8
 xdotool keyup --window "$WID" space
-sleep 4
-# Shots of two taps until one splashes: droplets add pixels of their colour
-# to the picture.
-droplet=$(od -An -tu1 -j 495 -N 3 "$DATA/gfx2.pal" | awk '{ printf "#%02X%02X%02X", $1 * 4 + int($1 / 16), $2 * 4 + int($2 / 16), $3 * 4 + int($3 / 16) }')
-count_droplet() {
-    xwd -silent -id "$WID" >"$WORK/shot.xwd" 2>/dev/null || fail "cannot capture the window"
-    convert "$WORK/shot.xwd" -fill black +opaque "$droplet" -fill white -opaque "$droplet" -format '%[fx:int(mean*w*h+0.5)]' info:
-}
+sleep 0.5
+wait_aiming
 tap space
-sleep 3
-before=$(count_droplet)
-shots=1
+shots=2
+# Then shots of two taps until one has splashed: droplets add pixels of their
+# colour to the picture.
+sleep 0.5
+wait_aiming
 while [ "$(count_droplet)" -le "$before" ]; do
     shots=$((shots + 1))
-    [ $shots -le 10 ] || fail "ten shots and no splash"
+    [ $shots -le 12 ] || fail "twelve shots and no splash"
     tap space
     sleep 0.25
     tap space
-    sleep 4
+    sleep 0.5
+    wait_aiming
 done
 tap Escape
 wait_game 20
