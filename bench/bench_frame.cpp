@@ -28,13 +28,13 @@
 #include "game/real48.h"
 #include "game/state.h"
 #include "game/status.h"
+#include "game/trace.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
 #include "platform/scancodes.h"
 #include "screen/display.h"
 #include "screen/image.h"
 #include "tools/record.h"
-#include "tools/trace.h"
 
 // ---------------------------------------------------------------- game states
 

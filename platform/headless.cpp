@@ -58,6 +58,33 @@ uint8_t ReadDisplayStatus() {
     return 0;
 }
 
+void HeadlessAddKeyEvents(const KeyEvents& events) {
+    for (const KeyEvent& e : events)
+        for (const KeySignal& s : KeyEventSignals(e)) {
+            switch (s.kind) {
+                case SignalCode:
+                    Headless.keys.push_back({e.frame, s.code, 0, KeyCode});
+                    break;
+                case SignalStroke:
+                    Headless.keys.push_back({e.frame, s.code, s.ch, KeyPress});
+                    break;
+                case SignalRelease:
+                    Headless.keys.push_back({e.frame, s.code, 0, KeyRelease});
+                    break;
+                case SignalCtrlBreak: {
+                    // The break follows its scan code, which KeyCtrlBreak sets.
+                    uint8_t code = ScanScrollLock;
+                    if (!Headless.keys.empty() && Headless.keys.back().action == KeyCode) {
+                        code = Headless.keys.back().make;
+                        Headless.keys.pop_back();
+                    }
+                    Headless.keys.push_back({e.frame, code, 0, KeyCtrlBreak});
+                    break;
+                }
+            }
+        }
+}
+
 static void DeliverDueKeys() {
     while (State.nextKey < Headless.keys.size() && Headless.keys[State.nextKey].frame <= State.keysDueFrame) {
         const HeadlessKeyEvent& e = Headless.keys[State.nextKey++];
@@ -71,6 +98,9 @@ static void DeliverDueKeys() {
             case KeyCtrlBreak:
                 KeyboardPress(e.make, 0, false);
                 KeyboardCtrlBreak();
+                break;
+            case KeyCode:
+                KeyboardPress(e.make, 0, false);
                 break;
         }
     }

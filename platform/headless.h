@@ -13,7 +13,11 @@
 #include <cstdint>
 #include <vector>
 
-enum HeadlessKeyAction : uint8_t { KeyPress, KeyRelease, KeyCtrlBreak };
+#include "platform/keynames.h"
+
+// KeyPress types a stroke, KeyCode only sets the last scan code (prefixes,
+// shift keys), KeyCtrlBreak sets it and stores the break.
+enum HeadlessKeyAction : uint8_t { KeyPress, KeyRelease, KeyCtrlBreak, KeyCode };
 
 struct HeadlessKeyEvent {
     uint32_t frame;  // delivered before this frame begins (frames count from 1)
@@ -29,6 +33,10 @@ struct HeadlessConfig {
     bool stats;                          // timing figures on standard error at the end
 };
 extern HeadlessConfig Headless;
+
+// Appends the signals of key events in the key language (keynames.h), as
+// the window delivers them.
+void HeadlessAddKeyEvents(const KeyEvents& events);
 
 // Frames whose retrace has ended so far.
 uint32_t HeadlessFramesShown();

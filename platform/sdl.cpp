@@ -19,7 +19,9 @@
 //
 // The 320x200 picture is shown at 4:3, centred with black borders, scaled as
 // platform/convert.h lays it out. The keys become the PC's as
-// platform/sdl_keys.h translates them.
+// platform/sdl_keys.h translates them, and wait for the frame's delivery
+// point (platform/window.h); Ctrl+F5 and Ctrl+Alt+F5 save what the screen
+// shows (platform/capture.h).
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <poll.h>
@@ -30,15 +32,20 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/capture.h"
 #include "platform/convert.h"
 #include "platform/pacing.h"
 #include "platform/platform.h"
 #include "platform/scancodes.h"
 #include "platform/sdl_keys.h"
+#include "platform/window.h"
+
+WindowConfig WindowSetup;
 
 // ---------------------------------------------------------------- state
 
@@ -70,7 +77,10 @@ struct HostWindow {
     uint8_t shown[ScreenBytes];
     bool redrawAll;
     bool quitRequested;
-    int64_t pumpedNs;  // when the events were last taken
+    // what the screen shows, for the captures
+    uint8_t onScreen[ScreenBytes];
+    uint32_t onScreenFrame;  // 0: nothing shown yet
+    int64_t pumpedNs;        // when the events were last taken
 #if defined(SDL_VIDEO_DRIVER_X11)
     Display* x11;  // the X server's connection, to sleep on when the window is X11's
     ::Window x11Window;
@@ -83,6 +93,14 @@ static HostWindow Host;
 struct HostKeyboard {
     HostKeys held;
     KeySignals signals;  // what the last event sent, reused
+    KeyEvents pending;   // taken by the keyboard at the next delivery point
+    KeyEvents split;     // reused
+    bool unnamed;        // told once: a key no recording can name
+    uint32_t frame = 1;  // the frame being played: Escape tests so far + 1
+    uint32_t deliveredFrame;
+    uint32_t lastFrame;  // the frame of the last look at the keyboard
+    size_t nextReplayKey;
+    bool quitDelivered;
     // For the latency figures: when the strokes that no KeyWaiting has found
     // yet arrived, and those that were found and wait for their frame.
     std::vector<int64_t> unseen;
@@ -91,10 +109,47 @@ struct HostKeyboard {
 static HostKeyboard Keys;
 
 static void ToggleFullscreen();
+static void Capture(KeyCommand command);
 
+// The last event's signals wait for the frame's delivery point. A replay
+// takes its keys from the recording and none from the window.
 static void Deliver() {
-    DeliverKeySignals(Keys.signals);
+    if (WindowSetup.replaying || Keys.signals.empty()) {
+        Keys.signals.clear();
+        return;
+    }
+    Keys.split.clear();
+    if (KeyEventsFromSignals(Keys.signals, Keys.split)) {
+        Keys.pending.insert(Keys.pending.end(), Keys.split.begin(), Keys.split.end());
+    } else {
+        // Cannot happen with the keys of sdl_keys; the game gets them at once.
+        if (WindowSetup.recording && !Keys.unnamed) std::fprintf(stderr, "splash: a key the recording cannot name\n");
+        Keys.unnamed = true;
+        DeliverKeySignals(Keys.signals);
+    }
     Keys.signals.clear();
+}
+
+static void DeliverEvent(KeyEvent e) {
+    e.frame = Keys.frame;
+    DeliverKeySignals(KeyEventSignals(e));
+    if (WindowSetup.recording) WindowSetup.recorded.push_back(e);
+}
+
+// The frame's one delivery: what came since the last one, a release whose
+// press is among it excepted (it waits for the next frame, like a tap's).
+static void DeliverFrameKeys() {
+    if (Keys.deliveredFrame == Keys.frame) return;
+    Keys.deliveredFrame = Keys.frame;
+    if (WindowSetup.replaying) {
+        const KeyEvents& keys = WindowSetup.replayKeys;
+        while (Keys.nextReplayKey < keys.size() && keys[Keys.nextReplayKey].frame <= Keys.frame)
+            DeliverEvent(keys[Keys.nextReplayKey++]);
+        return;
+    }
+    const size_t due = KeyEventsDueNow(Keys.pending);
+    for (size_t i = 0; i < due; i++) DeliverEvent(Keys.pending[i]);
+    Keys.pending.erase(Keys.pending.begin(), Keys.pending.begin() + long(due));
 }
 
 // When SDL queued an event, on ClockNs's clock. SDL stamps events in whole
@@ -110,6 +165,7 @@ static void KeyDown(const SDL_KeyboardEvent& e, int64_t now) {
     const KeyOutcome o = HostKeyDown(Keys.held, e.keysym.scancode, e.keysym.mod, at, Keys.signals);
     Deliver();
     if (o.command == KeyCommandFullscreen) ToggleFullscreen();
+    if (o.command == KeyCommandScreenshot || o.command == KeyCommandGifRecording) Capture(o.command);
     if (o.typed && Stats.enabled) Keys.unseen.push_back(at);
 }
 
@@ -306,6 +362,9 @@ static void TakeEvents();
 static void FrameBegins() {
     if (!Host.window) return;
     StatsFrameShown(ClockNs());
+    std::memcpy(Host.onScreen, VideoMemory, ScreenBytes);
+    Host.onScreenFrame = Keys.frame;
+    GifAddFrame(Host.onScreen);
     const uint32_t flags = SDL_GetWindowFlags(Host.window);
     if (flags & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) {
         Host.redrawAll = true;
@@ -573,6 +632,42 @@ static void CloseWindow() {
     Host.layoutValid = false;
 }
 
+// ---------------------------------------------------------------- captures
+
+static void StopGif() {
+    if (!GifRecording()) return;
+    const std::string path = GifPath();
+    std::string error;
+    if (GifStop(error))
+        std::fprintf(stderr, "splash: recording saved as %s\n", path.c_str());
+    else
+        std::fprintf(stderr, "splash: cannot save the recording %s: %s\n", path.c_str(), error.c_str());
+}
+
+static void Capture(KeyCommand command) {
+    std::string error;
+    if (command == KeyCommandGifRecording && GifRecording()) {
+        StopGif();
+        return;
+    }
+    const std::string folder = WindowSetup.capturesFolder.empty() ? "." : WindowSetup.capturesFolder;
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    const std::string path = NewCapturePath(folder, command == KeyCommandScreenshot ? "png" : "gif");
+    if (command == KeyCommandGifRecording) {
+        if (GifStart(path, error))
+            std::fprintf(stderr, "splash: recording into %s (Ctrl+Alt+F5 stops)\n", path.c_str());
+        else
+            std::fprintf(stderr, "splash: cannot record into %s: %s\n", path.c_str(), error.c_str());
+        return;
+    }
+    if (Host.onScreenFrame == 0) std::memcpy(Host.onScreen, VideoMemory, ScreenBytes);
+    if (WriteScreenshot(Host.onScreen, path, error))
+        std::fprintf(stderr, "splash: frame %u saved as %s\n", unsigned(Host.onScreenFrame), path.c_str());
+    else
+        std::fprintf(stderr, "splash: cannot save %s: %s\n", path.c_str(), error.c_str());
+}
+
 static void ToggleFullscreen() {
     if (!Host.window) return;
     const bool full = SDL_GetWindowFlags(Host.window) & SDL_WINDOW_FULLSCREEN;
@@ -611,18 +706,30 @@ void BackendPollKeyboard(KeyboardAccess access) {
     // The reads of one frame come within microseconds; one look at the
     // window's events serves them all.
     if (Host.window && ClockNs() - Host.pumpedNs > 500000) TakeEvents();
+    Keys.lastFrame = Keys.frame;
+    DeliverFrameKeys();
     if (access == AccessBuffer) {
         // The strokes this test finds; their frame is the next one shown.
         if (KeyboardStrokesWaiting() > 0 && !Keys.unseen.empty()) {
             Keys.seen.insert(Keys.seen.end(), Keys.unseen.begin(), Keys.unseen.end());
             Keys.unseen.clear();
         }
-    } else if (Host.quitRequested) {
-        KeyboardPress(ScanEscape, 27, false);  // the close button is Escape to the game
+    } else {
+        if (Host.quitRequested && !Keys.quitDelivered) {
+            // The close button is Escape to the game.
+            DeliverEvent({0, uint16_t(FindKey("esc")), true, NoStroke});
+            Keys.quitDelivered = true;
+        }
+        // The frame has been shown; what the test reads belongs to it, and
+        // the next frame's keys come after it.
+        WindowFrameDone(Keys.frame);
+        Keys.frame++;
     }
 }
 
 void ExitProgram(uint8_t status) {
+    StopGif();
+    WindowProgramEnd(Keys.lastFrame, status);
     StatsReport("splash", true);
     CloseWindow();
     SDL_Quit();  // also after a failed start, which leaves some of SDL up

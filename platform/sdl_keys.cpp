@@ -251,6 +251,11 @@ KeyOutcome HostKeyDown(HostKeys& keys, SDL_Scancode code, uint16_t mod, int64_t 
         keys.swallowed[code] = true;
         return {KeyCommandFullscreen, false};
     }
+    if (code == SDL_SCANCODE_F5 && (mod & KMOD_CTRL)) {
+        // Ctrl+Shift+F5 too: many desktops keep Ctrl+Alt+F5 to switch consoles.
+        keys.swallowed[code] = true;
+        return {(mod & (KMOD_ALT | KMOD_SHIFT)) ? KeyCommandGifRecording : KeyCommandScreenshot, false};
+    }
     const KeyInfo& key = Key(code);
     if (key.make == 0 || keys.down[code]) return {KeyCommandNone, false};
     keys.down[code] = true;
@@ -319,25 +324,12 @@ bool TypematicDue(int64_t& nextNs, int64_t now) {
 }
 
 void TypematicRepeats(HostKeys& keys, int64_t now, uint16_t mod, KeySignals& out) {
-    if (keys.repeating != SDL_SCANCODE_UNKNOWN && TypematicDue(keys.nextRepeatNs, now))
-        SendMake(out, Key(keys.repeating), StrokeChar(keys.repeating, mod));
-}
-
-void DeliverKeySignals(const KeySignals& signals) {
-    for (const KeySignal& s : signals) {
-        switch (s.kind) {
-            case SignalCode:
-                KeyboardPress(s.code, 0, false);
-                break;
-            case SignalStroke:
-                KeyboardPress(s.code, s.ch, true);
-                break;
-            case SignalRelease:
-                KeyboardRelease(s.code);
-                break;
-            case SignalCtrlBreak:
-                KeyboardCtrlBreak();
-                break;
-        }
+    if (keys.repeating == SDL_SCANCODE_UNKNOWN || !TypematicDue(keys.nextRepeatNs, now)) return;
+    // A repeat is the press again, Print Screen's fake shift included, so that
+    // a recording names it as a further press.
+    if (keys.repeating == SDL_SCANCODE_PRINTSCREEN) {
+        Put(out, SignalCode, ScanExtended);
+        Put(out, SignalCode, ScanLeftShift);
     }
+    SendMake(out, Key(keys.repeating), StrokeChar(keys.repeating, mod));
 }

@@ -16,27 +16,13 @@
 #include <SDL_scancode.h>
 
 #include <cstdint>
-#include <vector>
 
-// One thing the keyboard does. A press sets the last scan code and, when it
-// types, stores a stroke; a release sets make + ReleaseBit.
-enum KeySignalKind : uint8_t {
-    SignalCode,       // a scan code that types nothing (prefixes, shift keys)
-    SignalStroke,     // a scan code and the stroke (ch, code)
-    SignalRelease,    // code is the make code
-    SignalCtrlBreak,  // the BIOS empties its buffer and stores the break
-};
+#include "platform/keynames.h"
 
-struct KeySignal {
-    KeySignalKind kind;
-    uint8_t code;
-    uint8_t ch;
-    bool operator==(const KeySignal&) const = default;
-};
-using KeySignals = std::vector<KeySignal>;
-
-// What a key means to the window rather than to the game.
-enum KeyCommand : uint8_t { KeyCommandNone, KeyCommandFullscreen };
+// What a key means to the window rather than to the game: Alt+Enter, Ctrl+F5
+// and Ctrl+Alt+F5 (or Ctrl+Shift+F5). The game sees neither the press nor the
+// release of Enter or F5; the modifiers reach it as they always do.
+enum KeyCommand : uint8_t { KeyCommandNone, KeyCommandFullscreen, KeyCommandScreenshot, KeyCommandGifRecording };
 
 struct KeyOutcome {
     KeyCommand command;
@@ -76,6 +62,3 @@ void ReleaseAllKeys(HostKeys& keys, KeySignals& out);
 bool TypematicDue(int64_t& nextNs, int64_t now);
 // The held key's repeats due at now, typed with the modifiers mod.
 void TypematicRepeats(HostKeys& keys, int64_t now, uint16_t mod, KeySignals& out);
-
-// Hands the signals to the keyboard controller and BIOS buffer (backend.h).
-void DeliverKeySignals(const KeySignals& signals);

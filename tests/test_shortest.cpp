@@ -8,7 +8,7 @@
 #include <random>
 #include <string>
 
-#include "tools/shortest.h"
+#include "game/shortest.h"
 
 namespace {
 

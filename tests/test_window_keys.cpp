@@ -215,6 +215,83 @@ TEST(WindowKeys, AltEnterSwitchesFullScreenAndSendsNothing) {
     }
 }
 
+// Ctrl+F5 and Ctrl+Alt+F5 (or Ctrl+Shift+F5) are the window's: F5 sends
+// nothing, down, repeating or up; the modifiers themselves are keys as ever.
+TEST(WindowKeys, CaptureKeysSendNothingOfF5) {
+    const struct {
+        uint16_t mod;
+        KeyCommand command;
+    } cases[] = {
+        {KMOD_LCTRL, KeyCommandScreenshot},
+        {KMOD_RCTRL, KeyCommandScreenshot},
+        {KMOD_LCTRL | KMOD_LALT, KeyCommandGifRecording},
+        {KMOD_RCTRL | KMOD_LSHIFT, KeyCommandGifRecording},
+    };
+    for (const auto& c : cases) {
+        HostKeys keys{};
+        KeySignals out;
+        const KeyOutcome o = HostKeyDown(keys, SDL_SCANCODE_F5, c.mod, 0, out);
+        EXPECT_EQ(o.command, c.command) << c.mod;
+        EXPECT_FALSE(o.typed);
+        TypematicRepeats(keys, 2000000000, c.mod, out);
+        HostKeyUp(keys, SDL_SCANCODE_F5, out);
+        EXPECT_EQ(Show(out), "") << c.mod;
+    }
+    // F5 alone, and with Alt or Shift only, is a key of the game.
+    for (uint16_t mod : {uint16_t(0), uint16_t(KMOD_LALT), uint16_t(KMOD_LSHIFT)}) {
+        HostKeys keys{};
+        KeySignals out;
+        EXPECT_EQ(HostKeyDown(keys, SDL_SCANCODE_F5, mod, 0, out).command, KeyCommandNone);
+        EXPECT_EQ(Show(out), Show({Stroke(0x3F, 0)})) << mod;
+    }
+}
+
+// Every key the window can send, down, repeated and up, with any modifiers,
+// is an event a recording can name, and naming it gives its signals back.
+TEST(WindowKeys, EveryKeyIsAnEventOfTheKeyLanguage) {
+    const uint16_t mods[] = {0, KMOD_LSHIFT, KMOD_LCTRL, KMOD_LALT, KMOD_CAPS, KMOD_NUM, KMOD_LSHIFT | KMOD_NUM};
+    int keysSeen = 0;
+    for (int code = 1; code < SDL_NUM_SCANCODES; code++) {
+        for (uint16_t mod : mods) {
+            HostKeys keys{};
+            KeySignals down, repeat, up;
+            if (HostKeyDown(keys, SDL_Scancode(code), mod, 0, down).command != KeyCommandNone) continue;
+            TypematicRepeats(keys, TypematicDelayNs, mod, repeat);
+            HostKeyUp(keys, SDL_Scancode(code), up);
+            for (const KeySignals* s : {&down, &repeat, &up}) {
+                if (s->empty()) continue;
+                KeyEvent e{};
+                ASSERT_TRUE(KeyEventFromSignals(*s, e)) << "SDL scan code " << code << ": " << Show(*s);
+                EXPECT_EQ(Show(KeyEventSignals(e)), Show(*s)) << KeyName(e.key);
+                e.frame = 1;
+                KeyEvents parsed;
+                std::string error;
+                ASSERT_TRUE(ParseKeyScript(FormatKeyEvent(e), parsed, error)) << FormatKeyEvent(e) << ": " << error;
+                ASSERT_EQ(parsed.size(), 1u);
+                EXPECT_EQ(parsed[0], e) << FormatKeyEvent(e);
+            }
+            if (mod == 0 && !down.empty()) keysSeen++;
+        }
+    }
+    EXPECT_GT(keysSeen, 100);  // the whole keyboard was looked at, not a few keys
+}
+
+// Focus lost with several keys down: one run of signals, split into one
+// event for each key.
+TEST(WindowKeys, ReleasesOfSeveralKeysSplitIntoEvents) {
+    HostKeys keys{};
+    KeySignals out;
+    for (SDL_Scancode c : {SDL_SCANCODE_LSHIFT, SDL_SCANCODE_PRINTSCREEN, SDL_SCANCODE_UP, SDL_SCANCODE_A})
+        HostKeyDown(keys, c, KMOD_LSHIFT, 0, out);
+    out.clear();
+    ReleaseAllKeys(keys, out);
+    KeyEvents events;
+    ASSERT_TRUE(KeyEventsFromSignals(out, events));
+    std::string names;
+    for (const KeyEvent& e : events) names += FormatKeyEvent(e) + " ";
+    EXPECT_EQ(names, "0:-a 0:-printscreen 0:-up 0:-lshift ");
+}
+
 // A key the window reports down twice (focus games, a host's own repeat) goes down once.
 TEST(WindowKeys, HeldKeyGoesDownOnce) {
     HostKeys keys{};

@@ -38,6 +38,7 @@
 #include "game/aim.h"
 #include "game/game.h"
 #include "game/particle.h"
+#include "game/trace.h"
 #include "platform/backend.h"
 #include "platform/convert.h"
 #include "platform/headless.h"
@@ -49,7 +50,6 @@
 #include "screen/image.h"
 #include "tools/record.h"
 #include "tools/toolkit.h"
-#include "tools/trace.h"
 
 static const char Usage[] =
     "usage: splash-atlas [--data DIR] [--png FILE] [--csv FILE] [--scale K] [--jobs N] [--cycles N] [--stats] [--help] "

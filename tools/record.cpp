@@ -10,13 +10,11 @@
 #include <cstring>
 #include <vector>
 
-#include "game/aim.h"
-#include "game/particle.h"
+#include "game/trace.h"
 #include "platform/convert.h"
 #include "platform/pacing.h"
 #include "platform/platform.h"
 #include "tools/toolkit.h"
-#include "tools/trace.h"
 
 struct Recorder {
     RecordOptions options;

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <string>
 
+#include "game/trace.h"
 #include "tools/record.h"
-#include "tools/trace.h"
 
 struct TraceRecorder {
     FILE* trace;

@@ -21,15 +21,18 @@
 #include "game/game.h"
 #include "platform/headless.h"
 #include "platform/install.h"
+#include "platform/keynames.h"
 #include "platform/pacing.h"
 #include "platform/platform.h"
+#include "platform/replay.h"
 #include "platform/version.h"
 #include "tools/record.h"
 #include "tools/toolkit.h"
 
 static const char Usage[] =
     "usage: splash-headless [--data DIR] [--frames N] [--seed S] [--keys SPEC] [--keys-file FILE] "
-    "[--trace FILE|-] [--png FILE] [--gif FILE] [--frames-dir DIR] [--scale K] [--realtime] [--stats] "
+    "[--replay FILE] [--force] [--trace FILE|-] [--png FILE] [--gif FILE] [--frames-dir DIR] [--scale K] [--realtime] "
+    "[--stats] "
     "[--help] [--version]";
 
 // A command line that cannot be carried out ends with this code before the
@@ -48,63 +51,17 @@ constexpr int OutputFailed = 74;
     std::exit(CommandLineRefused);
 }
 
-struct KeyName {
-    const char* name;
-    uint8_t make;
-    uint8_t ch;  // 0 for an extended key
-};
-
-static const KeyName KeyNames[] = {
-    {"esc", 0x01, 27}, {"space", 0x39, ' '}, {"enter", 0x1C, 13}, {"up", 0x48, 0},         {"down", 0x50, 0},
-    {"left", 0x4B, 0}, {"right", 0x4D, 0},   {"1", 0x02, '1'},    {"2", 0x03, '2'},        {"3", 0x04, '3'},
-    {"4", 0x05, '4'},  {"5", 0x06, '5'},     {"6", 0x07, '6'},    {"7", 0x08, '7'},        {"8", 0x09, '8'},
-    {"9", 0x0A, '9'},  {"0", 0x0B, '0'},     {"q", 0x10, 'q'},    {"w", 0x11, 'w'},        {"e", 0x12, 'e'},
-    {"r", 0x13, 'r'},  {"t", 0x14, 't'},     {"y", 0x15, 'y'},    {"u", 0x16, 'u'},        {"i", 0x17, 'i'},
-    {"o", 0x18, 'o'},  {"p", 0x19, 'p'},     {"a", 0x1E, 'a'},    {"s", 0x1F, 's'},        {"d", 0x20, 'd'},
-    {"f", 0x21, 'f'},  {"g", 0x22, 'g'},     {"h", 0x23, 'h'},    {"j", 0x24, 'j'},        {"k", 0x25, 'k'},
-    {"l", 0x26, 'l'},  {"z", 0x2C, 'z'},     {"x", 0x2D, 'x'},    {"c", 0x2E, 'c'},        {"v", 0x2F, 'v'},
-    {"b", 0x30, 'b'},  {"n", 0x31, 'n'},     {"m", 0x32, 'm'},    {"ctrl-break", 0x46, 0},
-};
-
-// Adds the events of one "F:KEY", "F:+KEY" or "F:-KEY".
-static void ParseKeyEvent(const std::string& item, std::vector<HeadlessKeyEvent>& events) {
-    size_t colon = item.find(':');
-    unsigned long long frame = 0;
-    if (colon == std::string::npos || !ParseNumber(item.substr(0, colon), UINT32_MAX - 1, frame) || frame == 0)
-        UsageError("bad key event '" + item + "' (want FRAME:KEY, frames from 1)");
-    std::string key = item.substr(colon + 1);
-    char mode = 0;
-    if (!key.empty() && (key[0] == '+' || key[0] == '-')) {
-        mode = key[0];
-        key.erase(0, 1);
-    }
-    std::string lower = key;
-    for (char& c : lower)
-        if (c >= 'A' && c <= 'Z') c = char(c + 32);
-    const KeyName* found = nullptr;
-    for (const KeyName& k : KeyNames)
-        if (lower == k.name) found = &k;
-    if (!found) UsageError("unknown key '" + key + "' in '" + item + "'");
-    const bool isBreak = std::strcmp(found->name, "ctrl-break") == 0;
-    const uint32_t f = uint32_t(frame);
-    if (mode != '-') events.push_back({f, found->make, found->ch, isBreak ? KeyCtrlBreak : KeyPress});
-    if (mode == '-') events.push_back({f, found->make, 0, KeyRelease});
-    if (mode == 0) events.push_back({f + 1, found->make, 0, KeyRelease});
+static void ParseKeys(const std::string& spec, KeyEvents& events) {
+    std::string error;
+    if (!ParseKeyScript(spec, events, error)) UsageError(error);
 }
 
-static void ParseKeys(const std::string& spec, std::vector<HeadlessKeyEvent>& events) {
-    std::string item;
-    for (size_t i = 0; i <= spec.size(); i++) {
-        char c = i < spec.size() ? spec[i] : ',';
-        if (c == ',' || c == '\n' || c == '\r') {
-            // Trim blanks so that files may be laid out freely.
-            size_t b = item.find_first_not_of(" \t"), e = item.find_last_not_of(" \t");
-            if (b != std::string::npos) ParseKeyEvent(item.substr(b, e - b + 1), events);
-            item.clear();
-        } else {
-            item += c;
-        }
-    }
+static std::string ReadWholeFile(const std::string& path, const char* what) {
+    std::ifstream in(path);
+    if (!in) Refuse(std::string("cannot read ") + what + " '" + path + "'");
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
 }
 
 static std::string Absolute(const std::string& path, const std::string& cwd) {
@@ -135,7 +92,9 @@ void HeadlessProgramEnd(uint8_t) {
 
 int main(int argc, char** argv) {
     std::string dataDir;
-    std::vector<HeadlessKeyEvent> events;
+    KeyEvents events;
+    std::string replayPath;
+    bool force = false;
     Recording.scale = 1;
     for (int i = 1; i < argc; i++) {
         std::string opt = argv[i];
@@ -157,12 +116,11 @@ int main(int argc, char** argv) {
         } else if (opt == "--keys") {
             ParseKeys(value(), events);
         } else if (opt == "--keys-file") {
-            std::string path = value();
-            std::ifstream in(path);
-            if (!in) Refuse("cannot read keys file '" + path + "'");
-            std::stringstream text;
-            text << in.rdbuf();
-            ParseKeys(text.str(), events);
+            ParseKeys(ReadWholeFile(value(), "keys file"), events);
+        } else if (opt == "--replay") {
+            replayPath = value();
+        } else if (opt == "--force") {
+            force = true;
         } else if (opt == "--trace") {
             Recording.tracePath = value();
         } else if (opt == "--png") {
@@ -197,8 +155,19 @@ int main(int argc, char** argv) {
     // Events of one frame keep the order written; a tap's release joins the
     // next frame where it was written.
     std::stable_sort(events.begin(), events.end(),
-                     [](const HeadlessKeyEvent& a, const HeadlessKeyEvent& b) { return a.frame < b.frame; });
-    Headless.keys = events;
+                     [](const KeyEvent& a, const KeyEvent& b) { return a.frame < b.frame; });
+    GameRecord replay{};
+    if (!replayPath.empty()) {
+        if (!events.empty()) UsageError("--replay plays the recorded keys; --keys and --keys-file do not go with it");
+        if (RandomSeedFixed) UsageError("--replay plays the recorded seed; --seed does not go with it");
+        std::string error;
+        if (!ParseRecording(ReadWholeFile(replayPath, "recording"), replay, error)) Refuse(replayPath + ": " + error);
+        events = replay.keys;
+        RandomSeedFixed = true;
+        RandomSeedValue = replay.seed;
+        if (Headless.maxFrames == 0) Headless.maxFrames = replay.frames;
+    }
+    HeadlessAddKeyEvents(events);
 
     char cwdBuffer[PATH_MAX];
     std::string cwd = getcwd(cwdBuffer, sizeof cwdBuffer) ? cwdBuffer : ".";
@@ -209,6 +178,8 @@ int main(int argc, char** argv) {
     if (dataDir.empty()) dataDir = DefaultDataFolder();
     if (!dataDir.empty() && chdir(dataDir.c_str()) != 0)
         Refuse("cannot use data folder '" + dataDir + "': " + ErrnoText(errno));
+    if (std::string error; !replayPath.empty() && !force && !SameDataFiles(replay.data, DataFileHashes(), error))
+        Refuse(error + "; --force plays it anyway");
     if (!Recording.framesDir.empty()) {
         std::error_code ec;
         std::filesystem::create_directories(Recording.framesDir, ec);

@@ -1,5 +1,10 @@
-// trace.h - one line of JSON per frame: the game state that the traces of
-// splash-headless hold, for the recorder of every build.
+// trace.h - one line of JSON with the whole game state after a frame: angle,
+// power, the aiming values and every particle. splash-headless, splash and
+// the node runner write the same lines, so that two runs can be compared
+// byte for byte.
+//
+//   char line[TraceLineMax];
+//   size_t n = WriteTraceLine(line, frame);   // no line end
 #pragma once
 
 #include <cstddef>

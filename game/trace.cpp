@@ -1,5 +1,5 @@
 // trace.cpp - the trace line of the game state.
-#include "tools/trace.h"
+#include "game/trace.h"
 
 #include <charconv>
 #include <cstring>
@@ -7,8 +7,7 @@
 
 #include "game/aim.h"
 #include "game/particle.h"
-#include "tools/record.h"
-#include "tools/shortest.h"
+#include "game/shortest.h"
 
 // The trace is written for every frame, so a line is put together in one
 // buffer without allocating, and a stored value's text is made again only

@@ -1,0 +1,255 @@
+#!/bin/sh
+# The window's keys, recordings, replays and captures, on a virtual X server:
+# a tap of Escape always ends the game; a game played with xdotool replays to
+# the same trace without a window and in one; Ctrl+F5 and Ctrl+Alt+F5 save
+# what the screen shows. And the command line without a display.
+#   tests/scripts/window_replay.sh BUILD_DIR SOURCE_DIR
+# Exit 0 pass, 1 fail, 77 skip (no splash binary or a tool missing).
+set -u
+BUILD=$(cd "$1" && pwd)
+SOURCE=$(cd "$2" && pwd)
+SPLASH=$BUILD/splash
+HEADLESS=$BUILD/splash-headless
+DATA=$SOURCE/data
+
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+skip() {
+    echo "SKIP: $*" >&2
+    exit 77
+}
+
+[ -x "$SPLASH" ] || skip "$SPLASH was not built (SDL2 missing when configuring)"
+for tool in Xvfb xdotool xwd convert identify compare awk timeout date; do
+    command -v "$tool" >/dev/null 2>&1 || skip "$tool is not installed (scripts/setup.sh test installs it)"
+done
+
+WORK=$(mktemp -d)
+XVFB_PID=
+GAME_PID=
+cleanup() {
+    [ -n "$GAME_PID" ] && kill "$GAME_PID" 2>/dev/null
+    [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null
+    rm -rf "$WORK"
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM
+
+printf 'leak:libdbus-1.so\n' >"$WORK/lsan.supp"
+LSAN_OPTIONS="suppressions=$WORK/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+export LSAN_OPTIONS
+
+# ------------------------------------------------------------ the command line, no display
+
+nodisplay() { env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$@"; }
+
+nodisplay "$SPLASH" --help >"$WORK/help.out" 2>"$WORK/help.err" || fail "--help: exit code $?"
+for opt in --data --record --replay --force --trace --captures --seed --version; do
+    grep -q -- "$opt" "$WORK/help.out" || fail "--help does not name $opt"
+done
+grep -q "installed data" "$WORK/help.out" || fail "--help does not say where the data files come from"
+[ ! -s "$WORK/help.err" ] || fail "--help wrote to standard error: $(cat "$WORK/help.err")"
+nodisplay "$SPLASH" --version >"$WORK/version.out" || fail "--version: exit code $?"
+grep -q "^splash (Splash) [0-9]" "$WORK/version.out" || fail "--version says: $(cat "$WORK/version.out")"
+
+# Each bad command line: one line on standard error, exit code 2, and no
+# complaint about the display (which would mean the window was tried first).
+printf 'splash-recording 1\nseed 1\n' >"$WORK/short.rec"
+for args in "--bogus" "--seed" "--seed x" "--seed 4294967296" "--replay $WORK/nothing.rec" \
+    "--replay $WORK/short.rec" "--record $WORK/no/such/folder/x.rec" "--data $WORK/nothing" \
+    "--trace $WORK/no/such/folder/t"; do
+    # shellcheck disable=SC2086
+    (cd "$DATA" && nodisplay "$SPLASH" $args >"$WORK/bad.out" 2>"$WORK/bad.err")
+    code=$?
+    [ "$code" -eq 2 ] || fail "splash $args: exit code $code, want 2 ($(cat "$WORK/bad.err"))"
+    [ "$(wc -l <"$WORK/bad.err")" -eq 1 ] || fail "splash $args: want one line, got: $(cat "$WORK/bad.err")"
+    ! grep -q "display" "$WORK/bad.err" || fail "splash $args: looked for a display first"
+done
+
+# ------------------------------------------------------------ the X server
+
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$WORK/display" 2>"$WORK/xvfb.log" &
+XVFB_PID=$!
+i=0
+while [ ! -s "$WORK/display" ]; do
+    i=$((i + 1))
+    [ $i -le 100 ] || fail "Xvfb did not start: $(cat "$WORK/xvfb.log")"
+    sleep 0.1
+done
+DISPLAY=:$(head -n 1 "$WORK/display")
+export DISPLAY
+# The X server keeps Ctrl+Alt+F5 for itself (it switches consoles), so the
+# GIF is started and stopped with Ctrl+Shift+F5, which the window takes alike
+# (tests/test_window_keys.cpp: both are the same command).
+GIF_KEY=ctrl+shift+F5
+unset WAYLAND_DISPLAY SDL_VIDEODRIVER SDL_RENDER_DRIVER
+
+# splash with these options in the data folder; its window in WID.
+start_game() {
+    (cd "$DATA" && exec "$SPLASH" "$@" >"$WORK/game.out" 2>"$WORK/game.err") &
+    GAME_PID=$!
+    WID=$(timeout 10 xdotool search --sync --onlyvisible --pid "$GAME_PID" 2>/dev/null | head -n 1)
+    [ -n "$WID" ] || fail "no visible window for splash: $(cat "$WORK/game.err")"
+}
+
+# Waits up to $1 tenths of a second for the game to end; its exit code in GAME_CODE.
+wait_game() {
+    i=0
+    while kill -0 "$GAME_PID" 2>/dev/null; do
+        i=$((i + 1))
+        [ $i -le "$1" ] || fail "splash did not end within $(($1 / 10)).$(($1 % 10)) s"
+        sleep 0.1
+    done
+    wait "$GAME_PID"
+    GAME_CODE=$?
+    GAME_PID=
+}
+
+# (After a tap of Escape the window is gone before xdotool is done with it.)
+tap() { xdotool key --window "$WID" "$@" 2>/dev/null; }
+
+# The ball (particle 0) in the last line of a trace: 1 when it is flying.
+ball_flying() { tail -n 1 "$1" | grep -q '"p":\[\[[^]]*,4,0,0\]'; }
+
+# ------------------------------------------------------------ a tap of Escape
+
+# Press and release at once: the release must not hide the press from the
+# frame's Escape test, while aiming or during a flight.
+for run in 1 2 3 4 5; do
+    for when in aiming flight; do
+        start_game --trace "$WORK/tap.trace"
+        sleep 0.4
+        if [ "$when" = flight ]; then
+            tap space
+            sleep 0.1
+            tap space
+            sleep 0.3
+        fi
+        tap Escape
+        wait_game 10
+        [ "$GAME_CODE" -eq 0 ] || fail "run $run, Escape tapped while $when: exit code $GAME_CODE"
+        if [ "$when" = flight ]; then
+            ball_flying "$WORK/tap.trace" || fail "run $run: the ball was not flying when Escape was tapped"
+        fi
+    done
+done
+
+# ------------------------------------------------------------ a game recorded, captured, replayed
+
+droplet=$(od -An -tu1 -j 495 -N 3 "$DATA/gfx2.pal" | awk '{ printf "#%02X%02X%02X", $1 * 4 + int($1 / 16), $2 * 4 + int($2 / 16), $3 * 4 + int($3 / 16) }')
+# Window pixels of the droplets' colour (the channel picture has some too).
+count_droplet() {
+    xwd -silent -id "$WID" >"$WORK/shot.xwd" 2>/dev/null || fail "cannot capture the window"
+    convert "$WORK/shot.xwd" -fill black +opaque "$droplet" -fill white -opaque "$droplet" -format '%[fx:int(mean*w*h+0.5)]' info:
+}
+
+CAPS=$WORK/captures
+start_game --record "$WORK/game.rec" --trace "$WORK/window.trace" --captures "$CAPS"
+sleep 0.5
+before=$(count_droplet)
+tap ctrl+F5
+sleep 0.3
+gif_start=$(date +%s.%N)
+tap $GIF_KEY
+sleep 2
+gif_stop=$(date +%s.%N)
+tap $GIF_KEY
+sleep 0.3
+# The needle's foot shows while aiming (the window is 960x720 here: picture
+# pixel (5, 164) at window pixel (16, 592)).
+needle=$(od -An -tu1 -j 12 -N 3 "$DATA/gfx2.pal" | awk '{ printf "%02X%02X%02X", $1 * 4 + int($1 / 16), $2 * 4 + int($2 / 16), $3 * 4 + int($3 / 16) }')
+wait_aiming() {
+    i=0
+    while :; do
+        xwd -silent -id "$WID" >"$WORK/aim.xwd" 2>/dev/null || fail "cannot capture the window"
+        [ "$(convert "$WORK/aim.xwd" -format '%[hex:p{16,592}]' info: | cut -c1-6)" = "$needle" ] && return
+        i=$((i + 1))
+        [ $i -le 100 ] || fail "the ball did not land within 10 s"
+        sleep 0.1
+    done
+}
+# A held key: the press fixes the angle, its first repeat half a second later
+# fires; the later repeats wait in the buffer and fix the next angle, so one
+# tap fires the second shot.
+xdotool keydown --window "$WID" space
+sleep 0.8
+xdotool keyup --window "$WID" space
+sleep 0.5
+wait_aiming
+tap space
+shots=2
+# Then shots of two taps until one has splashed: droplets add pixels of their
+# colour to the picture.
+sleep 0.5
+wait_aiming
+while [ "$(count_droplet)" -le "$before" ]; do
+    shots=$((shots + 1))
+    [ $shots -le 12 ] || fail "twelve shots and no splash"
+    tap space
+    sleep 0.25
+    tap space
+    sleep 0.5
+    wait_aiming
+done
+tap Escape
+wait_game 20
+[ "$GAME_CODE" -eq 0 ] || fail "the recorded game: exit code $GAME_CODE ($(cat "$WORK/game.err"))"
+cp "$WORK/game.err" "$WORK/captures.err"
+
+grep -q ',165,[01],[01]\]' "$WORK/window.trace" || fail "no splash in the trace"
+grep -q '^[0-9]*:+space$' "$WORK/game.rec" || fail "no press of space in the recording"
+# The held key repeated: presses of space with no release between them.
+awk -F: '$2 == "+space" { if (down) repeats++; down = 1 } $2 == "-space" { down = 0 } END { exit repeats > 0 ? 0 : 1 }' \
+    "$WORK/game.rec" || fail "the held key did not repeat in the recording"
+! grep -qi 'f5' "$WORK/game.rec" || fail "F5 reached the game: $(grep -i f5 "$WORK/game.rec")"
+
+# Neither capture key fixed the angle: nothing was locked before the first space.
+first_space=$(grep -m 1 ':+space' "$WORK/game.rec" | cut -d: -f1)
+awk -v f="$first_space" -F'"frame":' '{ split($2, a, ","); if (a[1] + 0 < f && /"angleLocked":1/) { print a[1]; exit 1 } }' \
+    "$WORK/window.trace" || fail "the angle was fixed before the first space (frame $first_space)"
+
+"$HEADLESS" --data "$DATA" --replay "$WORK/game.rec" --trace "$WORK/headless.trace" 2>"$WORK/replay.err" ||
+    fail "splash-headless --replay: exit code $? ($(cat "$WORK/replay.err"))"
+cmp -s "$WORK/window.trace" "$WORK/headless.trace" ||
+    fail "splash-headless --replay gives another trace ($(wc -l <"$WORK/window.trace") and $(wc -l <"$WORK/headless.trace") lines)"
+
+start_game --replay "$WORK/game.rec" --trace "$WORK/replay.trace"
+frames=$(wc -l <"$WORK/window.trace")
+wait_game $((frames * 10 / 70 + 50))
+[ "$GAME_CODE" -eq 0 ] || fail "splash --replay: exit code $GAME_CODE ($(cat "$WORK/game.err"))"
+cmp -s "$WORK/window.trace" "$WORK/replay.trace" || fail "splash --replay gives another trace"
+
+# Other data files stop a replay, unless it is forced.
+cp -r "$DATA" "$WORK/other"
+printf 'x' >>"$WORK/other/kanal.scx"
+"$HEADLESS" --data "$WORK/other" --replay "$WORK/game.rec" --frames 5 2>"$WORK/mismatch.err"
+code=$?
+[ "$code" -eq 2 ] || fail "a replay with another kanal.scx: exit code $code"
+grep -q "kanal.scx" "$WORK/mismatch.err" || fail "the mismatch does not name kanal.scx: $(cat "$WORK/mismatch.err")"
+"$HEADLESS" --data "$WORK/other" --replay "$WORK/game.rec" --frames 5 --force || fail "--force did not play the replay"
+
+# ------------------------------------------------------------ the captures
+
+png=$(sed -n 's/^splash: frame [0-9]* saved as //p' "$WORK/captures.err")
+shot_frame=$(sed -n 's/^splash: frame \([0-9]*\) saved as .*/\1/p' "$WORK/captures.err")
+[ -n "$png" ] && [ -f "$png" ] || fail "Ctrl+F5 saved no PNG: $(cat "$WORK/captures.err")"
+case "$png" in "$CAPS"/*.png) ;; *) fail "the PNG is not in --captures: $png" ;; esac
+[ "$(identify -format '%wx%h' "$png")" = "1600x1200" ] || fail "the PNG is not 1600x1200"
+# The frame it names, replayed without a window, is the picture it holds.
+"$HEADLESS" --data "$DATA" --replay "$WORK/game.rec" --frames "$shot_frame" --png "$WORK/ref.png" ||
+    fail "cannot replay to frame $shot_frame"
+convert "$png" -sample 320x200! "$WORK/shot320.png"
+diff=$(compare -metric AE "$WORK/shot320.png" "$WORK/ref.png" null: 2>&1)
+[ "$diff" = "0" ] || fail "the PNG is not frame $shot_frame: $diff pixels differ"
+
+gif=$(sed -n 's/^splash: recording saved as //p' "$WORK/captures.err")
+[ -n "$gif" ] && [ -f "$gif" ] || fail "$GIF_KEY twice saved no GIF: $(cat "$WORK/captures.err")"
+case "$gif" in "$CAPS"/*.gif) ;; *) fail "the GIF is not in --captures: $gif" ;; esac
+[ "$(identify -format '%wx%h\n' "$gif" | head -n 1)" = "640x480" ] || fail "the GIF is not 640x480"
+total=$(identify -format '%T\n' "$gif" | awk '{ s += $1 } END { print s / 100 }')
+awk -v t="$total" -v a="$gif_start" -v b="$gif_stop" 'BEGIN { d = b - a - t; exit (d < -0.1 || d > 0.1) }' ||
+    fail "the GIF lasts $total s, the presses were $(awk -v a="$gif_start" -v b="$gif_stop" 'BEGIN { print b - a }') s apart"
+
+echo "PASS: taps of Escape, a recorded game of $shots shots replayed twice, a PNG and a GIF of $total s"

@@ -1,0 +1,173 @@
+// Recordings: the text round trip, what a bad one says, the data files'
+// hashes, and a recording played without a window.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <string>
+
+#include "platform/replay.h"
+#include "platform/sha256.h"
+#include "tests/support/run.h"
+
+namespace {
+
+std::string Hash(const std::string& text) {
+    Sha256 h;
+    Sha256Start(h);
+    Sha256Add(h, text.data(), text.size());
+    return Sha256Hex(h);
+}
+
+// FIPS 180-4's examples, and lengths around the block's padding.
+TEST(Sha256, KnownDigests) {
+    EXPECT_EQ(Hash(""), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+    EXPECT_EQ(Hash("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+    EXPECT_EQ(Hash("abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq"),
+              "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1");
+    EXPECT_EQ(Hash(std::string(1000000, 'a')), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0");
+    EXPECT_EQ(Hash(std::string(55, 'a')), "9f4390f8d30c2dd92ec9f095b65e2b9ae9b0a925a5258e241c9f1e910f734318");
+    EXPECT_EQ(Hash(std::string(56, 'a')), "b35439a4ac6f0948b6d6f9e3c6af0f5f590ce20f1bde7090ef7970686ec6738a");
+    // Added in pieces: the same digest.
+    Sha256 h;
+    Sha256Start(h);
+    const std::string text(200, 'x');
+    for (size_t i = 0; i < text.size(); i += 7) Sha256Add(h, text.data() + i, std::min<size_t>(7, text.size() - i));
+    EXPECT_EQ(Sha256Hex(h), Hash(text));
+}
+
+GameRecord Sample() {
+    GameRecord r{};
+    r.seed = 4294967295u;
+    r.data = {std::string(64, 'a'), "missing", std::string(64, '0')};
+    r.frames = 812;
+    std::string error;
+    EXPECT_TRUE(ParseKeyScript("12:+space,13:-space,13:+lshift,14:+a=65,14:+a=65,20:-a,21:+ctrl-break", r.keys, error));
+    return r;
+}
+
+TEST(Recording, FormatParsesBackToTheSame) {
+    const GameRecord r = Sample();
+    const std::string text = FormatRecording(r);
+    GameRecord back{};
+    std::string error;
+    ASSERT_TRUE(ParseRecording(text, back, error)) << error << "\n" << text;
+    EXPECT_EQ(back.seed, r.seed);
+    EXPECT_EQ(back.data, r.data);
+    EXPECT_EQ(back.frames, r.frames);
+    EXPECT_EQ(back.keys, r.keys);
+    EXPECT_EQ(FormatRecording(back), text);
+    EXPECT_NE(text.find("\n14:+a=65\n14:+a=65\n"), std::string::npos) << text;  // a repeat is a press again
+}
+
+TEST(Recording, ReadsWhatPeopleWrite) {
+    GameRecord r{};
+    std::string error;
+    const std::string a = std::string(64, 'a'), b = std::string(64, 'b'), c = std::string(64, 'c');
+    ASSERT_TRUE(ParseRecording("# my game\r\nsplash-recording 1\r\n\r\n  seed 7 \r\ndata gfx2.pal " + c +
+                                   "\ndata zeiger.scx " + a + "\ndata kanal.scx " + b + "\n3:SPACE\n",
+                               r, error))
+        << error;
+    EXPECT_EQ(r.seed, 7u);
+    EXPECT_EQ(r.data, (DataHashes{a, b, c}));
+    EXPECT_EQ(r.frames, 0u);
+    EXPECT_EQ(r.keys.size(), 2u);  // a tap
+}
+
+TEST(Recording, BadOnesSayWhatIsWrong) {
+    const std::string h = std::string(64, 'a');
+    const std::string head =
+        "splash-recording 1\nseed 1\ndata zeiger.scx " + h + "\ndata kanal.scx " + h + "\ndata gfx2.pal " + h + "\n";
+    const struct {
+        std::string text;
+        const char* message;
+    } cases[] = {
+        {"", "not a Splash recording (it is empty)"},
+        {"splash-recording 2\n", "line 1: not a Splash recording"},
+        {"{\"frame\":1}\n", "line 1: not a Splash recording"},
+        {"splash-recording 1\ndata zeiger.scx " + h + "\n", "the recording has no seed line"},
+        {"splash-recording 1\nseed 1\n", "the recording has no hash of zeiger.scx"},
+        {"splash-recording 1\nseed -1\n", "line 2: bad seed '-1'"},
+        {"splash-recording 1\nseed 4294967296\n", "line 2: bad seed"},
+        {"splash-recording 1\ndata other.pal " + h + "\n", "line 2: bad data line"},
+        {"splash-recording 1\ndata gfx2.pal ABC\n", "line 2: bad data line"},
+        {head + "frames 0\n", "line 6: bad frame count '0'"},
+        {head + "5:+a\n4:-a\n", "line 7: key events out of frame order"},
+        {head + "5:+nokey\n", "line 6: unknown key 'nokey'"},
+    };
+    for (const auto& c : cases) {
+        GameRecord r{};
+        std::string error;
+        EXPECT_FALSE(ParseRecording(c.text, r, error)) << c.text;
+        EXPECT_EQ(error.rfind(c.message, 0), 0u) << c.text << " gave: " << error;
+    }
+}
+
+TEST(Recording, DataFilesAreHashedAndCompared) {
+    TempDir dir;
+    WriteFile(dir.path + "/ZEIGER.SCX", "abc");  // found without regard to case, as the game does
+    WriteFile(dir.path + "/kanal.scx", "");
+    char cwd[4096];
+    ASSERT_TRUE(getcwd(cwd, sizeof cwd));
+    ASSERT_EQ(chdir(dir.path.c_str()), 0);
+    const DataHashes here = DataFileHashes();
+    ASSERT_EQ(chdir(cwd), 0);
+    EXPECT_EQ(here[0], Hash("abc"));
+    EXPECT_EQ(here[1], Hash(""));
+    EXPECT_EQ(here[2], "missing");
+
+    std::string error;
+    EXPECT_TRUE(SameDataFiles(here, here, error));
+    DataHashes other = here;
+    other[1] = Hash("x");
+    other[2] = Hash("y");
+    EXPECT_FALSE(SameDataFiles(other, here, error));
+    EXPECT_EQ(error, "the recording was made with other data files (kanal.scx, gfx2.pal differ)");
+}
+
+// A recording plays the game its keys and seed say, without a window: the
+// same trace as the key script it was made of; other data files stop it.
+TEST(Recording, HeadlessReplayPlaysTheRecordedGame) {
+    TempDir dir;
+    const std::string data = SourcePath("data");
+    const RunResult scripted = RunHeadless({"--data", data, "--seed", "99", "--frames", "300", "--keys",
+                                            "12:space,16:+lshift,17:+space=32,18:-space,30:-lshift", "--trace", "-"});
+    ASSERT_EQ(scripted.exitCode, 0) << scripted.err;
+
+    char cwd[4096];
+    ASSERT_TRUE(getcwd(cwd, sizeof cwd));
+    ASSERT_EQ(chdir(data.c_str()), 0);
+    GameRecord r{};
+    r.seed = 99;
+    r.data = DataFileHashes();
+    ASSERT_EQ(chdir(cwd), 0);
+    r.frames = 300;
+    std::string error;
+    ASSERT_TRUE(ParseKeyScript("12:+space,13:-space,16:+lshift,17:+space,18:-space,30:-lshift", r.keys, error));
+    WriteFile(dir / "game.rec", FormatRecording(r));
+    const RunResult replayed = RunHeadless({"--data", data, "--replay", dir / "game.rec", "--trace", "-"});
+    ASSERT_EQ(replayed.exitCode, 0) << replayed.err;
+    EXPECT_EQ(replayed.out, scripted.out);
+    EXPECT_NE(replayed.out.find("\"frame\":300,"), std::string::npos);  // the recorded length
+
+    r.data[2] = Hash("another palette");
+    WriteFile(dir / "other.rec", FormatRecording(r));
+    const RunResult refused = RunHeadless({"--data", data, "--replay", dir / "other.rec", "--trace", "-"});
+    EXPECT_EQ(refused.exitCode, 2);
+    EXPECT_EQ(refused.out, "");
+    EXPECT_NE(refused.err.find("other data files (gfx2.pal differ); --force plays it anyway"), std::string::npos)
+        << refused.err;
+    const RunResult forced = RunHeadless({"--data", data, "--replay", dir / "other.rec", "--force", "--trace", "-"});
+    EXPECT_EQ(forced.exitCode, 0);
+    EXPECT_EQ(forced.out, scripted.out);
+
+    for (const std::vector<std::string>& bad :
+         std::vector<std::vector<std::string>>{{"--replay", dir / "none.rec"},
+                                               {"--replay", dir / "game.rec", "--seed", "1"},
+                                               {"--replay", dir / "game.rec", "--keys", "1:a"}}) {
+        const RunResult r2 = RunHeadless(bad);
+        EXPECT_EQ(r2.exitCode, 2) << bad[1];
+    }
+}
+
+}  // namespace
