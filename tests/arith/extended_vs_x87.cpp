@@ -85,22 +85,22 @@ TEST(ExtendedVsX87, RandomPairsOfEveryClass) {
 TEST(ExtendedVsX87, HandPickedEdges) {
     const uint16_t one = 16383;
     const ExtendedBits cases[][2] = {
-        {{extended::IntegerBit, one}, {extended::IntegerBit, one - 64}},           // 1 + half an ulp: tie to even
-        {{extended::IntegerBit | 1, one}, {extended::IntegerBit, one - 64}},       // odd: tie rounds up
-        {{~uint64_t(0), one}, {extended::IntegerBit, one - 64}},                   // carry into the next binade
-        {{extended::IntegerBit, one}, {~uint64_t(0), 0x8000 | (one - 1)}},         // 1 - (1 - 2^-65): exact
-        {{extended::IntegerBit, 1}, {extended::IntegerBit, 0x8000 | 1}},           // x - x = +0
-        {{0, 0x8000}, {0, 0x8000}},                                                // -0 + -0 = -0
-        {{1, 0}, {extended::IntegerBit, one - 1}},                                 // the smallest subnormal halved: a tie to 0
-        {{3, 0}, {extended::IntegerBit, one - 1}},                                 // 1.5 units: a tie to 2
-        {{~uint64_t(0), 0x7FFE}, {extended::IntegerBit, one + 1}},                 // overflow
-        {{~uint64_t(0), 0x7FFE}, {extended::IntegerBit, one - 65}},                // largest + half an ulp: stays
-        {{extended::IntegerBit, 1}, {~uint64_t(0), one - 1}},                      // into the subnormals by a product
-        {{extended::IntegerBit >> 1, 0}, {extended::IntegerBit, one + 1}},         // subnormal doubled: smallest normal
+        {{extended::IntegerBit, one}, {extended::IntegerBit, one - 64}},      // 1 + half an ulp: tie to even
+        {{extended::IntegerBit | 1, one}, {extended::IntegerBit, one - 64}},  // odd: tie rounds up
+        {{~uint64_t(0), one}, {extended::IntegerBit, one - 64}},              // carry into the next binade
+        {{extended::IntegerBit, one}, {~uint64_t(0), 0x8000 | (one - 1)}},    // 1 - (1 - 2^-65): exact
+        {{extended::IntegerBit, 1}, {extended::IntegerBit, 0x8000 | 1}},      // x - x = +0
+        {{0, 0x8000}, {0, 0x8000}},                                           // -0 + -0 = -0
+        {{1, 0}, {extended::IntegerBit, one - 1}},                          // the smallest subnormal halved: a tie to 0
+        {{3, 0}, {extended::IntegerBit, one - 1}},                          // 1.5 units: a tie to 2
+        {{~uint64_t(0), 0x7FFE}, {extended::IntegerBit, one + 1}},          // overflow
+        {{~uint64_t(0), 0x7FFE}, {extended::IntegerBit, one - 65}},         // largest + half an ulp: stays
+        {{extended::IntegerBit, 1}, {~uint64_t(0), one - 1}},               // into the subnormals by a product
+        {{extended::IntegerBit >> 1, 0}, {extended::IntegerBit, one + 1}},  // subnormal doubled: smallest normal
         {{extended::IntegerBit, 0x7FFF}, {extended::IntegerBit, 0x8000 | 0x7FFF}},  // inf - inf
-        {{0, 0}, {extended::IntegerBit, 0x7FFF}},                                  // 0 * inf, 0 / inf
-        {{0, 0}, {0, 0x8000}},                                                     // 0 / -0
-        {{0xC90FDAA22168C235, one + 1}, {0xB400000000000000, one + 7}},            // pi / 180
+        {{0, 0}, {extended::IntegerBit, 0x7FFF}},                                   // 0 * inf, 0 / inf
+        {{0, 0}, {0, 0x8000}},                                                      // 0 / -0
+        {{0xC90FDAA22168C235, one + 1}, {0xB400000000000000, one + 7}},             // pi / 180
     };
     for (const auto& c : cases) {
         EXPECT_TRUE(Check(c[0], c[1]));

@@ -3,9 +3,12 @@
 // For the tests only; the game never links MPFR.
 #pragma once
 
+// mpfr.h declares mpfr_set_uj_2exp only when asked.
+#include <stdint.h>
+#define MPFR_USE_INTMAX_T 1
+
 #include <gmp.h>
 #include <mpfr.h>
-#include <stdint.h>  // before mpfr.h, for its intmax_t functions
 
 #include <cstdlib>
 

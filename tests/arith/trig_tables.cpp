@@ -2,9 +2,6 @@
 // mpfr_sincos checks the committed header against the same values, so the
 // header only needs remaking if the layout of the tables changes:
 //   build/tests/trig-tables > game/sincos_tables.h && clang-format -i game/sincos_tables.h
-#include <gmp.h>
-#include <mpfr.h>
-
 #include <cstdio>
 
 #include "tests/arith/trig_reference.h"
