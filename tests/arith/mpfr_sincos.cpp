@@ -99,7 +99,8 @@ TEST(SinCosVsMpfr, TheAnglesOfTheSwingingFrames) {
         const ExtendedBits x = BitsOf(Radians(angle));
         if (seen.insert({x.significand, x.signExponent}).second) Check(x, t);
     }
-    EXPECT_EQ(t.wrong, 0) << "of " << t.checked << " (" << seen.size() << " different angles)";
+    EXPECT_EQ(t.wrong, 0) << "of " << t.checked;
+    std::printf("%ld frames, %zu different angles\n", frames, seen.size());
 }
 
 TEST(SinCosVsMpfr, RandomArgumentsBelowTwoToTheTen) {
