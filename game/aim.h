@@ -18,7 +18,8 @@ extern bool PowerLocked;
 constexpr int16_t LaunchX = 5;
 constexpr int16_t LaunchY = 164;
 constexpr uint8_t BallColour = 4;
-constexpr Extended BallGravity = 0.0981L;  // stored as the nearest Real48
+// 0.0981 to 64 bits; stored as its Real48.
+constexpr Extended BallGravity = ExtendedConstant(0xC8E8A71DE69AD42C, -4);
 
 // One frame of aiming: swings the angle until a key fixes it, then the power
 // until a key fixes that and fires the ball; draws the needle every time.

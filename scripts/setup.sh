@@ -10,7 +10,7 @@
 set -eu
 
 PLAY="cmake ninja-build g++ pkg-config libpng-dev libgif-dev libsdl2-dev"
-TEST="$PLAY libgtest-dev libgmock-dev"
+TEST="$PLAY libgtest-dev libgmock-dev libmpfr-dev"
 # The package's dependencies (dpkg-shlibdeps, file) and its checks.
 PACKAGING="dpkg-dev file desktop-file-utils appstream groff-base man-db"
 TEST_OPTIONAL="libbenchmark-dev xvfb xauth xdotool imagemagick x11-apps clang-format-14 $PACKAGING"

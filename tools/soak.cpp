@@ -97,7 +97,8 @@ static uint32_t SlowestFlight() {
     uint8_t* const shown = BackBuffer;
     BackBuffer = frame;
     Particle ball{};
-    InitParticle(ToReal48(LaunchX), ToReal48(LaunchY), ToReal48(90), ToReal48(Extended(30) / 5), ToReal48(BallGravity),
+    InitParticle(ToReal48(ToExtended(LaunchX)), ToReal48(ToExtended(LaunchY)), ToReal48(ToExtended(90)),
+                 ToReal48(ToExtended(30) / ToExtended(5)), ToReal48(BallGravity),
                  BallColour, ball);
     uint32_t steps = 0;
     do {
@@ -139,7 +140,7 @@ static void CountLanding(const Particle& ball) {
     const int32_t column = Trunc(x), row = Trunc(ToExtended(ball.y));
     const ImageSlot& channel = ImageTable.slots[ChannelSlot];
     const int32_t top = ChannelY;
-    if (x >= ScreenWidth) {
+    if (x >= ToExtended(ScreenWidth)) {
         Soak.atRightEdge++;
     } else if (column < 0 || row >= ScreenHeight) {
         Soak.offScreen++;
