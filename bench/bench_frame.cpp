@@ -345,14 +345,14 @@ static std::vector<Real48> SampleReals() {
     std::vector<Real48> v;
     for (const Particle& p : At(Splash.first).particles)
         for (Real48 r : {p.x, p.y, p.vx, p.vy, p.ay}) v.push_back(r);
-    for (int i = 0; v.size() < 256; i++) v.push_back(ToReal48(Extended(i) * 0.37L - 40));
+    for (int i = 0; v.size() < 256; i++) v.push_back(ToReal48(ToExtended(i) * FromDouble(0.37) - ToExtended(40)));
     return v;
 }
 
 static void BM_ToExtended(benchmark::State& state) {
     const std::vector<Real48> reals = SampleReals();
     for (auto _ : state) {
-        Extended sum = 0;
+        Extended sum = ToExtended(0);
         for (Real48 r : reals) sum += ToExtended(r);
         benchmark::DoNotOptimize(sum);
     }
@@ -362,7 +362,7 @@ BENCHMARK(BM_ToExtended)->Name("Real48/ToExtended(x256)");
 
 static void BM_ToReal48(benchmark::State& state) {
     std::vector<Extended> values;
-    for (Real48 r : SampleReals()) values.push_back(ToExtended(r) * 1.0001L);
+    for (Real48 r : SampleReals()) values.push_back(ToExtended(r) * FromDouble(1.0001));
     for (auto _ : state) {
         uint8_t x = 0;
         for (Extended e : values) x ^= ToReal48(e).bytes[1];

@@ -5,15 +5,15 @@
 
 Particle Particles[ParticleCount];
 
-constexpr Extended TimeStep = 0.25L;
-constexpr Extended RightEdge = 320.0L;
+constexpr Extended TimeStep = ExtendedConstant(0x8000000000000000, -2);  // 0.25
+constexpr Extended RightEdge = ToExtended(320);
 
 void InitParticle(Real48 x, Real48 y, Real48 angle, Real48 speed, Real48 acceleration, uint8_t colour, Particle& p) {
     p.colour = colour;
     p.x = x;
     p.y = y;
     p.ay = acceleration;
-    const Extended r = ToExtended(angle) * Pi / 180;
+    const Extended r = ToExtended(angle) * Pi / ToExtended(180);
     p.vx = ToReal48(ToExtended(speed) * CosX(r));
     // Rows grow downwards, so an upward angle gives a negative vy.
     p.vy = ToReal48(-ToExtended(speed) * SinX(r));

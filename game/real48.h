@@ -1,30 +1,19 @@
 // real48.h - the 6-byte real that holds every stored physics value.
 //
-// Arithmetic is done in Extended (the x87's 80-bit format, 64-bit significand,
-// round to nearest even) and each result is rounded to a Real48 when stored:
+// Arithmetic is done in Extended (game/extended.h: 64-bit significand, round
+// to nearest even) and each result is rounded to a Real48 when stored:
 //
-//   p.vy = ToReal48(ToExtended(p.vy) + ToExtended(p.ay) * 0.25L);
+//   p.vy = ToReal48(ToExtended(p.vy) + ToExtended(p.ay) * TimeStep);
 //
-// Layout, as the original stored it: byte 0 the exponent (bias 129, 0 means the
-// value 0), bytes 1..5 the 39 fraction bits below an implicit leading 1, least
-// significant byte first, and the sign in bit 7 of byte 5. 40 significant bits.
-//
-// Extended is named here and nowhere else, so a software implementation can take
-// over on processors without the x87 format without touching the game code.
+// Layout: byte 0 the exponent (bias 129, 0 means the value 0), bytes 1..5 the
+// 39 fraction bits below an implicit leading 1, least significant byte first,
+// and the sign in bit 7 of byte 5. 40 significant bits.
 #pragma once
 
 #include <array>
-#include <bit>
 #include <cstdint>
-#include <cstring>
-#include <limits>
 
-using Extended = long double;
-static_assert(std::numeric_limits<Extended>::digits == 64 && std::numeric_limits<Extended>::radix == 2,
-              "Splash needs the x87 80-bit long double (64-bit significand) for exact physics");
-static_assert(std::numeric_limits<Extended>::max_exponent == 16384 && sizeof(Extended) >= 10 &&
-                  std::endian::native == std::endian::little,
-              "The Real48 conversions read the x87 layout: 64-bit significand, then sign and exponent");
+#include "game/extended.h"
 
 struct Real48 {
     uint8_t bytes[6];
@@ -43,30 +32,24 @@ double ToDouble(Real48 r);
 inline int32_t Trunc(Extended e);  // toward zero
 int32_t Round(Extended e);         // to nearest, halfway to the even one
 
-// Constants held to extended precision: the nearest 64-bit-significand values.
-constexpr Extended Pi = 3.14159265358979323846264338327950288L;
-constexpr Extended PointOne = 0.1L;
-constexpr Extended OnePointNine = 1.9L;
-
-// sin and cos in extended precision (arguments in radians).
-Extended SinX(Extended r);
-Extended CosX(Extended r);
+// The Extended nearest to pi: angles become radians as angle * Pi / 180.
+constexpr Extended Pi = ExtendedConstant(0xC90FDAA22168C235, 1);
 
 // ---------------------------------------------------------------- inline conversions
 //
 // Every particle step makes a dozen of these conversions. Inline, the value
-// stays in the FPU; out of line, each Extended argument would go through
-// memory in the 80-bit form, which costs more than the conversion itself.
-// They work on the bits of the x87 format: a 64-bit significand with its
-// leading 1 explicit, then 15 exponent bits (bias 16383) and the sign.
+// stays in the FPU on the hardware path; out of line, each Extended argument
+// would go through memory, which costs more than the conversion itself. They
+// work on the bits of the Extended (game/extended.h).
 
 namespace real48 {
 
 constexpr int ExponentBias = 129;  // exponent byte of 1.0: 1.f * 2^(byte - 129)
 constexpr int FractionBits = 39;
-constexpr int ExtendedBias = 16383;
-constexpr uint64_t IntegerBit = uint64_t(1) << 63;
+constexpr int ExtendedBias = extended::Bias;
+constexpr uint64_t IntegerBit = extended::IntegerBit;
 
+#if !SPLASH_SOFT_EXTENDED
 // 2^(byte - 129 - 39), the weight of the lowest of the 40 significant bits.
 // A double holds each exactly, and a product with one is exact.
 constexpr std::array<double, 256> MakeLowestBitWeights() {
@@ -80,26 +63,13 @@ constexpr std::array<double, 256> MakeLowestBitWeights() {
     return w;
 }
 inline constexpr std::array<double, 256> LowestBitWeight = MakeLowestBitWeights();
-
-struct ExtendedBits {
-    uint64_t significand;
-    uint16_t signExponent;  // sign in bit 15
-};
-
-inline ExtendedBits BitsOf(Extended e) {
-    unsigned char bytes[sizeof(Extended)];
-    std::memcpy(bytes, &e, sizeof e);
-    ExtendedBits b;
-    std::memcpy(&b.significand, bytes, 8);
-    std::memcpy(&b.signExponent, bytes + 8, 2);
-    return b;
-}
+#endif
 
 // Run-time error 205.
 [[noreturn]] void StoreOverflow();
 // Infinities, NaNs and the x87's odd encodings, which no arithmetic makes.
-Real48 StoreUnusual(Extended e);
-int32_t TruncUnusual(Extended e);
+Real48 StoreUnusual(ExtendedBits b);
+int32_t TruncUnusual(ExtendedBits b);
 
 // |value| = significand * 2^(exponent - 64), the significand's top bit set.
 inline Real48 Pack(bool negative, uint64_t significand, int exponent) {
@@ -126,14 +96,21 @@ inline Real48 Pack(bool negative, uint64_t significand, int exponent) {
 
 inline Extended ToExtended(Real48 r) {
     using namespace real48;
-    if (r.bytes[0] == 0) return 0.0L;
+    if (r.bytes[0] == 0) return ToExtended(0);
     uint64_t fraction = 0;
     for (int i = 5; i >= 1; i--) fraction = (fraction << 8) | r.bytes[i];
     const bool negative = (fraction >> FractionBits) & 1;  // bit 7 of byte 5
     fraction &= (uint64_t(1) << FractionBits) - 1;
+    const uint64_t significand = (uint64_t(1) << FractionBits) | fraction;
+#if SPLASH_SOFT_EXTENDED
+    // 1.f * 2^(byte - 129), the 40 bits at the top of the 64.
+    const int field = r.bytes[0] - ExponentBias + ExtendedBias;
+    return FromBits(ExtendedBits{significand << (63 - FractionBits), uint16_t(field | (negative ? 0x8000 : 0))});
+#else
     // From a whole number, which reaches the FPU through a plain 64-bit load.
-    const int64_t significand = int64_t((uint64_t(1) << FractionBits) | fraction);
-    return Extended(negative ? -significand : significand) * LowestBitWeight[r.bytes[0]];
+    const int64_t whole = int64_t(significand);
+    return Extended(negative ? -whole : whole) * LowestBitWeight[r.bytes[0]];
+#endif
 }
 
 inline Real48 ToReal48(Extended e) {
@@ -143,7 +120,7 @@ inline Real48 ToReal48(Extended e) {
     if (field != 0 && field != 0x7FFF && (b.significand & IntegerBit))
         return Pack(b.signExponent >> 15, b.significand, field - ExtendedBias + 1);
     if (field == 0) return Real48{};  // zero (-0 too) and the subnormals, far below 2^-128
-    return StoreUnusual(e);
+    return StoreUnusual(b);
 }
 
 inline int32_t Trunc(Extended e) {
@@ -151,7 +128,7 @@ inline int32_t Trunc(Extended e) {
     const ExtendedBits b = BitsOf(e);
     const int field = b.signExponent & 0x7FFF;
     if (field == 0) return 0;  // zero or subnormal
-    if (!(b.significand & IntegerBit)) return TruncUnusual(e);
+    if (!(b.significand & IntegerBit)) return TruncUnusual(b);
     const int power = field - ExtendedBias;  // |e| in [2^power, 2^(power+1))
     if (power < 0) return 0;
     // 2^31 and more, or NaN: the x87's "indefinite" value, INT32_MIN, which is

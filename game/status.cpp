@@ -24,6 +24,6 @@ void DrawStatusLine() {
     DrawText(1, 1, StatusColour, "\xE0 = " + NumberToText(a));
     Extended power = ToExtended(Power);
     int32_t t = Trunc(power);
-    int32_t f = Trunc((power - t) * 1000);
+    int32_t f = Trunc((power - ToExtended(t)) * ToExtended(1000));
     DrawText(1, 9, StatusColour, "Kraft = " + NumberToText(t) + "." + NumberToText(f));
 }

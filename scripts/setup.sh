@@ -5,7 +5,7 @@
 set -eu
 
 PLAY="cmake ninja-build g++ pkg-config libpng-dev libgif-dev libsdl2-dev"
-TEST="$PLAY clang-format libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool imagemagick x11-apps clang libclang-rt-14-dev"
+TEST="$PLAY clang-format libmpfr-dev libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool imagemagick x11-apps clang libclang-rt-14-dev"
 
 case "${1:-play}" in
   play) WANT="$PLAY" ;;

@@ -13,6 +13,7 @@
 #include "platform/platform.h"
 #include "screen/display.h"
 #include "screen/draw.h"
+#include "tests/support/longdouble.h"
 
 namespace {
 
@@ -185,7 +186,7 @@ TEST_F(AimTest, SecondKeyFiresTheBall) {
     EXPECT_EQ(ToDouble(ball.x), 5.0);
     EXPECT_EQ(ToDouble(ball.y), 164.0);
     EXPECT_EQ(ball.colour, 4);
-    EXPECT_EQ(ToExtended(ball.ay), ToExtended(ToReal48(0.0981L)));
+    EXPECT_EQ(Ld(ToExtended(ball.ay)), Ld(ToExtended(ToReal48(Lit(0.0981L)))));
     EXPECT_NEAR(ToDouble(ball.ay), 0.0981, 1e-12);
     const double vx = ToDouble(ball.vx), vy = ToDouble(ball.vy);
     EXPECT_NEAR(std::hypot(vx, vy), 6.0, 1e-10);

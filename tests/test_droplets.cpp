@@ -9,6 +9,7 @@
 #include "platform/platform.h"
 #include "screen/display.h"
 #include "screen/draw.h"
+#include "tests/support/longdouble.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ struct DropletTest : testing::Test {
     void TearDown() override { BackBuffer = nullptr; }
 };
 
-Real48 R(Extended e) { return ToReal48(e); }
+Real48 R(long double e) { return ToReal48(Lit(e)); }
 
 TEST_F(DropletTest, SpawnTakesFortyDrawsAngleThenSpeedFromTheBallsExactPosition) {
     Particle& ball = Particles[Ball];
@@ -60,13 +61,13 @@ TEST_F(DropletTest, SpawnTakesFortyDrawsAngleThenSpeedFromTheBallsExactPosition)
 
 TEST_F(DropletTest, RelaunchOnlyWhenStoppedInWaterAndFallingFasterThanATenth) {
     // The Real48 nearest 0.1 lies above the extended 0.1; the one below it does not.
-    Extended justBelow = ToExtended(R(0.1L)) - 0x1p-43L;
+    long double justBelow = Ld(ToExtended(R(0.1L))) - 0x1p-43L;
     const struct {
         bool stopped, inWater;
-        Extended vy;
+        long double vy;
         bool relaunched;
     } cases[] = {
-        {true, true, 2.0L, true},       {true, true, ToExtended(R(0.1L)), true},
+        {true, true, 2.0L, true},       {true, true, Ld(ToExtended(R(0.1L))), true},
         {true, true, justBelow, false}, {true, true, -3.0L, false},
         {true, false, 5.0L, false},     {true, true, 0, false},
     };

@@ -7,11 +7,12 @@
 #include "game/particle.h"
 #include "screen/display.h"
 #include "screen/draw.h"
+#include "tests/support/longdouble.h"
 
 namespace {
 
-Real48 R(Extended e) { return ToReal48(e); }
-Extended X(Real48 r) { return ToExtended(r); }
+Real48 R(long double e) { return ToReal48(Lit(e)); }
+long double X(Real48 r) { return Ld(ToExtended(r)); }
 
 bool SameBytes(Real48 a, Real48 b) {
     for (int i = 0; i < 6; i++)
@@ -20,7 +21,7 @@ bool SameBytes(Real48 a, Real48 b) {
 }
 
 // The nearest 40-bit value to 0.0981, as the ball's gravity.
-constexpr Extended Gravity = 0x1.91d14e3bcep-4L;
+constexpr long double Gravity = 0x1.91d14e3bcep-4L;
 
 struct ParticleTest : testing::Test {
     std::vector<uint8_t> frame = std::vector<uint8_t>(ScreenBytes, 0);
@@ -33,7 +34,7 @@ struct ParticleTest : testing::Test {
         return n;
     }
     // A particle that stays where it is.
-    Particle Resting(Extended x, Extended y, uint8_t colour) {
+    Particle Resting(long double x, long double y, uint8_t colour) {
         Particle p{};
         p.x = R(x);
         p.y = R(y);
@@ -51,7 +52,7 @@ TEST_F(ParticleTest, WorkedExampleStepsExactly) {
     // Exact values of the 40-bit results, each rounded before the next line
     // reads it; without those roundings y is off by about 1e-10.
     struct Step {
-        Extended x, y, vy;
+        long double x, y, vy;
     } steps[] = {
         {6, 0x1.480323a29cp+7L, 0x1.91d14e3bcep-6L},
         {7, 0x1.48096ae7d4p+7L, 0x1.91d14e3bcep-5L},
@@ -99,7 +100,7 @@ TEST_F(ParticleTest, ColourUnderTheNewPixelDecides) {
 
 TEST_F(ParticleTest, EdgesOfTheFrame) {
     struct Case {
-        Extended x, y, vx;
+        long double x, y, vx;
         bool stopped;
         int drawnX, drawnY;  // -1: nothing drawn
     } cases[] = {
@@ -172,7 +173,7 @@ TEST_F(ParticleTest, TheNewVerticalSpeedMovesTheParticle) {
 
 TEST_F(ParticleTest, InitParticleSetsDirectionAndSpeed) {
     struct Case {
-        Extended angle, speed, vx, vy;
+        long double angle, speed, vx, vy;
     } cases[] = {
         {0, 4, 4, 0},
         {90, 6, 0, -6},

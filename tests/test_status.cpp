@@ -9,6 +9,7 @@
 #include "platform/platform.h"
 #include "screen/display.h"
 #include "screen/text.h"
+#include "tests/support/longdouble.h"
 
 namespace {
 
@@ -30,9 +31,9 @@ TEST(NumberToText, Table) {
 uint8_t Shown[ScreenBytes], Expected[ScreenBytes];
 
 // The status line for angle and power, next to the two texts drawn directly.
-void Compare(Extended angle, Extended power, const std::string& line1, const std::string& line2) {
-    Angle = ToReal48(angle);
-    Power = ToReal48(power);
+void Compare(long double angle, long double power, const std::string& line1, const std::string& line2) {
+    Angle = ToReal48(Lit(angle));
+    Power = ToReal48(Lit(power));
     std::memset(Shown, 0, sizeof Shown);
     std::memset(Expected, 0, sizeof Expected);
     BackBuffer = Shown;
@@ -46,7 +47,7 @@ void Compare(Extended angle, Extended power, const std::string& line1, const std
 
 TEST(StatusLine, AngleRoundsHalfToEven) {
     const struct {
-        Extended angle;
+        long double angle;
         const char* shown;
     } cases[] = {{44.5L, "44"},    {45.5L, "46"}, {45.49L, "45"}, {-0.5L, "0"}, {-0.51L, "-1"}, {-0.0491L, "0"},
                  {81.4587L, "81"}, {0, "0"},      {5, "5"},       {0.5L, "0"},  {1.5L, "2"}};
@@ -60,8 +61,8 @@ TEST(StatusLine, PowerShowsWholePartPointAndThousandths) {
 }
 
 TEST(StatusLine, DrawnInColour23FromColumn1AndRow1) {
-    Angle = ToReal48(45);
-    Power = ToReal48(20);
+    Angle = ToReal48(ToExtended(45));
+    Power = ToReal48(ToExtended(20));
     std::memset(Shown, 0, sizeof Shown);
     BackBuffer = Shown;
     DrawStatusLine();

@@ -97,12 +97,14 @@ static long PeakRssKb() {
 // sooner: it is stopped on the way, or it rises less and falls back earlier.
 // Stepped with the very arithmetic of the game.
 static uint32_t SlowestFlight() {
-    const Real48 gravity = ToReal48(Extended(0.0981L));  // the ball's, as AimAndLaunch gives it
-    Real48 vy = ToReal48(-Extended(30) / 5), y = ToReal48(LaunchY);
+    // The ball's gravity as AimAndLaunch gives it: 0.0981 to 64 bits, then stored.
+    const Real48 gravity = ToReal48(ExtendedConstant(0xC8E8A71DE69AD42C, -4));
+    const Extended timeStep = ExtendedConstant(0x8000000000000000, -2);  // 0.25
+    Real48 vy = ToReal48(-ToExtended(30) / ToExtended(5)), y = ToReal48(ToExtended(LaunchY));
     uint32_t steps = 0;
     do {
-        vy = ToReal48(ToExtended(vy) + ToExtended(gravity) * Extended(0.25L));
-        y = ToReal48(ToExtended(y) + ToExtended(vy) * Extended(0.25L));
+        vy = ToReal48(ToExtended(vy) + ToExtended(gravity) * timeStep);
+        y = ToReal48(ToExtended(y) + ToExtended(vy) * timeStep);
         steps++;
     } while (Trunc(ToExtended(y)) < ScreenHeight);
     return steps;
@@ -138,7 +140,7 @@ static void CountLanding(const Particle& ball) {
     const int32_t column = Trunc(x), row = Trunc(ToExtended(ball.y));
     const ImageSlot& channel = ImageTable.slots[1];
     const int32_t top = 165;
-    if (x >= ScreenWidth) {
+    if (x >= ToExtended(ScreenWidth)) {
         Soak.atRightEdge++;
     } else if (column < 0 || row >= ScreenHeight) {
         Soak.offScreen++;

@@ -1,0 +1,31 @@
+#!/bin/sh
+# extcalc against the x87 and MPFR: random lines of every operation and class
+# answered bit for bit, and the handling of lines it cannot read.
+#   extcalc_check.sh EXTCALC REFERENCE [LINES]
+set -eu
+EXTCALC=$1
+REFERENCE=$2
+LINES=${3:-100000}
+WORK=$(mktemp -d)
+trap 'rm -rf "$WORK"' EXIT
+
+"$REFERENCE" --lines "$LINES" 12345 >"$WORK/lines"
+"$REFERENCE" --answer <"$WORK/lines" >"$WORK/want"
+"$EXTCALC" <"$WORK/lines" >"$WORK/got"
+if ! cmp -s "$WORK/want" "$WORK/got"; then
+    echo "extcalc differs from the reference:" >&2
+    paste -d '|' "$WORK/lines" "$WORK/want" "$WORK/got" | awk -F'|' '$2 != $3' | head -5 >&2
+    exit 1
+fi
+echo "$LINES lines answered as the x87 and MPFR do"
+
+# A bad line: one message, exit 2 at the end, the other lines still answered.
+printf 'add 0x8p-3 0x8p-3\nadd 0x8p-3\nsin 0x1.5\nmul 0x8p-2 0xcp-3\n' >"$WORK/bad"
+status=0
+"$EXTCALC" <"$WORK/bad" >"$WORK/out" 2>"$WORK/err" || status=$?
+[ "$status" = 2 ] || { echo "exit code $status, not 2" >&2; exit 1; }
+printf '0x8p-2\n0xcp-2\n' | cmp -s - "$WORK/out" || { echo "wrong answers around bad lines:" >&2; cat "$WORK/out" >&2; exit 1; }
+[ "$(wc -l <"$WORK/err")" = 2 ] || { echo "not one message per bad line:" >&2; cat "$WORK/err" >&2; exit 1; }
+grep -q '^extcalc: line 2: ' "$WORK/err" && grep -q '^extcalc: line 3: ' "$WORK/err" ||
+    { echo "messages do not name the lines:" >&2; cat "$WORK/err" >&2; exit 1; }
+echo "bad lines reported"

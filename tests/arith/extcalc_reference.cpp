@@ -1,0 +1,86 @@
+// extcalc_reference - what extcalc must answer, from other hands: the x87
+// for add, sub, mul and div, MPFR for sin and cos, glibc's strtold and
+// printf("%La") for reading and writing.
+//   extcalc_reference --lines N SEED   random lines of every operation and class
+//   extcalc_reference --answer         the answers to the lines on standard input
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <limits>
+#include <sstream>
+#include <string>
+
+#include "tests/arith/random_extended.h"
+#include "tests/arith/trig_reference.h"
+
+static_assert(std::numeric_limits<long double>::digits == 64, "the reference needs the x87 long double");
+
+namespace {
+
+long double Hard(ExtendedBits b) {
+    long double v = 0;
+    std::memcpy(&v, &b.significand, 8);
+    std::memcpy(reinterpret_cast<unsigned char*>(&v) + 8, &b.signExponent, 2);
+    return v;
+}
+
+ExtendedBits Bits(long double v) {
+    ExtendedBits b;
+    std::memcpy(&b.significand, &v, 8);
+    std::memcpy(&b.signExponent, reinterpret_cast<const unsigned char*>(&v) + 8, 2);
+    return b;
+}
+
+const char* const Ops[] = {"add", "sub", "mul", "div", "sin", "cos"};
+
+int Lines(long count, uint64_t seed) {
+    randomext::Source s{seed | 1};
+    for (long i = 0; i < count; i++) {
+        const int op = randomext::Below(s, 6);
+        const ExtendedBits a = randomext::Operand(s);
+        if (op >= 4) {
+            std::printf("%s %La\n", Ops[op], Hard(a));
+        } else {
+            std::printf("%s %La %La\n", Ops[op], Hard(a), Hard(randomext::Partner(s, a)));
+        }
+    }
+    return 0;
+}
+
+int Answer() {
+    std::string line, op, a, b;
+    while (std::getline(std::cin, line)) {
+        std::istringstream words(line);
+        words >> op >> a >> b;
+        // strtold reads "-nan" as the x87's default NaN, which is the one NaN.
+        const long double x = std::strtold(a.c_str(), nullptr);
+        const long double y = b.empty() ? 0 : std::strtold(b.c_str(), nullptr);
+        long double r;
+        if (op == "add")
+            r = x + y;
+        else if (op == "sub")
+            r = x - y;
+        else if (op == "mul")
+            r = x * y;
+        else if (op == "div")
+            r = x / y;
+        else if (x != x || x - x != 0)  // sin or cos of a NaN or an infinity
+            r = Hard(extended::DefaultNaN);
+        else
+            r = Hard(reference::SinCos(Bits(x), op == "cos"));
+        std::printf("%La\n", r);
+        b.clear();
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 4 && std::strcmp(argv[1], "--lines") == 0)
+        return Lines(std::atol(argv[2]), std::strtoull(argv[3], nullptr, 10));
+    if (argc == 2 && std::strcmp(argv[1], "--answer") == 0) return Answer();
+    std::fprintf(stderr, "usage: %s --lines N SEED | --answer\n", argv[0]);
+    return 2;
+}
