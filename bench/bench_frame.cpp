@@ -1,5 +1,6 @@
 // bench_frame.cpp - what one frame of the game costs, whole and step by step,
-// beside the least that any frame must cost: clearing and copying 64,000 bytes.
+// beside the least that any frame must cost: clearing and copying 64,000 bytes,
+// and what the arithmetic costs (one sine, one multiply-add).
 //
 //   splash-bench --benchmark_repetitions=5 --benchmark_out=b.json
 //   python3 bench/ratios.py b.json      # each figure as a multiple of the floor
@@ -371,6 +372,68 @@ static void BM_ToReal48(benchmark::State& state) {
     state.SetItemsProcessed(int64_t(state.iterations() * values.size()));
 }
 BENCHMARK(BM_ToReal48)->Name("Real48/ToReal48(x256)");
+
+// ---------------------------------------------------------------- sine and cosine
+
+// The radians of the needle in every frame of a whole swing: the game's own
+// arguments, all on the fast path.
+static std::vector<Extended> SwingRadians() {
+    std::vector<Extended> v;
+    Real48 angle = ToReal48(ToExtended(0));
+    for (int k = 0; k < 256; k++) {
+        angle = ToReal48(ToExtended(angle) + ToExtended(5) * SinX(ToExtended((5 * k) & 255) * Pi / ToExtended(128)));
+        v.push_back(ToExtended(angle) * Pi / ToExtended(180));
+    }
+    return v;
+}
+
+// Arguments spread over |x| < 2^10, and the Extended values next to k pi/2,
+// where the reduced argument is tiny and the wide evaluation takes over.
+static std::vector<Extended> WideRadians(bool nearHalfPi) {
+    std::vector<Extended> v;
+    uint64_t s = 88172645463325252ull;
+    for (int i = 0; i < 256; i++) {
+        s ^= s << 13, s ^= s >> 7, s ^= s << 17;
+        if (nearHalfPi) {
+            const Extended nearest = ToExtended(1 + i) * (Pi / ToExtended(2));  // within an ulp or two
+            v.push_back(nearest);
+        } else {
+            v.push_back(FromBits(ExtendedBits{s | (uint64_t(1) << 63), uint16_t(16383 - 20 + int(s % 30))}));
+        }
+    }
+    return v;
+}
+
+static void SineOver(benchmark::State& state, const std::vector<Extended>& args, bool cosine) {
+    for (auto _ : state) {
+        for (Extended x : args) {
+            Extended y = cosine ? CosX(x) : SinX(x);
+            benchmark::DoNotOptimize(y);
+        }
+    }
+    state.SetItemsProcessed(int64_t(state.iterations() * args.size()));
+}
+static void BM_SinSwing(benchmark::State& state) { SineOver(state, SwingRadians(), false); }
+BENCHMARK(BM_SinSwing)->Name("Arith/SinX(needle angles, x256)");
+static void BM_CosSwing(benchmark::State& state) { SineOver(state, SwingRadians(), true); }
+BENCHMARK(BM_CosSwing)->Name("Arith/CosX(needle angles, x256)");
+static void BM_SinWide(benchmark::State& state) { SineOver(state, WideRadians(false), false); }
+BENCHMARK(BM_SinWide)->Name("Arith/SinX(|x| < 2^10, x256)");
+static void BM_SinNearHalfPi(benchmark::State& state) { SineOver(state, WideRadians(true), false); }
+BENCHMARK(BM_SinNearHalfPi)->Name("Arith/SinX(next to k pi/2, x256)");
+
+// The operations of a particle step, in whichever Extended the build has.
+static void BM_Operations(benchmark::State& state) {
+    const std::vector<Real48> reals = SampleReals();
+    const Extended quarter = ToExtended(1) / ToExtended(4);
+    for (auto _ : state) {
+        Extended sum = ToExtended(0);
+        for (Real48 r : reals) sum = sum + ToExtended(r) * quarter;
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(int64_t(state.iterations() * reals.size()));
+}
+BENCHMARK(BM_Operations)->Name("Arith/MulAdd(x256)");
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);

@@ -47,7 +47,7 @@ inline ExtendedBits Operand(Source& s) {
         case 0:
             return ExtendedBits{0, sign};
         case 1:
-            return ExtendedBits{Next(s) >> (1 + Below(s, 64)), sign};  // subnormal
+            return ExtendedBits{Next(s) >> (1 + Below(s, 63)), sign};  // subnormal
         case 2:
             return ExtendedBits{Significand(s), uint16_t((1 + Below(s, 3)) | sign)};  // smallest normals
         case 3:
