@@ -6,8 +6,12 @@
 // would have seen (HostErrorToDos below lists them).
 #include <dirent.h>
 #include <fcntl.h>
+#ifdef _WIN32
+#include <io.h>
+#else
 #include <poll.h>
 #include <signal.h>
+#endif
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -57,23 +61,29 @@ static uint16_t HostErrorToDos(int error) {
         case ENOMEM:
             return DosInsufficientMemory;
         case ENOSPC:
+#ifdef EDQUOT
         case EDQUOT:
+#endif
         case EFBIG:
             return DosWriteFailed;
         case EROFS:
             return DosDeviceError + DeviceWriteProtected;
         case ENXIO:
         case ENODEV:
+#ifdef ENOMEDIUM
         case ENOMEDIUM:
         case ESTALE:
+#endif
         case ETIMEDOUT:
             return DosDeviceError + DeviceNotReady;
         case EBADMSG:
             return DosDeviceError + DeviceDataError;  // checksum failure on the medium
         case ESPIPE:
             return DosDeviceError + DeviceSeekError;
+#ifdef EMEDIUMTYPE
         case EMEDIUMTYPE:
             return DosDeviceError + DeviceUnknownMedia;
+#endif
         case EPIPE:
             return DosDeviceError + DeviceWriteFault;
         default:
@@ -93,6 +103,15 @@ static void SetOwned(int fd, bool owned) {
     if (size_t(fd) >= OwnedFiles.size()) OwnedFiles.resize(size_t(fd) + 1, false);
     OwnedFiles[size_t(fd)] = owned;
 }
+
+#ifdef _WIN32
+// Windows (MinGW): no links, no terminals to adopt, and files must be read
+// as they are, without text-mode translation.
+constexpr int HostOpenFlags = O_RDONLY | O_BINARY;
+static int lstat(const char* path, struct stat* info) { return stat(path, info); }
+#else
+constexpr int HostOpenFlags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+#endif
 
 static bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 
@@ -179,7 +198,7 @@ uint16_t FileOpen(const char* name, DosFile& file) {
     if (rc != DosOk) return rc;
     // Reading is all the program does with its files, so a read-only file
     // opens. Non-blocking only for the open itself: a pipe must not hang it.
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    int fd = open(path.c_str(), HostOpenFlags);
     if (fd < 0) return errno == ENOENT ? MissingFileOrPath(path) : HostErrorToDos(errno);
     struct stat info;
     if (fstat(fd, &info) != 0) {
@@ -191,8 +210,10 @@ uint16_t FileOpen(const char* name, DosFile& file) {
         close(fd);
         return DosAccessDenied;
     }
+#ifndef _WIN32
     int flags = fcntl(fd, F_GETFL);
     if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+#endif
     SetOwned(fd, true);
     file.fd = fd;
     return DosOk;
@@ -257,7 +278,11 @@ void GetTime(uint16_t& cx, uint16_t& dx) {
     clock_gettime(CLOCK_REALTIME, &now);
     time_t seconds = now.tv_sec;
     tm local{};
+#ifdef _WIN32
+    localtime_s(&local, &seconds);
+#else
     localtime_r(&seconds, &local);
+#endif
     int second = local.tm_sec > 59 ? 59 : local.tm_sec;  // DOS has no leap second
     cx = uint16_t(local.tm_hour * 256 + local.tm_min);
     dx = uint16_t(second * 256 + int(now.tv_nsec / 10000000));
@@ -319,6 +344,18 @@ static bool IsConsoleControl(unsigned char c) { return c == 7 || c == 8 || c == 
 
 // Writes all of data to fd. A reader that went away is a failed write, not a
 // signal that ends the program: SIGPIPE is held back meanwhile.
+#ifdef _WIN32
+// Windows has no SIGPIPE: a reader that went away is a failed write anyway.
+static uint16_t WriteAll(int fd, const char* data, size_t length) {
+    while (length > 0) {
+        int n = write(fd, data, unsigned(length));
+        if (n <= 0) return n < 0 ? HostErrorToDos(errno) : DosWriteFailed;
+        data += n;
+        length -= size_t(n);
+    }
+    return DosOk;
+}
+#else
 static uint16_t WriteAll(int fd, const char* data, size_t length) {
     sigset_t pipeSignal, previous, pending;
     sigemptyset(&pipeSignal);
@@ -356,6 +393,7 @@ static uint16_t WriteAll(int fd, const char* data, size_t length) {
     sigprocmask(SIG_SETMASK, &previous, nullptr);
     return result;
 }
+#endif
 
 uint16_t ConsoleWrite(const char* text, size_t length) {
     std::string out;
@@ -376,6 +414,9 @@ uint16_t ConsoleWrite(const char* text, size_t length) {
 uint16_t StdoutWrite(const char* text, size_t length) {
     // Whatever stdio holds for standard output goes first, to keep the order.
     std::fflush(stdout);
+#ifdef _WIN32
+    _setmode(STDOUT_FILENO, _O_BINARY);  // the report's CR LF as it is
+#endif
     return WriteAll(STDOUT_FILENO, text, length);
 }
 

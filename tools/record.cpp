@@ -1,7 +1,13 @@
 // record.cpp - traces, PNGs and GIFs of the headless run.
 #include "tools/record.h"
 
+#if SPLASH_PICTURES
 #include <gif_lib.h>
+#endif
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
 
 #include <charconv>
 #include <cmath>
@@ -13,7 +19,12 @@
 #include "game/particle.h"
 #include "platform/convert.h"
 #include "platform/platform.h"
+#if SPLASH_PICTURES
 #include "tools/pngfile.h"
+#else
+// A build without libpng and giflib (MinGW): traces only, pictures refused.
+typedef void GifFileType;
+#endif
 
 struct Recorder {
     RecordOptions options;
@@ -111,6 +122,7 @@ std::string TraceLine(uint32_t frame) {
     return std::string(line, WriteTraceLine(line, frame));
 }
 
+#if SPLASH_PICTURES
 bool WriteFramePng(const std::string& path, int scale) {
     const int w = ScreenWidth * scale, h = ScreenHeight * scale;
     std::vector<uint8_t> rgb(size_t(w) * size_t(h) * 3);
@@ -176,15 +188,30 @@ static void AddGifFrame() {
     }
     GifFreeMapObject(map);
 }
+#else
+bool WriteFramePng(const std::string&, int) { return false; }
+static bool OpenGif(const std::string&, std::string&) { return false; }
+static void AddGifFrame() {}
+#endif
 
 bool RecordOpen(const RecordOptions& options, std::string& error) {
     Rec = Recorder{};
     Rec.options = options;
     if (Rec.options.scale < 1) Rec.options.scale = 1;
+#if !SPLASH_PICTURES
+    if (!options.pngPath.empty() || !options.gifPath.empty() || !options.framesDir.empty()) {
+        error = "--png, --gif and --frames-dir are not in this build (it has no libpng and giflib)";
+        return false;
+    }
+#endif
+    // Binary, so that a trace has the same bytes on every system.
     if (options.tracePath == "-") {
         Rec.trace = stdout;
+#ifdef _WIN32
+        _setmode(_fileno(stdout), _O_BINARY);
+#endif
     } else if (!options.tracePath.empty()) {
-        Rec.trace = std::fopen(options.tracePath.c_str(), "w");
+        Rec.trace = std::fopen(options.tracePath.c_str(), "wb");
         if (!Rec.trace) {
             error = "cannot write " + options.tracePath;
             return false;
@@ -220,11 +247,13 @@ void RecordEnd() {
         if (Rec.trace != stdout) std::fclose(Rec.trace);
         Rec.trace = nullptr;
     }
+#if SPLASH_PICTURES
     if (Rec.gif) {
         int code = 0;
         EGifCloseFile(Rec.gif, &code);
         Rec.gif = nullptr;
     }
+#endif
     if (!Rec.options.pngPath.empty() && Rec.lastFrame > 0) {
         if (!WriteFramePng(Rec.options.pngPath, Rec.options.scale))
             std::fprintf(stderr, "splash-headless: cannot write %s\n", Rec.options.pngPath.c_str());
