@@ -414,13 +414,13 @@ static void SineOver(benchmark::State& state, const std::vector<Extended>& args,
     state.SetItemsProcessed(int64_t(state.iterations() * args.size()));
 }
 static void BM_SinSwing(benchmark::State& state) { SineOver(state, SwingRadians(), false); }
-BENCHMARK(BM_SinSwing)->Name("Arith/SinX(needle angles, x256)");
+BENCHMARK(BM_SinSwing)->Name("Arith/SinX/NeedleAngles(x256)");
 static void BM_CosSwing(benchmark::State& state) { SineOver(state, SwingRadians(), true); }
-BENCHMARK(BM_CosSwing)->Name("Arith/CosX(needle angles, x256)");
+BENCHMARK(BM_CosSwing)->Name("Arith/CosX/NeedleAngles(x256)");
 static void BM_SinWide(benchmark::State& state) { SineOver(state, WideRadians(false), false); }
-BENCHMARK(BM_SinWide)->Name("Arith/SinX(|x| < 2^10, x256)");
+BENCHMARK(BM_SinWide)->Name("Arith/SinX/Below2^10(x256)");
 static void BM_SinNearHalfPi(benchmark::State& state) { SineOver(state, WideRadians(true), false); }
-BENCHMARK(BM_SinNearHalfPi)->Name("Arith/SinX(next to k pi/2, x256)");
+BENCHMARK(BM_SinNearHalfPi)->Name("Arith/SinX/NextToHalfPiMultiples(x256)");
 
 // The operations of a particle step, in whichever Extended the build has.
 static void BM_Operations(benchmark::State& state) {

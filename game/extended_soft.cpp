@@ -177,15 +177,26 @@ ExtendedBits SoftDiv(ExtendedBits x, ExtendedBits y) {
     return Round(negative, a.exponent - b.exponent - (below ? 1 : 0), q);
 }
 
-bool SoftEqual(ExtendedBits x, ExtendedBits y) {
-    const Unpacked a = Unpack(x), b = Unpack(y);
+namespace {
+
+// NaNs and the encodings no operation makes: pseudo-infinities, unnormals,
+// pseudo-denormals. Everything else orders by (field, significand).
+bool Unusual(ExtendedBits b) {
+    const int field = b.signExponent & MaxField;
+    const bool integer = b.significand & IntegerBit;
+    if (field == MaxField) return b.significand != IntegerBit;
+    return field == 0 ? integer : !integer;
+}
+
+uint128 Magnitude(ExtendedBits b) { return (uint128(b.signExponent & MaxField) << 64) | b.significand; }
+
+bool EqualUnpacked(const Unpacked& a, const Unpacked& b) {
     if (a.kind == Kind::NaN || b.kind == Kind::NaN) return false;
     if (a.kind == Kind::Zero || b.kind == Kind::Zero) return a.kind == b.kind;
     return a.kind == b.kind && a.negative == b.negative && a.exponent == b.exponent && a.significand == b.significand;
 }
 
-bool SoftLess(ExtendedBits x, ExtendedBits y) {
-    const Unpacked a = Unpack(x), b = Unpack(y);
+bool LessUnpacked(const Unpacked& a, const Unpacked& b) {
     if (a.kind == Kind::NaN || b.kind == Kind::NaN) return false;
     if (a.kind == Kind::Zero && b.kind == Kind::Zero) return false;
     const bool aNegative = a.kind != Kind::Zero && a.negative;
@@ -196,12 +207,29 @@ bool SoftLess(ExtendedBits x, ExtendedBits y) {
     bool below;
     if (rank(a) != rank(b)) {
         below = rank(a) < rank(b);
-    } else if (a.kind != Kind::Finite || SoftEqual(x, y)) {
+    } else if (a.kind != Kind::Finite || EqualUnpacked(a, b)) {
         return false;
     } else {
         below = MagnitudeBelow(a, b);
     }
     return aNegative ? !below : below;
+}
+
+}  // namespace
+
+bool SoftEqual(ExtendedBits x, ExtendedBits y) {
+    if (Unusual(x) || Unusual(y)) return EqualUnpacked(Unpack(x), Unpack(y));
+    const uint128 a = Magnitude(x), b = Magnitude(y);
+    return (a == 0 && b == 0) || (a == b && ((x.signExponent ^ y.signExponent) & SignBit) == 0);
+}
+
+bool SoftLess(ExtendedBits x, ExtendedBits y) {
+    if (Unusual(x) || Unusual(y)) return LessUnpacked(Unpack(x), Unpack(y));
+    const uint128 a = Magnitude(x), b = Magnitude(y);
+    const bool aNegative = a != 0 && (x.signExponent & SignBit);
+    const bool bNegative = b != 0 && (y.signExponent & SignBit);
+    if (aNegative != bNegative) return aNegative;
+    return aNegative ? a > b : a < b;
 }
 
 ExtendedBits SoftFromDouble(double d) {

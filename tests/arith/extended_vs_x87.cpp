@@ -101,6 +101,8 @@ TEST(ExtendedVsX87, HandPickedEdges) {
         {{0, 0}, {extended::IntegerBit, 0x7FFF}},                                   // 0 * inf, 0 / inf
         {{0, 0}, {0, 0x8000}},                                                      // 0 / -0
         {{0xC90FDAA22168C235, one + 1}, {0xB400000000000000, one + 7}},             // pi / 180
+        {{extended::IntegerBit, 0}, {extended::IntegerBit, 1}},    // a pseudo-denormal: the smallest normal's value
+        {{0x4000000000000000, one}, {extended::IntegerBit, one}},  // an unnormal: invalid, the NaN
     };
     for (const auto& c : cases) {
         EXPECT_TRUE(Check(c[0], c[1]));
