@@ -39,7 +39,7 @@ install() {
     export DEBIAN_FRONTEND=noninteractive
     $SUDO apt-get update -q >&2 || true
     # shellcheck disable=SC2086
-    $SUDO apt-get install -y -q --no-install-recommends $missing >&2
+    $SUDO apt-get install -y -q $missing >&2
 }
 
 aarch64() {
