@@ -18,8 +18,8 @@ WINDOWS_PACKAGES="cmake ninja-build g++-mingw-w64-x86-64-posix wine64"
 
 if [ "$(id -u)" = 0 ]; then SUDO=""; elif command -v sudo >/dev/null 2>&1; then SUDO="sudo"; else SUDO="-"; fi
 
-# install PACKAGE...: those that are missing, quietly; nothing when all are there.
-install() {
+# install_missing PACKAGE...: those that are missing, quietly; nothing when all are there.
+install_missing() {
     missing=""
     for p in "$@"; do
         dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
@@ -45,7 +45,7 @@ install() {
 aarch64() {
     build=${1:-$ROOT/build-aarch64}
     # shellcheck disable=SC2086
-    install $AARCH64_PACKAGES
+    install_missing $AARCH64_PACKAGES
     cmake -S "$ROOT" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/toolchain-aarch64.cmake" \
         -DSPLASH_BENCH=OFF -DSPLASH_WERROR=ON >/dev/null
     cmake --build "$build" -j "$JOBS"
@@ -72,7 +72,7 @@ expect() {
 windows() {
     build=${1:-$ROOT/build-windows}
     # shellcheck disable=SC2086
-    install $WINDOWS_PACKAGES
+    install_missing $WINDOWS_PACKAGES
     WINE=/usr/lib/wine/wine64
     EXE=$build/splash-headless.exe
     export WINEDEBUG=-all WINEPREFIX="${WINEPREFIX:-$build/wine}"
