@@ -49,20 +49,23 @@ function(splash_install_for_tests)
 endfunction()
 cmake_language(DEFER CALL splash_install_for_tests)
 
-# The icon: the corner of the game's first frames, drawn by the game itself.
-add_executable(mkicon tools/mkicon.cpp)
-target_link_libraries(mkicon PRIVATE splash_core splash_headless_backend splash_version splash_tools)
-set(SPLASH_ICON_SIZES 16 22 24 32 48 64 128 256)
-set(SPLASH_ICONS "")
-foreach(size ${SPLASH_ICON_SIZES})
-  list(APPEND SPLASH_ICONS "${CMAKE_CURRENT_BINARY_DIR}/icons/hicolor/${size}x${size}/apps/${SPLASH_APP_ID}.png")
-endforeach()
-add_custom_command(OUTPUT ${SPLASH_ICONS}
-  COMMAND mkicon --data ${CMAKE_CURRENT_SOURCE_DIR}/data --out ${CMAKE_CURRENT_BINARY_DIR}/icons/hicolor
-    --name ${SPLASH_APP_ID}
-  DEPENDS mkicon data/zeiger.scx data/kanal.scx data/gfx2.pal
-  COMMENT "Making the icons from the game's first frames")
-add_custom_target(icons ALL DEPENDS ${SPLASH_ICONS})
+# The icon: the corner of the game's first frames, drawn by the game itself
+# (a build that writes pictures, run where it is built).
+if(SPLASH_PICTURES AND NOT CMAKE_CROSSCOMPILING)
+  add_executable(mkicon tools/mkicon.cpp)
+  target_link_libraries(mkicon PRIVATE splash_core splash_headless_backend splash_version splash_tools)
+  set(SPLASH_ICON_SIZES 16 22 24 32 48 64 128 256)
+  set(SPLASH_ICONS "")
+  foreach(size ${SPLASH_ICON_SIZES})
+    list(APPEND SPLASH_ICONS "${CMAKE_CURRENT_BINARY_DIR}/icons/hicolor/${size}x${size}/apps/${SPLASH_APP_ID}.png")
+  endforeach()
+  add_custom_command(OUTPUT ${SPLASH_ICONS}
+    COMMAND mkicon --data ${CMAKE_CURRENT_SOURCE_DIR}/data --out ${CMAKE_CURRENT_BINARY_DIR}/icons/hicolor
+      --name ${SPLASH_APP_ID}
+    DEPENDS mkicon data/zeiger.scx data/kanal.scx data/gfx2.pal
+    COMMENT "Making the icons from the game's first frames")
+  add_custom_target(icons ALL DEPENDS ${SPLASH_ICONS})
+endif()
 
 set(SPLASH_RELEASE_DATE "2026-12-22")
 configure_file(dist/splash.desktop.in "${SPLASH_GENERATED}/${SPLASH_APP_ID}.desktop" @ONLY)
@@ -73,10 +76,16 @@ if(TARGET splash)
   install(FILES dist/man/splash.6 DESTINATION "${CMAKE_INSTALL_MANDIR}/man6")
   install(FILES "${SPLASH_GENERATED}/${SPLASH_APP_ID}.desktop" DESTINATION "${CMAKE_INSTALL_DATADIR}/applications")
   install(FILES "${SPLASH_GENERATED}/${SPLASH_APP_ID}.metainfo.xml" DESTINATION "${CMAKE_INSTALL_DATADIR}/metainfo")
-  install(DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}/icons/hicolor" DESTINATION "${CMAKE_INSTALL_DATADIR}/icons")
+  if(TARGET icons)
+    install(DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}/icons/hicolor" DESTINATION "${CMAKE_INSTALL_DATADIR}/icons")
+  endif()
 endif()
-install(TARGETS splash-headless png2scx RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
-install(FILES dist/man/splash-headless.1 dist/man/png2scx.1 DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
+install(TARGETS splash-headless RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
+install(FILES dist/man/splash-headless.1 DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
+if(TARGET png2scx)
+  install(TARGETS png2scx RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
+  install(FILES dist/man/png2scx.1 DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
+endif()
 install(FILES data/zeiger.scx data/kanal.scx data/gfx2.pal DESTINATION "${SPLASH_DATA_DIR}")
 
 # The Debian package. Its prefix is the configured one, so that the folders

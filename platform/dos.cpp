@@ -7,8 +7,12 @@
 // keep the failure in the host's terms for ReportFileFault.
 #include <dirent.h>
 #include <fcntl.h>
+#ifdef _WIN32
+#include <io.h>
+#else
 #include <poll.h>
 #include <signal.h>
+#endif
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -58,23 +62,29 @@ static uint16_t HostErrorToDos(int error) {
         case ENOMEM:
             return DosInsufficientMemory;
         case ENOSPC:
+#ifdef EDQUOT
         case EDQUOT:
+#endif
         case EFBIG:
             return DosWriteFailed;
         case EROFS:
             return DosDeviceError + DeviceWriteProtected;
         case ENXIO:
         case ENODEV:
+#ifdef ENOMEDIUM
         case ENOMEDIUM:
         case ESTALE:
+#endif
         case ETIMEDOUT:
             return DosDeviceError + DeviceNotReady;
         case EBADMSG:
             return DosDeviceError + DeviceDataError;  // checksum failure on the medium
         case ESPIPE:
             return DosDeviceError + DeviceSeekError;
+#ifdef EMEDIUMTYPE
         case EMEDIUMTYPE:
             return DosDeviceError + DeviceUnknownMedia;
+#endif
         case EPIPE:
             return DosDeviceError + DeviceWriteFault;
         default:
@@ -99,6 +109,15 @@ static void SetOwned(int fd, bool owned, const std::string& place = std::string(
     if (size_t(fd) >= OwnedFiles.size()) OwnedFiles.resize(size_t(fd) + 1);
     OwnedFiles[size_t(fd)] = {owned, place};
 }
+
+#ifdef _WIN32
+// Windows (MinGW): no links, no terminals to adopt, and files must be read
+// as they are, without text-mode translation.
+constexpr int HostOpenFlags = O_RDONLY | O_BINARY;
+static int lstat(const char* path, struct stat* info) { return stat(path, info); }
+#else
+constexpr int HostOpenFlags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+#endif
 
 // ---------------------------------------------------------------- what failed
 
@@ -249,7 +268,7 @@ uint16_t FileOpen(const char* name, DosFile& file) {
     if (rc != DosOk) return OpenFailed(rc, errno, path.empty() ? name : path);
     // Reading is all the program does with its files, so a read-only file
     // opens. Non-blocking only for the open itself: a pipe must not hang it.
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    int fd = open(path.c_str(), HostOpenFlags);
     if (fd < 0) {
         const int error = errno;
         return OpenFailed(error == ENOENT ? MissingFileOrPath(path) : HostErrorToDos(error), error, path);
@@ -264,8 +283,10 @@ uint16_t FileOpen(const char* name, DosFile& file) {
         close(fd);
         return OpenFailed(DosAccessDenied, EISDIR, path);
     }
+#ifndef _WIN32
     int flags = fcntl(fd, F_GETFL);
     if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+#endif
     std::string folder, part;
     SplitPath(path, folder, part);
     SetOwned(fd, true, part + " in " + folder);
@@ -356,7 +377,11 @@ void GetTime(uint16_t& cx, uint16_t& dx) {
     clock_gettime(CLOCK_REALTIME, &now);
     time_t seconds = now.tv_sec;
     tm local{};
+#ifdef _WIN32
+    localtime_s(&local, &seconds);
+#else
     localtime_r(&seconds, &local);
+#endif
     int second = local.tm_sec > 59 ? 59 : local.tm_sec;  // DOS has no leap second
     cx = uint16_t(local.tm_hour * 256 + local.tm_min);
     dx = uint16_t(second * 256 + int(now.tv_nsec / 10000000));
@@ -420,6 +445,18 @@ static bool IsConsoleControl(unsigned char c) { return c == 7 || c == 8 || c == 
 // signal that ends the program: SIGPIPE is held back meanwhile, in this
 // thread's mask (SDL starts threads of its own; a broken pipe signals the
 // thread that wrote).
+#ifdef _WIN32
+// Windows has no SIGPIPE: a reader that went away is a failed write anyway.
+static uint16_t WriteAll(int fd, const char* data, size_t length) {
+    while (length > 0) {
+        int n = write(fd, data, unsigned(length));
+        if (n <= 0) return n < 0 ? HostErrorToDos(errno) : DosWriteFailed;
+        data += n;
+        length -= size_t(n);
+    }
+    return DosOk;
+}
+#else
 static uint16_t WriteAll(int fd, const char* data, size_t length) {
     sigset_t pipeSignal, previous, pending;
     sigemptyset(&pipeSignal);
@@ -457,6 +494,7 @@ static uint16_t WriteAll(int fd, const char* data, size_t length) {
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     return result;
 }
+#endif
 
 uint16_t ConsoleWrite(const char* text, size_t length) {
     std::string out;
@@ -477,5 +515,8 @@ uint16_t ConsoleWrite(const char* text, size_t length) {
 uint16_t StdoutWrite(const char* text, size_t length) {
     // Whatever stdio holds for standard output goes first, to keep the order.
     std::fflush(stdout);
+#ifdef _WIN32
+    _setmode(STDOUT_FILENO, _O_BINARY);  // the report's CR LF as it is
+#endif
     return WriteAll(STDOUT_FILENO, text, length);
 }

@@ -21,6 +21,8 @@ target_include_directories(splash_core PRIVATE ${SPLASH_FONT_DIR})
 add_dependencies(splash_core splash_font_table)
 
 # fontsheet: the whole font as a PNG picture, to look at the glyphs.
-add_executable(fontsheet tools/fontsheet.cpp platform/font.cpp ${SPLASH_FONT_TABLE})
-target_include_directories(fontsheet PRIVATE ${PROJECT_SOURCE_DIR} ${SPLASH_FONT_DIR})
-target_link_libraries(fontsheet PRIVATE splash_tools)
+if(SPLASH_PICTURES)
+  add_executable(fontsheet tools/fontsheet.cpp platform/font.cpp ${SPLASH_FONT_TABLE})
+  target_include_directories(fontsheet PRIVATE ${PROJECT_SOURCE_DIR} ${SPLASH_FONT_DIR})
+  target_link_libraries(fontsheet PRIVATE splash_tools)
+endif()

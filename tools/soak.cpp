@@ -98,8 +98,7 @@ static uint32_t SlowestFlight() {
     BackBuffer = frame;
     Particle ball{};
     InitParticle(ToReal48(ToExtended(LaunchX)), ToReal48(ToExtended(LaunchY)), ToReal48(ToExtended(90)),
-                 ToReal48(ToExtended(30) / ToExtended(5)), ToReal48(BallGravity),
-                 BallColour, ball);
+                 ToReal48(ToExtended(30) / ToExtended(5)), ToReal48(BallGravity), BallColour, ball);
     uint32_t steps = 0;
     do {
         ClearBuffer();

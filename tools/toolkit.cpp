@@ -1,7 +1,9 @@
 // toolkit.cpp - the tools' shared pieces.
 #include "tools/toolkit.h"
 
+#if SPLASH_PICTURES
 #include <png.h>
+#endif
 
 #include <cerrno>
 #include <cstdlib>
@@ -57,6 +59,7 @@ bool WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes, std:
     return FinishOutput(file, path, error);
 }
 
+#if SPLASH_PICTURES
 bool WriteRgbPng(FILE* file, const std::string& path, int width, int height, const uint8_t* rgb, std::string& error) {
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
@@ -80,3 +83,4 @@ bool WriteRgbPng(const std::string& path, int width, int height, const uint8_t* 
     }
     return FinishOutput(file, path, error);
 }
+#endif

@@ -4,6 +4,8 @@
 # Called as: font_generator.sh BUILD_DIR SOURCE_DIR
 set -u
 mkfont="$1/mkfont"
+# In a cross build mkfont runs under the emulator (SPLASH_EMULATOR, words).
+run="${SPLASH_EMULATOR:-}"
 source="$2/platform/font8x8.txt"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -12,7 +14,7 @@ failures=0
 # expect_refusal NAME MESSAGE: runs mkfont on $work/NAME.txt
 expect_refusal() {
     rm -f "$work/out.inc"
-    if "$mkfont" "$work/$1.txt" "$work/out.inc" 2>"$work/err"; then
+    if $run "$mkfont" "$work/$1.txt" "$work/out.inc" 2>"$work/err"; then
         echo "FAIL $1: mkfont accepted the broken drawing"; failures=$((failures + 1)); return
     fi
     if ! grep -qF -- "$2" "$work/err"; then
@@ -24,7 +26,7 @@ expect_refusal() {
 }
 
 # The real drawing goes through: 256 glyphs of 8 bytes.
-if ! "$mkfont" "$source" "$work/good.inc"; then
+if ! $run "$mkfont" "$source" "$work/good.inc"; then
     echo "FAIL: mkfont refused platform/font8x8.txt"; exit 1
 fi
 count=$(grep -o '0x[0-9A-F][0-9A-F],' "$work/good.inc" | wc -l)

@@ -18,7 +18,24 @@
 
 extern char** environ;
 
-RunResult RunProgram(const std::vector<std::string>& argv, const std::string& cwd, const std::string& input) {
+// A program of this build made for another machine runs through the
+// emulator named at configure time, as CTest runs the tests themselves.
+static std::vector<std::string> WithEmulator(const std::vector<std::string>& argv) {
+    const std::string emulator = SPLASH_EMULATOR, ours = SPLASH_BINARY_DIR "/";
+    if (emulator.empty() || argv.empty() || argv[0].compare(0, ours.size(), ours) != 0) return argv;
+    std::vector<std::string> command;
+    for (size_t start = 0; start < emulator.size();) {
+        size_t end = emulator.find(' ', start);
+        if (end == std::string::npos) end = emulator.size();
+        if (end > start) command.push_back(emulator.substr(start, end - start));
+        start = end + 1;
+    }
+    command.insert(command.end(), argv.begin(), argv.end());
+    return command;
+}
+
+RunResult RunProgram(const std::vector<std::string>& programArgv, const std::string& cwd, const std::string& input) {
+    const std::vector<std::string> argv = WithEmulator(programArgv);
     int outPipe[2], errPipe[2], inPipe[2];
     if (pipe(outPipe) || pipe(errPipe) || pipe(inPipe)) throw std::runtime_error("pipe failed");
     pid_t pid = fork();

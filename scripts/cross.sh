@@ -1,0 +1,116 @@
+#!/bin/sh
+# Builds Splash for other machines and runs its tests there, under emulation.
+#   scripts/cross.sh aarch64 [BUILD_DIR]   - 64-bit ARM Linux under qemu-user: the
+#                                            whole CTest suite, golden runs included
+#   scripts/cross.sh windows [BUILD_DIR]   - splash-headless for 64-bit Windows
+#                                            (MinGW-w64) under wine: the golden runs
+#                                            and the runner's own checks
+#   scripts/cross.sh all                   - both (build-aarch64, build-windows)
+# Installs what it needs with apt-get (as root or through sudo). JOBS sets the
+# build's parallelism (default: the processor count).
+set -eu
+ROOT=$(cd "$(dirname "$0")/.." && pwd)
+JOBS=${JOBS:-$(nproc)}
+
+AARCH64_PACKAGES="cmake ninja-build pkg-config g++-aarch64-linux-gnu qemu-user
+  libsdl2-dev:arm64 libpng-dev:arm64 libgif-dev:arm64 libgtest-dev:arm64 libmpfr-dev:arm64"
+WINDOWS_PACKAGES="cmake ninja-build g++-mingw-w64-x86-64-posix wine64"
+
+if [ "$(id -u)" = 0 ]; then SUDO=""; elif command -v sudo >/dev/null 2>&1; then SUDO="sudo"; else SUDO="-"; fi
+
+# install_missing PACKAGE...: those that are missing, quietly; nothing when all are there.
+install_missing() {
+    missing=""
+    for p in "$@"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
+    done
+    [ -z "$missing" ] && return 0
+    if [ "$SUDO" = "-" ]; then
+        echo "cross.sh needs these Debian packages. Please run, as root:" >&2
+        echo "  dpkg --add-architecture arm64 && apt-get update && apt-get install -y$missing" >&2
+        exit 1
+    fi
+    echo "Installing:$missing" >&2
+    case "$missing" in
+    *:arm64*)
+        dpkg --print-foreign-architectures | grep -qx arm64 || $SUDO dpkg --add-architecture arm64
+        ;;
+    esac
+    export DEBIAN_FRONTEND=noninteractive
+    $SUDO apt-get update -q >&2 || true
+    # shellcheck disable=SC2086
+    $SUDO apt-get install -y -q $missing >&2
+}
+
+aarch64() {
+    build=${1:-$ROOT/build-aarch64}
+    # shellcheck disable=SC2086
+    install_missing $AARCH64_PACKAGES
+    cmake -S "$ROOT" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/toolchain-aarch64.cmake" \
+        -DSPLASH_BENCH=OFF -DSPLASH_WERROR=ON >/dev/null
+    cmake --build "$build" -j "$JOBS"
+    (cd "$build" && ctest --output-on-failure -j "$JOBS" --timeout 900)
+    # The golden runs once more with the cross toolchain's own C library.
+    "$ROOT/tests/golden/check.sh" qemu-aarch64 -L /usr/aarch64-linux-gnu "$build/splash-headless" >/dev/null ||
+        { echo "cross.sh: golden runs differ under qemu-aarch64 -L /usr/aarch64-linux-gnu" >&2; exit 1; }
+    echo "aarch64: the suite and the golden runs pass under qemu"
+}
+
+# expect CODE TEXT ARG...: splash-headless.exe under wine with ARG... must end
+# with CODE and say TEXT (on standard output or error).
+expect() {
+    code=$1 text=$2
+    shift 2
+    status=0
+    "$WINE" "$EXE" "$@" >"$WORK/out" 2>"$WORK/err" </dev/null || status=$?
+    if [ "$status" != "$code" ] || ! cat "$WORK/out" "$WORK/err" | grep -qF -- "$text"; then
+        echo "FAIL windows: $*: exit $status (want $code), said: $(cat "$WORK/out" "$WORK/err")" >&2
+        failures=$((failures + 1))
+    fi
+}
+
+windows() {
+    build=${1:-$ROOT/build-windows}
+    # shellcheck disable=SC2086
+    install_missing $WINDOWS_PACKAGES
+    WINE=/usr/lib/wine/wine64
+    EXE=$build/splash-headless.exe
+    export WINEDEBUG=-all WINEPREFIX="${WINEPREFIX:-$build/wine}"
+    cmake -S "$ROOT" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/toolchain-windows.cmake" \
+        -DSPLASH_BENCH=OFF -DSPLASH_TESTS=OFF -DSPLASH_PICTURES=OFF -DSPLASH_WERROR=ON >/dev/null
+    cmake --build "$build" -j "$JOBS" --target splash-headless
+    "$ROOT/tests/golden/check.sh" "$WINE" "$EXE"
+
+    WORK=$(mktemp -d)
+    trap 'rm -rf "$WORK"' EXIT
+    failures=0
+    expect 2 "--frames must be at least 1" --frames 0
+    expect 2 "not in this build" --data "$ROOT/data" --frames 1 --png "$WORK/x.png"
+    mkdir "$WORK/empty" "$WORK/upper" "$WORK/short" "$WORK/bad"
+    expect 2 "Runtime error 002 at " --data "$WORK/empty" --frames 1
+    # The report is the bytes the program writes, CR LF and all.
+    [ "$(tr -cd '\r' <"$WORK/out" | wc -c)" = 1 ] || { echo "FAIL windows: the report's line end is not CR LF" >&2; failures=$((failures + 1)); }
+    for f in kanal.scx zeiger.scx gfx2.pal; do
+        upper=$(echo "$f" | tr a-z A-Z)
+        cp "$ROOT/data/$f" "$WORK/upper/$upper"
+        cp "$ROOT/data/$f" "$WORK/short/$f"
+        cp "$ROOT/data/$f" "$WORK/bad/$f"
+    done
+    head -c 100 "$ROOT/data/gfx2.pal" >"$WORK/short/gfx2.pal"
+    expect 100 "Runtime error 100 at " --data "$WORK/short" --frames 1
+    printf 'BM%038d' 0 >"$WORK/bad/kanal.scx"
+    expect 1 "kanal.scx ist kein 8 Bit BMP" --data "$WORK/bad" --frames 1
+    # Upper-case names, and a trace written to a file: the same bytes.
+    "$WINE" "$EXE" --data "$WORK/upper" --seed 3 --frames 400 --keys 26:space,35:space --trace "$WORK/upper.jsonl"
+    "$WINE" "$EXE" --data "$ROOT/data" --seed 3 --frames 400 --keys 26:space,35:space --trace - >"$WORK/default.jsonl"
+    cmp -s "$WORK/upper.jsonl" "$WORK/default.jsonl" || { echo "FAIL windows: the traces differ" >&2; failures=$((failures + 1)); }
+    [ "$failures" = 0 ] || exit 1
+    echo "windows: the golden runs and the runner's checks pass under wine"
+}
+
+case "${1:-}" in
+aarch64) shift; aarch64 "$@" ;;
+windows) shift; windows "$@" ;;
+all) aarch64 && windows ;;
+*) echo "usage: scripts/cross.sh aarch64|windows [BUILD_DIR] | all" >&2; exit 2 ;;
+esac
