@@ -15,6 +15,7 @@
 #include "platform/scancodes.h"
 #include "screen/display.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/longdouble.h"
 #include "tests/support/run.h"
 
 namespace {
@@ -152,9 +153,9 @@ TEST_F(InProcess, TheBallSplashesInTheFrameItLandsInWaterOnceAndOnlyThere) {
         const auto [x, y] = SpotOnTheChannel(c.colour);
         // One step of a quarter time unit takes the ball one row down, onto the spot.
         Particle& ball = Particles[Ball];
-        ball.x = ToReal48(x + 0.5L);
-        ball.y = ToReal48(y - 0.5L);
-        ball.vy = ToReal48(4);
+        ball.x = ToReal48(Lit(x + 0.5L));
+        ball.y = ToReal48(Lit(y - 0.5L));
+        ball.vy = ToReal48(ToExtended(4));
         ball.colour = BallColour;
         RunFrame();
         EXPECT_TRUE(ball.stopped);

@@ -171,7 +171,7 @@ static void FlyShot(Shot& s) {
     s.column = column;
     s.row = row;
     s.colour = GetPixel(column, row);
-    if (ToExtended(ball.x) >= 320)
+    if (ToExtended(ball.x) >= ToExtended(ScreenWidth))
         s.outcome = OutcomeRightEdge;
     else if (!InFrame(column, row))
         s.outcome = OutcomeOffScreen;
