@@ -9,36 +9,13 @@ SOURCE=$2
 SPLASH=$BUILD/splash
 DATA=$SOURCE/data
 
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
-skip() {
-    echo "SKIP: $*" >&2
-    exit 77
-}
+. "$(dirname "$0")/xvfb_lib.sh"
 
 [ -x "$SPLASH" ] || skip "$SPLASH was not built (SDL2 missing when configuring)"
-for tool in Xvfb xdotool xwd convert od awk timeout; do
-    command -v "$tool" >/dev/null 2>&1 || skip "$tool is not installed (scripts/setup.sh test installs it)"
-done
+need_tools Xvfb xdotool xwd convert od awk timeout
 for f in kanal.scx zeiger.scx gfx2.pal; do [ -f "$DATA/$f" ] || fail "missing data file $DATA/$f"; done
 
-WORK=$(mktemp -d)
-XVFB_PID=
-GAME_PID=
-cleanup() {
-    [ -n "$GAME_PID" ] && kill "$GAME_PID" 2>/dev/null
-    [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null
-    rm -rf "$WORK"
-}
-trap cleanup EXIT
-trap 'exit 1' INT TERM
-
-# In a sanitizer build: what the system's libraries keep until exit is theirs.
-printf 'leak:libdbus-1.so\n' >"$WORK/lsan.supp"
-LSAN_OPTIONS="suppressions=$WORK/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
-export LSAN_OPTIONS
+make_work
 
 # ------------------------------------------------------------ no display
 
@@ -61,17 +38,7 @@ done
 
 # ------------------------------------------------------------ the X server
 
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$WORK/display" 2>"$WORK/xvfb.log" &
-XVFB_PID=$!
-i=0
-while [ ! -s "$WORK/display" ]; do
-    i=$((i + 1))
-    [ $i -le 100 ] || fail "Xvfb did not start: $(cat "$WORK/xvfb.log")"
-    sleep 0.1
-done
-DISPLAY=:$(head -n 1 "$WORK/display")
-export DISPLAY
-unset WAYLAND_DISPLAY SDL_VIDEODRIVER SDL_RENDER_DRIVER
+start_xvfb
 
 # ------------------------------------------------------------ what the picture should hold
 
