@@ -37,6 +37,7 @@
 #include "game/aim.h"
 #include "game/game.h"
 #include "game/particle.h"
+#include "game/state.h"
 #include "game/trace.h"
 #include "platform/backend.h"
 #include "platform/convert.h"
@@ -88,25 +89,6 @@ struct Shot {
     uint8_t colour;       // what the step read there
     Outcome outcome;
 };
-
-// The aiming values, to branch the game's aiming at a frame and come back.
-struct AimState {
-    Real48 angle, power;
-    uint8_t swingCounter;
-    int8_t powerStep;
-    bool angleLocked, powerLocked;
-};
-
-static AimState SaveAim() { return {Angle, Power, SwingCounter, PowerStep, AngleLocked, PowerLocked}; }
-
-static void RestoreAim(const AimState& s) {
-    Angle = s.angle;
-    Power = s.power;
-    SwingCounter = s.swingCounter;
-    PowerStep = s.powerStep;
-    AngleLocked = s.angleLocked;
-    PowerLocked = s.powerLocked;
-}
 
 static void PressKey() { KeyboardPress(ScanSpace, ' '); }
 

@@ -54,27 +54,6 @@ start_xvfb
 # (tests/test_window_keys.cpp: both are the same command).
 GIF_KEY=ctrl+shift+F5
 
-# splash with these options in the data folder; its window in WID.
-start_game() {
-    (cd "$DATA" && exec "$SPLASH" "$@" >"$WORK/game.out" 2>"$WORK/game.err") &
-    GAME_PID=$!
-    WID=$(timeout 10 xdotool search --sync --onlyvisible --pid "$GAME_PID" 2>/dev/null | head -n 1)
-    [ -n "$WID" ] || fail "no visible window for splash: $(cat "$WORK/game.err")"
-}
-
-# Waits up to $1 tenths of a second for the game to end; its exit code in GAME_CODE.
-wait_game() {
-    i=0
-    while kill -0 "$GAME_PID" 2>/dev/null; do
-        i=$((i + 1))
-        [ $i -le "$1" ] || fail "splash did not end within $(($1 / 10)).$(($1 % 10)) s"
-        sleep 0.1
-    done
-    wait "$GAME_PID"
-    GAME_CODE=$?
-    GAME_PID=
-}
-
 # (After a tap of Escape the window is gone before xdotool is done with it.)
 tap() { xdotool key --window "$WID" "$@" 2>/dev/null; }
 

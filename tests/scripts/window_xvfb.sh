@@ -61,25 +61,9 @@ WATER_PIXELS=$(od -An -v -tu1 -j 778 "$DATA/kanal.scx" | tr -s ' ' '\n' | grep -
 
 # ------------------------------------------------------------ helpers
 
-start_game() {
-    (cd "$DATA" && SPLASH_STATS=1 exec "$SPLASH" >"$WORK/game.out" 2>"$WORK/game.err") &
-    GAME_PID=$!
-    WID=$(timeout 10 xdotool search --sync --onlyvisible --pid "$GAME_PID" 2>/dev/null | head -n 1)
-    [ -n "$WID" ] || fail "no visible window for splash: $(cat "$WORK/game.err")"
-}
-
-# Waits for the game to end; its exit code in GAME_CODE.
-wait_game() {
-    i=0
-    while kill -0 "$GAME_PID" 2>/dev/null; do
-        i=$((i + 1))
-        [ $i -le 100 ] || fail "splash did not end"
-        sleep 0.1
-    done
-    wait "$GAME_PID"
-    GAME_CODE=$?
-    GAME_PID=
-}
+# Every game from here on prints its figures at the end.
+SPLASH_STATS=1
+export SPLASH_STATS
 
 shot() { xwd -silent -id "$WID" >"$WORK/shot.xwd" 2>/dev/null || fail "cannot capture the window"; }
 
@@ -187,7 +171,7 @@ done
 xdotool keydown --window "$WID" Escape
 sleep 0.3
 xdotool keyup --window "$WID" Escape 2>/dev/null
-wait_game
+wait_game 100
 [ "$GAME_CODE" -eq 0 ] || fail "Escape: exit code $GAME_CODE: $(cat "$WORK/game.err")"
 [ -z "$(xdotool search --onlyvisible --name '^Splash$' 2>/dev/null)" ] || fail "the window outlived the game"
 [ ! -s "$WORK/game.out" ] || fail "the game wrote to standard output: $(cat "$WORK/game.out")"
@@ -219,7 +203,7 @@ check_picture "after Alt+Enter twice"
 xdotool key --window "$WID" space
 sleep 0.3
 xdotool key --window "$WID" ctrl+Pause 2>/dev/null
-wait_game
+wait_game 100
 [ "$GAME_CODE" -eq 255 ] || fail "Ctrl-Break: exit code $GAME_CODE"
 grep -q '^\^C$' "$WORK/game.err" || fail "Ctrl-Break: no ^C in: $(cat "$WORK/game.err")"
 grep -q "(1 keys)" "$WORK/game.err" || fail "Alt+Enter typed something: $(cat "$WORK/game.err")"

@@ -5,6 +5,8 @@
 #   need_tools Xvfb xdotool ...     # skips when one is missing
 #   make_work                       # WORK, GAME_PID, XVFB_PID, LSAN_OPTIONS
 #   start_xvfb                      # DISPLAY set and exported
+#   start_game [OPTION...]          # $SPLASH in $DATA, its window in WID
+#   wait_game TENTHS                # its exit code in GAME_CODE
 
 fail() {
     echo "FAIL: $*" >&2
@@ -52,4 +54,25 @@ start_xvfb() {
     DISPLAY=:$(head -n 1 "$WORK/display")
     export DISPLAY
     unset WAYLAND_DISPLAY SDL_VIDEODRIVER SDL_RENDER_DRIVER
+}
+
+# splash with these options in the data folder; its window in WID.
+start_game() {
+    (cd "$DATA" && exec "$SPLASH" "$@" >"$WORK/game.out" 2>"$WORK/game.err") &
+    GAME_PID=$!
+    WID=$(timeout 10 xdotool search --sync --onlyvisible --pid "$GAME_PID" 2>/dev/null | head -n 1)
+    [ -n "$WID" ] || fail "no visible window for splash: $(cat "$WORK/game.err")"
+}
+
+# Waits up to $1 tenths of a second for the game to end; its exit code in GAME_CODE.
+wait_game() {
+    i=0
+    while kill -0 "$GAME_PID" 2>/dev/null; do
+        i=$((i + 1))
+        [ $i -le "$1" ] || fail "splash did not end within $(($1 / 10)).$(($1 % 10)) s"
+        sleep 0.1
+    done
+    wait "$GAME_PID"
+    GAME_CODE=$?
+    GAME_PID=
 }
