@@ -8,17 +8,16 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "game/game.h"
 #include "game/trace.h"
 #include "platform/capture.h"
+#include "platform/cmdline.h"
 #include "platform/install.h"
 #include "platform/platform.h"
 #include "platform/replay.h"
@@ -47,20 +46,6 @@ static void PrintHelp() {
         "  --seed S        the random generator's seed (0 to 4294967295) instead of the clock\n"
         "  --help, --version\n",
         InstalledDataFolders().back().c_str(), CapturesFolder().c_str());
-}
-
-static bool ParseSeed(const std::string& text, uint32_t& value) {
-    if (text.empty() || text.size() > 10) return false;
-    for (char c : text)
-        if (c < '0' || c > '9') return false;
-    const unsigned long long v = std::strtoull(text.c_str(), nullptr, 10);
-    value = uint32_t(v);
-    return v <= UINT32_MAX;
-}
-
-static std::string Absolute(const std::string& path, const std::string& cwd) {
-    if (path.empty() || path == "-" || path[0] == '/') return path;
-    return cwd + "/" + path;
 }
 
 struct HostProgram {
@@ -101,14 +86,6 @@ void WindowProgramEnd(uint32_t lastFrame, uint8_t) {
     }
 }
 
-static std::string ReadRecordingFile(const std::string& path) {
-    std::ifstream in(path);
-    if (!in) UsageError("cannot read recording '" + path + "'");
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 int main(int argc, char** argv) {
     ProgramName = "splash";
     std::string dataDir, replayPath, captures;
@@ -133,7 +110,9 @@ int main(int argc, char** argv) {
         } else if (opt == "--captures") {
             captures = value();
         } else if (opt == "--seed") {
-            if (!ParseSeed(value(), seed)) UsageError("bad --seed value '" + std::string(argv[i]) + "'");
+            unsigned long long n = 0;
+            if (!ParseNumber(value(), UINT32_MAX, n)) UsageError("bad --seed value '" + std::string(argv[i]) + "'");
+            seed = uint32_t(n);
             seedGiven = true;
         } else if (opt == "--help" || opt == "-h") {
             PrintHelp();
@@ -147,16 +126,16 @@ int main(int argc, char** argv) {
     }
     if (seedGiven && !replayPath.empty()) UsageError("--replay plays the recorded seed; --seed does not go with it");
 
-    char cwdBuffer[PATH_MAX];
-    const std::string cwd = getcwd(cwdBuffer, sizeof cwdBuffer) ? cwdBuffer : ".";
-    Program.recordPath = Absolute(Program.recordPath, cwd);
-    Program.tracePath = Absolute(Program.tracePath, cwd);
-    WindowSetup.capturesFolder = captures.empty() ? CapturesFolder() : Absolute(captures, cwd);
+    const std::string cwd = CurrentFolder();
+    Program.recordPath = AbsolutePath(Program.recordPath, cwd);
+    Program.tracePath = AbsolutePath(Program.tracePath, cwd);
+    WindowSetup.capturesFolder = captures.empty() ? CapturesFolder() : AbsolutePath(captures, cwd);
 
     GameRecord replay{};
     if (!replayPath.empty()) {
-        std::string error;
-        if (!ParseRecording(ReadRecordingFile(replayPath), replay, error)) UsageError(replayPath + ": " + error);
+        std::string text, error;
+        if (!ReadTextFile(replayPath, text)) UsageError("cannot read recording '" + replayPath + "'");
+        if (!ParseRecording(text, replay, error)) UsageError(replayPath + ": " + error);
         WindowSetup.replaying = true;
         WindowSetup.replayKeys = replay.keys;
         seed = replay.seed;

@@ -6,26 +6,27 @@
 
 void ResetGameState() { RestoreGameState(GameState{}); }
 
-GameState SaveGameState() {
-    GameState s;
-    for (int i = 0; i < ParticleCount; i++) s.particles[i] = Particles[i];
-    s.angle = Angle;
-    s.power = Power;
-    s.swingCounter = SwingCounter;
-    s.powerStep = PowerStep;
-    s.angleLocked = AngleLocked;
-    s.powerLocked = PowerLocked;
-    s.randSeed = RandSeed;
-    return s;
-}
+AimState SaveAim() { return {Angle, Power, SwingCounter, PowerStep, AngleLocked, PowerLocked}; }
 
-void RestoreGameState(const GameState& s) {
-    for (int i = 0; i < ParticleCount; i++) Particles[i] = s.particles[i];
+void RestoreAim(const AimState& s) {
     Angle = s.angle;
     Power = s.power;
     SwingCounter = s.swingCounter;
     PowerStep = s.powerStep;
     AngleLocked = s.angleLocked;
     PowerLocked = s.powerLocked;
+}
+
+GameState SaveGameState() {
+    GameState s;
+    for (int i = 0; i < ParticleCount; i++) s.particles[i] = Particles[i];
+    s.aim = SaveAim();
+    s.randSeed = RandSeed;
+    return s;
+}
+
+void RestoreGameState(const GameState& s) {
+    for (int i = 0; i < ParticleCount; i++) Particles[i] = s.particles[i];
+    RestoreAim(s.aim);
     RandSeed = s.randSeed;
 }

@@ -5,6 +5,7 @@
 //   ResetGameState();                // as before StartGame
 //   GameState s = SaveGameState();   // ... frames ...
 //   RestoreGameState(s);             // the same frames play again
+//   AimState a = SaveAim();          // the aiming alone, likewise
 #pragma once
 
 #include <cstdint>
@@ -12,15 +13,20 @@
 #include "game/particle.h"
 #include "game/real48.h"
 
+// The aiming values (game/aim.h), to branch the aiming at a frame and come back.
+struct AimState {
+    Real48 angle, power;
+    uint8_t swingCounter;
+    int8_t powerStep;
+    bool angleLocked, powerLocked;
+};
+
 // Everything that a frame reads and changes besides the pictures, the back
 // buffer and the keyboard: the particles, the aiming values and the random
 // generator's state (the droplets draw from it).
 struct GameState {
     Particle particles[ParticleCount];
-    Real48 angle, power;
-    uint8_t swingCounter;
-    int8_t powerStep;
-    bool angleLocked, powerLocked;
+    AimState aim;
     uint32_t randSeed;
 };
 
@@ -28,3 +34,5 @@ struct GameState {
 void ResetGameState();
 GameState SaveGameState();
 void RestoreGameState(const GameState& s);
+AimState SaveAim();
+void RestoreAim(const AimState& s);

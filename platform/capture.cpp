@@ -1,11 +1,9 @@
 // capture.cpp - screenshots and GIF recordings (capture.h).
 #include "platform/capture.h"
 
-#include <gif_lib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -14,6 +12,7 @@
 #include <sstream>
 
 #include "platform/convert.h"
+#include "platform/giffile.h"
 #include "platform/platform.h"
 #include "platform/pngfile.h"
 
@@ -39,91 +38,56 @@ bool WriteScreenshot(const uint8_t* frame, const std::string& path, std::string&
     uint8_t rgb[768];
     Colours(rgb);
     if (WriteIndexedPng(path, ScreenshotWidth, ScreenshotHeight, picture.data(), rgb, error)) return true;
-    std::remove(path.c_str());
+    std::remove(path.c_str());  // a new name of ours (NewCapturePath)
     return false;
 }
 
 // ---------------------------------------------------------------- GIF
 
-// The frame rate of the VGA's 320x200 mode: 25.175 MHz / (800 x 449).
-constexpr double FrameRate = 25175000.0 / (800.0 * 449.0);
-
 struct GifRecorder {
-    GifFileType* file;
-    std::string path;
+    GifOutput out;
+    bool recording;
     uint32_t framesSeen;
     uint32_t framesKept;
-    long centiseconds;  // delays written so far
     bool failed;
+    std::string error;  // the first failed write's, told when the recording stops
     std::vector<uint8_t> picture;
 };
 static GifRecorder Gif;
 
-bool GifRecording() { return Gif.file != nullptr; }
+bool GifRecording() { return Gif.recording; }
 
-std::string GifPath() { return Gif.path; }
+std::string GifPath() { return Gif.out.path; }
 
 bool GifStart(const std::string& path, std::string& error) {
-    int code = 0;
-    Gif = GifRecorder{};
-    Gif.file = EGifOpenFileName(path.c_str(), false, &code);
-    if (!Gif.file) {
-        error = GifErrorString(code);
-        return false;
+    Gif.recording = false;
+    Gif.framesSeen = Gif.framesKept = 0;
+    Gif.failed = false;
+    Gif.error.clear();
+    if (GifCreate(Gif.out, path, GifWidth, GifHeight, error)) {
+        Gif.recording = true;
+        return true;
     }
-    Gif.path = path;
-    EGifSetGifVersion(Gif.file, true);
-    bool ok = EGifPutScreenDesc(Gif.file, GifWidth, GifHeight, 8, 0, nullptr) != GIF_ERROR;
-    // Loop for ever, as animations on the web do.
-    const uint8_t netscape[] = {'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0'};
-    const uint8_t loop[] = {1, 0, 0};
-    ok = ok && EGifPutExtensionLeader(Gif.file, APPLICATION_EXT_FUNC_CODE) != GIF_ERROR &&
-         EGifPutExtensionBlock(Gif.file, sizeof netscape, netscape) != GIF_ERROR &&
-         EGifPutExtensionBlock(Gif.file, sizeof loop, loop) != GIF_ERROR &&
-         EGifPutExtensionTrailer(Gif.file) != GIF_ERROR;
-    if (!ok) {
-        error = GifErrorString(Gif.file->Error);
-        EGifCloseFile(Gif.file, &code);
-        Gif.file = nullptr;
-        std::remove(path.c_str());
-    }
-    return ok;
+    GifAbandon(Gif.out);
+    std::remove(path.c_str());
+    return false;
 }
 
-// Each kept frame shows for two game frames, rounded to hundredths so that
-// the running total stays right (2 and 3 alternate).
+// Each kept frame shows for two game frames.
 void GifAddFrame(const uint8_t* frame) {
-    if (!Gif.file || Gif.failed || Gif.framesSeen++ % 2 != 0) return;
+    if (!Gif.recording || Gif.failed || Gif.framesSeen++ % 2 != 0) return;
     Gif.framesKept++;
-    const long end = std::lround(Gif.framesKept * 2 * 100.0 / FrameRate);
-    GraphicsControlBlock gcb = {DISPOSAL_UNSPECIFIED, false, int(end - Gif.centiseconds), NO_TRANSPARENT_COLOR};
-    Gif.centiseconds = end;
-    GifByteType ext[4];
-    EGifGCBToExtension(&gcb, ext);
-    GifColorType colours[256];
-    for (int i = 0; i < 256; i++)
-        colours[i] = {DacTo8Bit(Vga.colourTable[i * 3]), DacTo8Bit(Vga.colourTable[i * 3 + 1]),
-                      DacTo8Bit(Vga.colourTable[i * 3 + 2])};
-    ColorMapObject* map = GifMakeMapObject(256, colours);
     ScaleFrame(frame, GifWidth, GifHeight, Gif.picture);
-    bool ok = map && EGifPutExtension(Gif.file, GRAPHICS_EXT_FUNC_CODE, 4, ext) != GIF_ERROR &&
-              EGifPutImageDesc(Gif.file, 0, 0, GifWidth, GifHeight, false, map) != GIF_ERROR;
-    for (int y = 0; ok && y < GifHeight; y++)
-        ok = EGifPutLine(Gif.file, &Gif.picture[size_t(y) * GifWidth], GifWidth) != GIF_ERROR;
-    if (map) GifFreeMapObject(map);
-    if (!ok) Gif.failed = true;  // told when the recording stops
+    if (!GifAddPicture(Gif.out, Gif.picture.data(), Gif.framesKept * 2, Gif.error)) Gif.failed = true;
 }
 
 bool GifStop(std::string& error) {
-    if (!Gif.file) return true;
-    int code = 0;
-    const bool failed = Gif.failed;
-    const int lastError = Gif.file->Error;
-    const bool closed = EGifCloseFile(Gif.file, &code) != GIF_ERROR;
-    Gif.file = nullptr;
-    if (!failed && closed) return true;
-    error = GifErrorString(failed ? lastError : code);
-    std::remove(Gif.path.c_str());
+    if (!Gif.recording) return true;
+    Gif.recording = false;
+    if (!Gif.failed && GifFinish(Gif.out, error)) return true;
+    if (Gif.failed) error = Gif.error;
+    GifAbandon(Gif.out);
+    std::remove(Gif.out.path.c_str());
     return false;
 }
 

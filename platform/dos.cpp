@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/outfile.h"
 #include "platform/platform.h"
 
 // Codes beyond the DosError names, as the run-time support reports them.
@@ -137,14 +138,6 @@ static uint16_t Failed(uint16_t code, const std::string& text) {
     return code;
 }
 
-// The host's reason, in lower case to follow a colon.
-static std::string Reason(int error) {
-    std::string text = std::strerror(error);
-    if (text.size() >= 2 && text[0] >= 'A' && text[0] <= 'Z' && !(text[1] >= 'A' && text[1] <= 'Z'))
-        text[0] = char(text[0] + 32);
-    return text;
-}
-
 // The absolute folder of a host path and its last part.
 static void SplitPath(const std::string& path, std::string& folder, std::string& file) {
     std::string trimmed = path;
@@ -256,7 +249,7 @@ static uint16_t OpenFailed(uint16_t code, int error, const std::string& path) {
         return Failed(code, file + ": the folder " + folder + " does not exist");
     if (error == EISDIR) return Failed(code, place + " is a folder, not a file");
     if (error == EACCES || error == EPERM) return Failed(code, place + ": no permission to read it");
-    return Failed(code, place + ": cannot open it: " + Reason(error));
+    return Failed(code, place + ": cannot open it: " + ErrnoText(error));
 }
 
 uint16_t FileOpen(const char* name, DosFile& file) {
@@ -316,7 +309,7 @@ uint16_t FileRead(DosFile& file, void* buffer, uint32_t count) {
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
             const int error = errno;
-            return Failed(HostErrorToDos(error), PlaceOf(file.fd) + ": cannot read it: " + Reason(error));
+            return Failed(HostErrorToDos(error), PlaceOf(file.fd) + ": cannot read it: " + ErrnoText(error));
         }
         if (n == 0) return Failed(DosReadPastEnd, PlaceOf(file.fd) + ": " + TooShort(file.fd, left, count));
         to += n;
@@ -330,7 +323,7 @@ uint16_t FileSeek(DosFile& file, uint32_t offset) {
     if (!OwnsFile(file.fd)) return DosFileNotOpen;
     if (lseek(file.fd, off_t(offset), SEEK_SET) < 0) {
         const int error = errno;
-        return Failed(HostErrorToDos(error), PlaceOf(file.fd) + ": cannot seek in it: " + Reason(error));
+        return Failed(HostErrorToDos(error), PlaceOf(file.fd) + ": cannot seek in it: " + ErrnoText(error));
     }
     return DosOk;
 }
@@ -345,7 +338,7 @@ uint16_t FileClose(DosFile& file) {
     // The descriptor is gone even when close reports an interruption.
     if (close(fd) != 0 && errno != EINTR) {
         const int error = errno;
-        return Failed(HostErrorToDos(error), place + ": cannot close it: " + Reason(error));
+        return Failed(HostErrorToDos(error), place + ": cannot close it: " + ErrnoText(error));
     }
     return DosOk;
 }

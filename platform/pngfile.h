@@ -1,38 +1,25 @@
-// pngfile.h - a picture written as a PNG, for the tools and the window's screenshots.
+// pngfile.h - pictures written as PNG files, every byte checked, for the
+// tools and the window's screenshots.
 //
 //   std::string error;
-//   if (!WriteRgbPng("shot.png", w, h, rgb.data(), error)) ...;   // rgb: w * h * 3 bytes
-//   if (!WriteIndexedPng("shot.png", w, h, indices, rgb256, error)) ...;
+//   if (!WriteRgbPng("shot.png", w, h, rgb.data(), error)) Fail(error);   // rgb: w * h * 3 bytes
+//   if (!WriteIndexedPng("shot.png", w, h, indices, rgb256, error)) Fail(error);
+//
+// The file is made with mode 0666 less the umask; on a failed write it is
+// left as it is (a device such as /dev/full is not a file of ours to remove).
+// Every error is one phrase ready to print: "cannot write PATH: REASON".
 #pragma once
 
-#include <png.h>
-
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
-// rgb holds width x height pixels of red, green and blue, rows top first.
-inline bool WriteRgbPng(const std::string& path, int width, int height, const uint8_t* rgb, std::string& error) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = png_uint_32(width);
-    image.height = png_uint_32(height);
-    image.format = PNG_FORMAT_RGB;
-    if (png_image_write_to_file(&image, path.c_str(), 0, rgb, 0, nullptr)) return true;
-    error = image.message;
-    return false;
-}
+// width x height pixels of red, green and blue, rows top first: into a file
+// made by CreateOutput (left open) or into path.
+bool WriteRgbPng(FILE* file, const std::string& path, int width, int height, const uint8_t* rgb, std::string& error);
+bool WriteRgbPng(const std::string& path, int width, int height, const uint8_t* rgb, std::string& error);
 
-// indices holds width x height palette indices, rows top first; colours the
-// 256 entries' red, green and blue.
-inline bool WriteIndexedPng(const std::string& path, int width, int height, const uint8_t* indices,
-                            const uint8_t* colours, std::string& error) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = png_uint_32(width);
-    image.height = png_uint_32(height);
-    image.format = PNG_FORMAT_RGB_COLORMAP;
-    image.colormap_entries = 256;
-    if (png_image_write_to_file(&image, path.c_str(), 0, indices, 0, colours)) return true;
-    error = image.message;
-    return false;
-}
+// width x height palette indices, rows top first; colours holds the 256
+// entries' red, green and blue.
+bool WriteIndexedPng(const std::string& path, int width, int height, const uint8_t* indices, const uint8_t* colours,
+                     std::string& error);

@@ -641,7 +641,7 @@ static void StopGif() {
     if (GifStop(error))
         std::fprintf(stderr, "splash: recording saved as %s\n", path.c_str());
     else
-        std::fprintf(stderr, "splash: cannot save the recording %s: %s\n", path.c_str(), error.c_str());
+        std::fprintf(stderr, "splash: %s\n", error.c_str());  // "cannot write PATH: REASON"
 }
 
 static void Capture(KeyCommand command) {
@@ -658,14 +658,14 @@ static void Capture(KeyCommand command) {
         if (GifStart(path, error))
             std::fprintf(stderr, "splash: recording into %s (Ctrl+Alt+F5 stops)\n", path.c_str());
         else
-            std::fprintf(stderr, "splash: cannot record into %s: %s\n", path.c_str(), error.c_str());
+            std::fprintf(stderr, "splash: %s\n", error.c_str());
         return;
     }
     if (Host.onScreenFrame == 0) std::memcpy(Host.onScreen, VideoMemory, ScreenBytes);
     if (WriteScreenshot(Host.onScreen, path, error))
         std::fprintf(stderr, "splash: frame %u saved as %s\n", unsigned(Host.onScreenFrame), path.c_str());
     else
-        std::fprintf(stderr, "splash: cannot save %s: %s\n", path.c_str(), error.c_str());
+        std::fprintf(stderr, "splash: %s\n", error.c_str());
 }
 
 static void ToggleFullscreen() {

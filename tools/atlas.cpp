@@ -26,7 +26,6 @@
 #include <cerrno>
 #include <charconv>
 #include <chrono>
-#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -38,6 +37,7 @@
 #include "game/aim.h"
 #include "game/game.h"
 #include "game/particle.h"
+#include "game/state.h"
 #include "game/trace.h"
 #include "platform/backend.h"
 #include "platform/convert.h"
@@ -89,25 +89,6 @@ struct Shot {
     uint8_t colour;       // what the step read there
     Outcome outcome;
 };
-
-// The aiming values, to branch the game's aiming at a frame and come back.
-struct AimState {
-    Real48 angle, power;
-    uint8_t swingCounter;
-    int8_t powerStep;
-    bool angleLocked, powerLocked;
-};
-
-static AimState SaveAim() { return {Angle, Power, SwingCounter, PowerStep, AngleLocked, PowerLocked}; }
-
-static void RestoreAim(const AimState& s) {
-    Angle = s.angle;
-    Power = s.power;
-    SwingCounter = s.swingCounter;
-    PowerStep = s.powerStep;
-    AngleLocked = s.angleLocked;
-    PowerLocked = s.powerLocked;
-}
 
 static void PressKey() { KeyboardPress(ScanSpace, ' '); }
 
@@ -442,20 +423,6 @@ static void ReportCycles(const std::vector<AimState>& states, const std::vector<
 
 // ---------------------------------------------------------------- main
 
-static bool ParseNumber(const std::string& text, unsigned long long low, unsigned long long high,
-                        unsigned long long& value) {
-    if (text.empty() || text.size() > 9) return false;
-    for (char c : text)
-        if (c < '0' || c > '9') return false;
-    value = std::strtoull(text.c_str(), nullptr, 10);
-    return value >= low && value <= high;
-}
-
-static std::string Absolute(const std::string& path, const std::string& cwd) {
-    if (path.empty() || path[0] == '/') return path;
-    return cwd + "/" + path;
-}
-
 static double MillisecondsSince(std::chrono::steady_clock::time_point t) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t).count();
 }
@@ -480,15 +447,15 @@ int main(int argc, char** argv) {
         } else if (opt == "--csv") {
             csvPath = value();
         } else if (opt == "--scale") {
-            if (!ParseNumber(value(), 1, 16, n))
+            if (!ParseNumber(value(), 16, n) || n == 0)
                 UsageError("bad --scale value '" + std::string(argv[i]) + "' (1 to 16)");
             scale = int(n);
         } else if (opt == "--jobs") {
-            if (!ParseNumber(value(), 1, 1024, n))
+            if (!ParseNumber(value(), 1024, n) || n == 0)
                 UsageError("bad --jobs value '" + std::string(argv[i]) + "' (1 to 1024)");
             jobs = unsigned(n);
         } else if (opt == "--cycles") {
-            if (!ParseNumber(value(), 1, 1000, n))
+            if (!ParseNumber(value(), 1000, n) || n == 0)
                 UsageError("bad --cycles value '" + std::string(argv[i]) + "' (1 to 1000)");
             cycles = uint32_t(n);
         } else if (opt == "--stats") {
@@ -503,10 +470,9 @@ int main(int argc, char** argv) {
             UsageError("unknown option '" + opt + "'");
         }
     }
-    char cwdBuffer[PATH_MAX];
-    const std::string cwd = getcwd(cwdBuffer, sizeof cwdBuffer) ? cwdBuffer : ".";
-    pngPath = Absolute(pngPath, cwd);
-    csvPath = Absolute(csvPath, cwd);
+    const std::string cwd = CurrentFolder();
+    pngPath = AbsolutePath(pngPath, cwd);
+    csvPath = AbsolutePath(csvPath, cwd);
     if (!dataDir.empty() && chdir(dataDir.c_str()) != 0)
         UsageError("cannot use data folder '" + dataDir + "': " + std::strerror(errno));
 

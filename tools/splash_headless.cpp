@@ -9,13 +9,10 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "game/game.h"
@@ -57,16 +54,9 @@ static void ParseKeys(const std::string& spec, KeyEvents& events) {
 }
 
 static std::string ReadWholeFile(const std::string& path, const char* what) {
-    std::ifstream in(path);
-    if (!in) Refuse(std::string("cannot read ") + what + " '" + path + "'");
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-static std::string Absolute(const std::string& path, const std::string& cwd) {
-    if (path.empty() || path == "-" || path[0] == '/') return path;
-    return cwd + "/" + path;
+    std::string text;
+    if (!ReadTextFile(path, text)) Refuse(std::string("cannot read ") + what + " '" + path + "'");
+    return text;
 }
 
 static RecordOptions Recording;
@@ -169,12 +159,11 @@ int main(int argc, char** argv) {
     }
     HeadlessAddKeyEvents(events);
 
-    char cwdBuffer[PATH_MAX];
-    std::string cwd = getcwd(cwdBuffer, sizeof cwdBuffer) ? cwdBuffer : ".";
-    Recording.tracePath = Absolute(Recording.tracePath, cwd);
-    Recording.pngPath = Absolute(Recording.pngPath, cwd);
-    Recording.gifPath = Absolute(Recording.gifPath, cwd);
-    Recording.framesDir = Absolute(Recording.framesDir, cwd);
+    const std::string cwd = CurrentFolder();
+    Recording.tracePath = AbsolutePath(Recording.tracePath, cwd);
+    Recording.pngPath = AbsolutePath(Recording.pngPath, cwd);
+    Recording.gifPath = AbsolutePath(Recording.gifPath, cwd);
+    Recording.framesDir = AbsolutePath(Recording.framesDir, cwd);
     if (dataDir.empty()) dataDir = DefaultDataFolder();
     if (!dataDir.empty() && chdir(dataDir.c_str()) != 0)
         Refuse("cannot use data folder '" + dataDir + "': " + ErrnoText(errno));

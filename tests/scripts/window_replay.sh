@@ -12,34 +12,12 @@ SPLASH=$BUILD/splash
 HEADLESS=$BUILD/splash-headless
 DATA=$SOURCE/data
 
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
-skip() {
-    echo "SKIP: $*" >&2
-    exit 77
-}
+. "$(dirname "$0")/xvfb_lib.sh"
 
 [ -x "$SPLASH" ] || skip "$SPLASH was not built (SDL2 missing when configuring)"
-for tool in Xvfb xdotool xwd convert identify compare awk timeout date; do
-    command -v "$tool" >/dev/null 2>&1 || skip "$tool is not installed (scripts/setup.sh test installs it)"
-done
+need_tools Xvfb xdotool xwd convert identify compare awk timeout date
 
-WORK=$(mktemp -d)
-XVFB_PID=
-GAME_PID=
-cleanup() {
-    [ -n "$GAME_PID" ] && kill "$GAME_PID" 2>/dev/null
-    [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null
-    rm -rf "$WORK"
-}
-trap cleanup EXIT
-trap 'exit 1' INT TERM
-
-printf 'leak:libdbus-1.so\n' >"$WORK/lsan.supp"
-LSAN_OPTIONS="suppressions=$WORK/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
-export LSAN_OPTIONS
+make_work
 
 # ------------------------------------------------------------ the command line, no display
 
@@ -70,42 +48,11 @@ done
 
 # ------------------------------------------------------------ the X server
 
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$WORK/display" 2>"$WORK/xvfb.log" &
-XVFB_PID=$!
-i=0
-while [ ! -s "$WORK/display" ]; do
-    i=$((i + 1))
-    [ $i -le 100 ] || fail "Xvfb did not start: $(cat "$WORK/xvfb.log")"
-    sleep 0.1
-done
-DISPLAY=:$(head -n 1 "$WORK/display")
-export DISPLAY
+start_xvfb
 # The X server keeps Ctrl+Alt+F5 for itself (it switches consoles), so the
 # GIF is started and stopped with Ctrl+Shift+F5, which the window takes alike
 # (tests/test_window_keys.cpp: both are the same command).
 GIF_KEY=ctrl+shift+F5
-unset WAYLAND_DISPLAY SDL_VIDEODRIVER SDL_RENDER_DRIVER
-
-# splash with these options in the data folder; its window in WID.
-start_game() {
-    (cd "$DATA" && exec "$SPLASH" "$@" >"$WORK/game.out" 2>"$WORK/game.err") &
-    GAME_PID=$!
-    WID=$(timeout 10 xdotool search --sync --onlyvisible --pid "$GAME_PID" 2>/dev/null | head -n 1)
-    [ -n "$WID" ] || fail "no visible window for splash: $(cat "$WORK/game.err")"
-}
-
-# Waits up to $1 tenths of a second for the game to end; its exit code in GAME_CODE.
-wait_game() {
-    i=0
-    while kill -0 "$GAME_PID" 2>/dev/null; do
-        i=$((i + 1))
-        [ $i -le "$1" ] || fail "splash did not end within $(($1 / 10)).$(($1 % 10)) s"
-        sleep 0.1
-    done
-    wait "$GAME_PID"
-    GAME_CODE=$?
-    GAME_PID=
-}
 
 # (After a tap of Escape the window is gone before xdotool is done with it.)
 tap() { xdotool key --window "$WID" "$@" 2>/dev/null; }

@@ -9,36 +9,13 @@ SOURCE=$2
 SPLASH=$BUILD/splash
 DATA=$SOURCE/data
 
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
-skip() {
-    echo "SKIP: $*" >&2
-    exit 77
-}
+. "$(dirname "$0")/xvfb_lib.sh"
 
 [ -x "$SPLASH" ] || skip "$SPLASH was not built (SDL2 missing when configuring)"
-for tool in Xvfb xdotool xwd convert od awk timeout; do
-    command -v "$tool" >/dev/null 2>&1 || skip "$tool is not installed (scripts/setup.sh test installs it)"
-done
+need_tools Xvfb xdotool xwd convert od awk timeout
 for f in kanal.scx zeiger.scx gfx2.pal; do [ -f "$DATA/$f" ] || fail "missing data file $DATA/$f"; done
 
-WORK=$(mktemp -d)
-XVFB_PID=
-GAME_PID=
-cleanup() {
-    [ -n "$GAME_PID" ] && kill "$GAME_PID" 2>/dev/null
-    [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null
-    rm -rf "$WORK"
-}
-trap cleanup EXIT
-trap 'exit 1' INT TERM
-
-# In a sanitizer build: what the system's libraries keep until exit is theirs.
-printf 'leak:libdbus-1.so\n' >"$WORK/lsan.supp"
-LSAN_OPTIONS="suppressions=$WORK/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
-export LSAN_OPTIONS
+make_work
 
 # ------------------------------------------------------------ no display
 
@@ -61,17 +38,7 @@ done
 
 # ------------------------------------------------------------ the X server
 
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$WORK/display" 2>"$WORK/xvfb.log" &
-XVFB_PID=$!
-i=0
-while [ ! -s "$WORK/display" ]; do
-    i=$((i + 1))
-    [ $i -le 100 ] || fail "Xvfb did not start: $(cat "$WORK/xvfb.log")"
-    sleep 0.1
-done
-DISPLAY=:$(head -n 1 "$WORK/display")
-export DISPLAY
-unset WAYLAND_DISPLAY SDL_VIDEODRIVER SDL_RENDER_DRIVER
+start_xvfb
 
 # ------------------------------------------------------------ what the picture should hold
 
@@ -94,25 +61,9 @@ WATER_PIXELS=$(od -An -v -tu1 -j 778 "$DATA/kanal.scx" | tr -s ' ' '\n' | grep -
 
 # ------------------------------------------------------------ helpers
 
-start_game() {
-    (cd "$DATA" && SPLASH_STATS=1 exec "$SPLASH" >"$WORK/game.out" 2>"$WORK/game.err") &
-    GAME_PID=$!
-    WID=$(timeout 10 xdotool search --sync --onlyvisible --pid "$GAME_PID" 2>/dev/null | head -n 1)
-    [ -n "$WID" ] || fail "no visible window for splash: $(cat "$WORK/game.err")"
-}
-
-# Waits for the game to end; its exit code in GAME_CODE.
-wait_game() {
-    i=0
-    while kill -0 "$GAME_PID" 2>/dev/null; do
-        i=$((i + 1))
-        [ $i -le 100 ] || fail "splash did not end"
-        sleep 0.1
-    done
-    wait "$GAME_PID"
-    GAME_CODE=$?
-    GAME_PID=
-}
+# Every game from here on prints its figures at the end.
+SPLASH_STATS=1
+export SPLASH_STATS
 
 shot() { xwd -silent -id "$WID" >"$WORK/shot.xwd" 2>/dev/null || fail "cannot capture the window"; }
 
@@ -220,7 +171,7 @@ done
 xdotool keydown --window "$WID" Escape
 sleep 0.3
 xdotool keyup --window "$WID" Escape 2>/dev/null
-wait_game
+wait_game 100
 [ "$GAME_CODE" -eq 0 ] || fail "Escape: exit code $GAME_CODE: $(cat "$WORK/game.err")"
 [ -z "$(xdotool search --onlyvisible --name '^Splash$' 2>/dev/null)" ] || fail "the window outlived the game"
 [ ! -s "$WORK/game.out" ] || fail "the game wrote to standard output: $(cat "$WORK/game.out")"
@@ -252,7 +203,7 @@ check_picture "after Alt+Enter twice"
 xdotool key --window "$WID" space
 sleep 0.3
 xdotool key --window "$WID" ctrl+Pause 2>/dev/null
-wait_game
+wait_game 100
 [ "$GAME_CODE" -eq 255 ] || fail "Ctrl-Break: exit code $GAME_CODE"
 grep -q '^\^C$' "$WORK/game.err" || fail "Ctrl-Break: no ^C in: $(cat "$WORK/game.err")"
 grep -q "(1 keys)" "$WORK/game.err" || fail "Alt+Enter typed something: $(cat "$WORK/game.err")"

@@ -1,0 +1,24 @@
+// cmdline.h - what the programs' command lines share: numbers, paths given
+// before the program changes folder, and files read whole.
+//
+//   unsigned long long n;
+//   if (!ParseNumber(argv[i], 16, n)) ...;              // 0 to 16, digits only
+//   const std::string cwd = CurrentFolder();
+//   out = AbsolutePath(out, cwd);                       // before chdir
+//   std::string text;
+//   if (!ReadTextFile(path, text)) ...;
+#pragma once
+
+#include <string>
+
+// Decimal digits only (no sign, no blanks), at most max.
+bool ParseNumber(const std::string& text, unsigned long long max, unsigned long long& value);
+
+// The current folder; "." when the host cannot tell it.
+std::string CurrentFolder();
+// path as seen from cwd. "" (none), "-" (the standard stream) and absolute
+// paths stay as they are.
+std::string AbsolutePath(const std::string& path, const std::string& cwd);
+
+// The whole file; false when it cannot be opened.
+bool ReadTextFile(const std::string& path, std::string& text);
