@@ -1,7 +1,9 @@
 // install.cpp - the installed data folder (platform/install.h).
 #include "platform/install.h"
 
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <climits>
 
@@ -23,13 +25,17 @@ bool HasDataFiles(const std::string& folder) {
 
 std::vector<std::string> InstalledDataFolders() {
     std::vector<std::string> folders;
+    // The folder of the running program, so that a moved install finds its
+    // own. (The Windows build is the headless runner alone, never installed.)
+#ifndef _WIN32
     char exe[PATH_MAX];
-    ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
     if (n > 0) {
         std::string dir(exe, size_t(n));
         dir.erase(dir.rfind('/') + 1);
         for (const char* relative : {SplashDataFromGames, SplashDataFromBin}) folders.push_back(dir + relative);
     }
+#endif
     folders.push_back(SplashInstalledData);
     return folders;
 }

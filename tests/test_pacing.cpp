@@ -117,7 +117,10 @@ TEST_F(Realtime, PacedRunPlaysTheSameGameAndReportsItsPace) {
                          std::regex("splash-headless: 60 frames shown, mean period ([0-9.]+) ms \\([0-9.]+ Hz\\), "
                                     "p99 deviation [0-9.]+ ms, CPU [0-9.]+ ms/s \\([0-9.]+% of a core\\)\n")))
         << r.err;
-    EXPECT_NEAR(std::stod(m[1]), FramePeriodNs / 1e6, 0.15) << r.err;
+    // Under an emulator (a cross build's tests) the pace is the emulator's.
+    if (std::string(SPLASH_EMULATOR).empty()) {
+        EXPECT_NEAR(std::stod(m[1]), FramePeriodNs / 1e6, 0.15) << r.err;
+    }
 }
 
 TEST_F(Realtime, WithoutRealtimeRetracesAreInstant) {

@@ -23,6 +23,7 @@ skip() {
 for tool in cpack dpkg dpkg-deb dpkg-shlibdeps file desktop-file-validate appstreamcli groff readelf; do
     command -v "$tool" >/dev/null 2>&1 || skip "$tool is not installed (scripts/setup.sh package installs it)"
 done
+[ -z "${SPLASH_EMULATOR:-}" ] || skip "a package of a cross build is not checked on this machine"
 [ -x "$BUILD/splash" ] || skip "$BUILD/splash was not built (SDL2 missing when configuring): the package would lack the game"
 [ -f "$BUILD/CPackConfig.cmake" ] || fail "$BUILD/CPackConfig.cmake is missing"
 

@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -19,10 +20,30 @@
 extern char** environ;
 
 // A program of this build made for another machine runs through the
-// emulator named at configure time, as CTest runs the tests themselves.
+// emulator named at configure time, as CTest runs the tests themselves: one
+// in the build folder, or a copy of one (an ELF file for the machine that
+// this test was built for; the host's own programs run as they are).
+static const unsigned char ElfMagic[4] = {0x7f, 'E', 'L', 'F'};
+
+static int ElfMachine(const std::string& path) {
+    unsigned char head[20] = {};
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) return -1;
+    const bool read = std::fread(head, 1, sizeof head, file) == sizeof head;
+    std::fclose(file);
+    if (!read || std::memcmp(head, ElfMagic, 4) != 0) return -1;
+    return head[18] | head[19] << 8;  // e_machine, little-endian on every target here
+}
+
+static bool IsOneOfOurPrograms(const std::string& path) {
+    const int machine = ElfMachine(path);
+    return machine >= 0 && machine == ElfMachine("/proc/self/exe");
+}
+
 static std::vector<std::string> WithEmulator(const std::vector<std::string>& argv) {
     const std::string emulator = SPLASH_EMULATOR, ours = SPLASH_BINARY_DIR "/";
-    if (emulator.empty() || argv.empty() || argv[0].compare(0, ours.size(), ours) != 0) return argv;
+    if (emulator.empty() || argv.empty()) return argv;
+    if (argv[0].compare(0, ours.size(), ours) != 0 && !IsOneOfOurPrograms(argv[0])) return argv;
     std::vector<std::string> command;
     for (size_t start = 0; start < emulator.size();) {
         size_t end = emulator.find(' ', start);
