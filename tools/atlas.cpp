@@ -471,8 +471,8 @@ int main(int argc, char** argv) {
         }
     }
     const std::string cwd = CurrentFolder();
-    pngPath = AbsolutePath(pngPath, cwd);
-    csvPath = AbsolutePath(csvPath, cwd);
+    // "-" is a file here, not the standard output: it stays in this folder.
+    for (std::string* path : {&pngPath, &csvPath}) *path = *path == "-" ? cwd + "/-" : AbsolutePath(*path, cwd);
     if (!dataDir.empty() && chdir(dataDir.c_str()) != 0)
         UsageError("cannot use data folder '" + dataDir + "': " + std::strerror(errno));
 
