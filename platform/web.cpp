@@ -22,6 +22,7 @@
 
 #include "platform/backend.h"
 #include "platform/convert.h"
+#include "platform/keynames.h"
 #include "platform/platform.h"
 #include "platform/web_keys.h"
 #include "platform/web_pacing.h"
@@ -80,18 +81,19 @@ static void TakeEvents() {
     char code[64];
     unsigned modifiers = 0;
     double at = 0;
+    KeySignals signals;
     for (;;) {
         const int kind = WebTakeEvent(code, sizeof code, &modifiers, &at);
         if (kind == EventNone) break;
         switch (kind) {
             case EventKeyDown:
-                WebKeyDown(Web.keys, code, modifiers, MsToNs(at));
+                WebKeyDown(Web.keys, code, modifiers, MsToNs(at), signals);
                 break;
             case EventKeyUp:
-                WebKeyUp(Web.keys, code, modifiers);
+                WebKeyUp(Web.keys, code, modifiers, signals);
                 break;
             case EventBlur:
-                WebReleaseAllKeys(Web.keys);
+                WebReleaseAllKeys(Web.keys, signals);
                 break;
             case EventHide:
                 WebPacingHide(Web.pacing, MsToNs(at));
@@ -103,7 +105,8 @@ static void TakeEvents() {
                 break;
         }
     }
-    WebKeyRepeats(Web.keys, MsToNs(emscripten_get_now()));
+    WebKeyRepeats(Web.keys, MsToNs(emscripten_get_now()), signals);
+    DeliverKeySignals(signals);
 }
 
 static void NothingChanged() {
