@@ -1,6 +1,7 @@
 // extended_soft.cpp - Extended arithmetic on integers, bit for bit as the x87
 // does it at its 64-bit precision with rounding to nearest.
 #include <bit>
+#include <cstring>
 #include <utility>
 
 #include "game/extended.h"
@@ -14,6 +15,20 @@ namespace {
 int LeadingZeros128(uint128 v) {
     const uint64_t high = uint64_t(v >> 64);
     return high ? std::countl_zero(high) : 64 + std::countl_zero(uint64_t(v));
+}
+
+// A double's bits and back. Not std::bit_cast: emscripten's C++ library
+// (3.1.6) has none.
+uint64_t DoubleBits(double d) {
+    uint64_t bits;
+    std::memcpy(&bits, &d, sizeof bits);
+    return bits;
+}
+
+double BitsDouble(uint64_t bits) {
+    double d;
+    std::memcpy(&d, &bits, sizeof d);
+    return d;
 }
 
 enum class Kind { Zero, Finite, Infinite, NaN };
@@ -233,7 +248,7 @@ bool SoftLess(ExtendedBits x, ExtendedBits y) {
 }
 
 ExtendedBits SoftFromDouble(double d) {
-    const uint64_t bits = std::bit_cast<uint64_t>(d);
+    const uint64_t bits = DoubleBits(d);
     const bool negative = bits >> 63;
     const int field = int(bits >> 52) & 0x7FF;
     const uint64_t fraction = bits & ((uint64_t(1) << 52) - 1);
@@ -252,11 +267,11 @@ double SoftToDouble(ExtendedBits e) {
     const uint64_t sign = uint64_t(u.negative) << 63;
     switch (u.kind) {
         case Kind::NaN:
-            return std::bit_cast<double>(uint64_t(0xFFF8000000000000));
+            return BitsDouble(uint64_t(0xFFF8000000000000));
         case Kind::Infinite:
-            return std::bit_cast<double>(sign | (uint64_t(0x7FF) << 52));
+            return BitsDouble(sign | (uint64_t(0x7FF) << 52));
         case Kind::Zero:
-            return std::bit_cast<double>(sign);
+            return BitsDouble(sign);
         case Kind::Finite:
             break;
     }
@@ -274,12 +289,12 @@ double SoftToDouble(ExtendedBits e) {
     }
     if (exponent < -1022) {
         // Subnormal double; a carry into bit 52 makes the smallest normal one.
-        return std::bit_cast<double>(sign | kept);
+        return BitsDouble(sign | kept);
     }
     if (kept >> 53) {
         kept >>= 1;
         exponent++;
     }
-    if (exponent > 1023) return std::bit_cast<double>(sign | (uint64_t(0x7FF) << 52));
-    return std::bit_cast<double>(sign | (uint64_t(exponent + 1023) << 52) | (kept & ((uint64_t(1) << 52) - 1)));
+    if (exponent > 1023) return BitsDouble(sign | (uint64_t(0x7FF) << 52));
+    return BitsDouble(sign | (uint64_t(exponent + 1023) << 52) | (kept & ((uint64_t(1) << 52) - 1)));
 }

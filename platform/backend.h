@@ -5,6 +5,9 @@
 //   platform/headless.cpp  - splash-headless, tests, tools, benchmarks
 //   platform/sdl.cpp       - splash, the game in a window, with
 //   platform/sdl_keys.cpp    its key translation (no video: tested on its own)
+//   platform/web.cpp       - the game in a web page (web/), with
+//   platform/web_keys.cpp    the page's names for the window's keys (sdl_keys.cpp)
+//   platform/web_pacing.cpp  and the retraces counted from the page's timestamps
 // A backend defines the platform.h operations that depend on a display
 // (SetGraphicsMode, SetTextMode, ReadDisplayStatus, ExitProgram) and
 // BackendPollKeyboard below. It feeds the keyboard through the Keyboard*

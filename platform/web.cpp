@@ -5,8 +5,10 @@
 // browser's next animation frame, so the page stays responsive; the frames due
 // by the timestamp of each animation frame (platform/web_pacing.h) then run
 // one after another, and the picture last shown is painted once. Key events,
-// focus and visibility changes wait in a queue of the page's (web/splash.js)
-// until the game reads the keyboard or the retrace.
+// focus and visibility changes wait in a queue of the page's (web/page.js)
+// until the game reads the keyboard or the retrace. The keys are the window's
+// (platform/web_keys.h), and they reach the game as in the window: once a
+// frame, a release whose press came in the same frame one frame later.
 //
 // The page's side of the bargain, on the module object:
 //   splashEvents     - [{kind, code, modifiers, at}], taken from the front
@@ -22,6 +24,7 @@
 
 #include "platform/backend.h"
 #include "platform/convert.h"
+#include "platform/keynames.h"
 #include "platform/platform.h"
 #include "platform/web_keys.h"
 #include "platform/web_pacing.h"
@@ -74,24 +77,34 @@ struct WebScreen {
 };
 static WebScreen Web;
 
+struct WebKeyQueue {
+    KeySignals signals;  // reused
+    KeyEvents split;     // reused
+    KeyEvents pending;   // taken by the keyboard at the next frame's first look
+    uint32_t frame = 1;  // the frame being played: the game's Escape tests so far + 1
+    uint32_t deliveredFrame;
+};
+static WebKeyQueue Keys;
+
 static int64_t MsToNs(double ms) { return int64_t(ms * 1e6); }
 
 static void TakeEvents() {
     char code[64];
     unsigned modifiers = 0;
     double at = 0;
+    KeySignals& signals = Keys.signals;
     for (;;) {
         const int kind = WebTakeEvent(code, sizeof code, &modifiers, &at);
         if (kind == EventNone) break;
         switch (kind) {
             case EventKeyDown:
-                WebKeyDown(Web.keys, code, modifiers, MsToNs(at));
+                WebKeyDown(Web.keys, code, modifiers, MsToNs(at), signals);
                 break;
             case EventKeyUp:
-                WebKeyUp(Web.keys, code, modifiers);
+                WebKeyUp(Web.keys, code, modifiers, signals);
                 break;
             case EventBlur:
-                WebReleaseAllKeys(Web.keys);
+                WebReleaseAllKeys(Web.keys, signals);
                 break;
             case EventHide:
                 WebPacingHide(Web.pacing, MsToNs(at));
@@ -103,7 +116,22 @@ static void TakeEvents() {
                 break;
         }
     }
-    WebKeyRepeats(Web.keys, MsToNs(emscripten_get_now()));
+    WebKeyRepeats(Web.keys, MsToNs(emscripten_get_now()), signals);
+    if (signals.empty()) return;
+    Keys.split.clear();
+    if (KeyEventsFromSignals(signals, Keys.split))
+        Keys.pending.insert(Keys.pending.end(), Keys.split.begin(), Keys.split.end());
+    else
+        DeliverKeySignals(signals);  // cannot happen with the window's keys; the game gets them at once
+    signals.clear();
+}
+
+static void DeliverFrameKeys() {
+    if (Keys.deliveredFrame == Keys.frame) return;
+    Keys.deliveredFrame = Keys.frame;
+    const size_t due = KeyEventsDueNow(Keys.pending);
+    for (size_t i = 0; i < due; i++) DeliverKeySignals(KeyEventSignals(Keys.pending[i]));
+    Keys.pending.erase(Keys.pending.begin(), Keys.pending.begin() + long(due));
 }
 
 static void NothingChanged() {
@@ -190,7 +218,13 @@ uint8_t ReadDisplayStatus() {
     return StatusRetrace;
 }
 
-void BackendPollKeyboard(KeyboardAccess) { TakeEvents(); }
+void BackendPollKeyboard(KeyboardAccess access) {
+    TakeEvents();
+    DeliverFrameKeys();
+    // The Escape test ends the frame (and a wait for a stroke goes on through
+    // frames): the next frame's keys come after it.
+    if (access != AccessBuffer) Keys.frame++;
+}
 
 void ExitProgram(uint8_t status) {
     std::fflush(stdout);

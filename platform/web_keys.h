@@ -1,19 +1,26 @@
-// web_keys.h - a page's key events as the PC's keyboard sends them: scan codes
-// for the controller's port and strokes for the BIOS buffer.
+// web_keys.h - a page's key events as the window's keys.
 //
-// Keys are named by KeyboardEvent.code, which names the key's place on the
-// keyboard whatever its layout, as a scan code does. The table and the
-// strokes are those of the window (a US keyboard as a PC's BIOS knew it);
-// a held key repeats at the keyboard's typematic rate, not the host's.
+// A page names a key by KeyboardEvent.code, its place on the keyboard whatever
+// the layout, as SDL's scan codes do (both follow the USB keyboard usages).
+// Each code becomes the window's key, and the window's translation
+// (platform/sdl_keys.h) gives the scan codes, strokes and typematic repeats,
+// so the page and the window type the very same things:
 //
-//   WebKeyDown(Keys, "KeyA", WebShift, nowNs);   // scan code 1Eh, stroke 'A'
-//   WebKeyRepeats(Keys, nowNs);                  // typematic repeats due by now
-//   WebKeyUp(Keys, "KeyA", WebShift);            // 9Eh
-//   WebReleaseAllKeys(Keys);                     // the page lost the keyboard
+//   WebKeyboard keys{};
+//   KeySignals out;
+//   WebKeyDown(keys, "KeyA", WebShift, nowNs, out);   // scan code 1Eh, stroke 'A'
+//   WebKeyRepeats(keys, nowNs, out);                   // a typematic repeat, when due
+//   WebKeyUp(keys, "KeyA", WebShift, out);             // 9Eh
+//   WebReleaseAllKeys(keys, out);                      // the page lost the keyboard
+//   DeliverKeySignals(out);
 #pragma once
 
 #include <cstdint>
 
+#include "platform/keynames.h"
+#include "platform/sdl_keys.h"
+
+// The modifiers as web/page.js sends them with each event.
 enum WebModifier : unsigned {
     WebShift = 1,
     WebCtrl = 2,
@@ -22,46 +29,24 @@ enum WebModifier : unsigned {
     WebNumLock = 16,
 };
 
-enum WebKeyFlag : uint8_t {
-    WebKeyExtended = 1,  // sent with the E0 prefix
-    WebKeyNoStroke = 2,  // shift keys, locks and the like: a scan code, nothing typed
-    WebKeyLetter = 4,    // Caps Lock swaps its cases
-    WebKeyPad = 8,       // a digit with Num Lock (or Shift), else a cursor key
-    WebKeyNoRepeat = 16,
-};
-
-struct WebKeyInfo {
-    const char* code;  // KeyboardEvent.code
-    uint8_t make;      // scan code set 1
-    uint8_t flags;
-    char normal;  // character code of the stroke; 0 for an extended stroke
-    char shifted;
-};
-
-// The key of this KeyboardEvent.code, or nullptr for one the PC had not.
-const WebKeyInfo* FindWebKey(const char* code);
-// The character code the BIOS stores for the key with these modifiers (WebModifier
-// bits); -1 when it stores no stroke.
-int WebStrokeChar(const WebKeyInfo& key, unsigned modifiers);
-
-// The keyboard's typematic repeat as the BIOS sets it up: 500 ms, 10.9 per second.
-constexpr int64_t WebTypematicDelayNs = 500000000;
-constexpr int64_t WebTypematicPeriodNs = int64_t(1e9 / 10.9);
-
-constexpr int WebMaxKeysDown = 16;
+// The window's key for a KeyboardEvent.code; SDL_SCANCODE_UNKNOWN for a key
+// the PC had not (or no code at all).
+SDL_Scancode WebScancode(const char* code);
+// The codes the page knows, by index; nullptr past the last.
+const char* WebKeyCode(int index);
+// WebModifier bits as SDL's KMOD_ masks.
+uint16_t WebKeyMod(unsigned modifiers);
 
 struct WebKeyboard {
-    const WebKeyInfo* down[WebMaxKeysDown];  // keys held now
-    int downCount;
-    bool breakDown;               // Pause went down with Ctrl: it was Ctrl-Break
-    const WebKeyInfo* repeating;  // the key the keyboard repeats; nullptr for none
-    int64_t nextRepeatNs;
-    unsigned modifiers;  // as of the latest event
+    HostKeys keys;
+    uint16_t mod;  // as of the latest event, for the repeats
 };
 
-// A key went down (the host's own repeats are left out by the caller) or up.
-// Both feed the Keyboard* functions of platform/backend.h.
-void WebKeyDown(WebKeyboard& k, const char* code, unsigned modifiers, int64_t nowNs);
-void WebKeyUp(WebKeyboard& k, const char* code, unsigned modifiers);
-void WebKeyRepeats(WebKeyboard& k, int64_t nowNs);
-void WebReleaseAllKeys(WebKeyboard& k);
+// A key went down (the browser's own repeats are left out by the caller) or
+// up; the signals are appended to out. Alt+Enter and Ctrl+F5 are the window's
+// commands and reach the game as nothing, as in the window; the page acts on
+// Alt+Enter itself, as only its own event handler may go full screen.
+KeyOutcome WebKeyDown(WebKeyboard& k, const char* code, unsigned modifiers, int64_t nowNs, KeySignals& out);
+void WebKeyUp(WebKeyboard& k, const char* code, unsigned modifiers, KeySignals& out);
+void WebKeyRepeats(WebKeyboard& k, int64_t nowNs, KeySignals& out);
+void WebReleaseAllKeys(WebKeyboard& k, KeySignals& out);

@@ -3,7 +3,9 @@
 #   scripts/web.sh [build]       - build-web/site/ (the page) and build-web/splash-headless.js (node)
 #   scripts/web.sh serve [PORT]  - build, then serve build-web/site/ on 127.0.0.1:PORT (8000)
 #   scripts/web.sh traces        - build, then compare traces of node splash-headless.js with the native ones
+#   scripts/web.sh golden        - build, then the golden traces (tests/golden/check.sh) under node
 #   scripts/web.sh test          - build, the traces, then the page's checks in headless Chromium
+#   scripts/web.sh ci            - build, the traces, the golden traces and the page's checks
 #   scripts/web.sh bench         - build, then the page's CPU, start-up time and size
 # Installs what it needs with apt-get (emscripten; chromium for test and bench)
 # and npm (playwright-core, from tests/web/package-lock.json).
@@ -39,23 +41,46 @@ need_node() {
   command -v npm >/dev/null 2>&1 || need_packages npm
 }
 
+JOBS=$(nproc 2>/dev/null || echo 4)
+
 build() {
-  "$ROOT/scripts/setup.sh" play
   need_packages emscripten
   need_node
-  # The font table comes from the native mkfont; the trace check needs the native runner.
-  cmake -S "$ROOT" -B "$OUT/native" -G Ninja -DSPLASH_TESTS=OFF -DSPLASH_BENCH=OFF >/dev/null
-  cmake --build "$OUT/native" -j 4 --target splash_font_table splash-headless
   # emscripten's optimiser needs Debian's node modules (acorn).
   export NODE_PATH=/usr/share/nodejs
-  emcmake cmake -S "$ROOT/web" -B "$OUT/wasm" -G Ninja -DSPLASH_FONT_DIR="$OUT/native/generated/font" >/dev/null
-  cmake --build "$OUT/wasm" -j 4
+  emcmake cmake -S "$ROOT/web" -B "$OUT/wasm" -G Ninja >/dev/null
+  cmake --build "$OUT/wasm" -j "$JOBS"
   rm -rf "$OUT/site"
   mkdir -p "$OUT/site"
   cp "$ROOT/web/index.html" "$ROOT/web/page.js" "$ROOT/web/style.css" "$OUT/wasm/splash.js" "$OUT/wasm/splash.wasm" \
     "$OUT/site/"
   cp "$OUT/wasm/splash-headless.js" "$OUT/splash-headless.js"
   echo "scripts/web.sh: the page is in $OUT/site/, the node runner is $OUT/splash-headless.js" >&2
+}
+
+# The native splash-headless, whose traces the WebAssembly runner's must equal.
+native() {
+  "$ROOT/scripts/setup.sh" play
+  cmake -S "$ROOT" -B "$OUT/native" -G Ninja -DSPLASH_TESTS=OFF -DSPLASH_BENCH=OFF >/dev/null
+  cmake --build "$OUT/native" -j "$JOBS" --target splash-headless
+}
+
+traces() {
+  native || return 1
+  echo "== the WebAssembly runner's traces against the native ones"
+  "$ROOT/tests/web/traces.sh" "$OUT/native/splash-headless" "$OUT/splash-headless.js" "$ROOT/data"
+}
+
+golden() {
+  echo "== the golden traces under node"
+  "$ROOT/tests/golden/check.sh" node "$OUT/splash-headless.js"
+}
+
+page_tests() {
+  echo "== the page in headless Chromium"
+  need_packages chromium || return 1
+  npm_packages || return 1
+  SPLASH_SITE="$OUT/site" node --test --test-concurrency=1 "$ROOT/tests/web/page.test.mjs"
 }
 
 npm_packages() {
@@ -74,17 +99,25 @@ case "$COMMAND" in
     ;;
   traces)
     build
-    "$ROOT/tests/web/traces.sh" "$OUT/native/splash-headless" "$OUT/splash-headless.js" "$ROOT/data"
+    traces
+    ;;
+  golden)
+    build
+    golden
     ;;
   test)
     build
     status=0
-    echo "== the WebAssembly runner's traces against the native ones"
-    "$ROOT/tests/web/traces.sh" "$OUT/native/splash-headless" "$OUT/splash-headless.js" "$ROOT/data" || status=1
-    echo "== the page in headless Chromium"
-    need_packages chromium
-    npm_packages
-    SPLASH_SITE="$OUT/site" node --test --test-concurrency=1 "$ROOT/tests/web/page.test.mjs" || status=1
+    traces || status=1
+    page_tests || status=1
+    exit $status
+    ;;
+  ci)
+    build
+    status=0
+    traces || status=1
+    golden || status=1
+    page_tests || status=1
     exit $status
     ;;
   bench)
@@ -94,7 +127,7 @@ case "$COMMAND" in
     SPLASH_SITE="$OUT/site" node "$ROOT/bench/web_page.mjs"
     ;;
   *)
-    echo "usage: scripts/web.sh [build|serve [PORT]|traces|test|bench]" >&2
+    echo "usage: scripts/web.sh [build|serve [PORT]|traces|golden|test|ci|bench]" >&2
     exit 2
     ;;
 esac

@@ -1,8 +1,11 @@
-// A page's key events become the scan codes and BIOS strokes that the window
-// makes of the same keys: shifts, locks, Ctrl and Alt, the keypad, extended
-// keys, Pause and Ctrl-Break, the typematic repeat and a lost keyboard.
+// A page's key events, named by KeyboardEvent.code, become the scan codes and
+// BIOS strokes that the window makes of the same keys: shifts, locks, Ctrl and
+// Alt, the keypad, extended keys, Pause and Ctrl-Break, the window's commands,
+// the typematic repeat and a lost keyboard.
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
 #include <vector>
 
 #include "platform/backend.h"
@@ -14,6 +17,28 @@ namespace {
 struct WebKeys : testing::Test {
     WebKeyboard keys{};
     void SetUp() override { KeyboardReset(); }
+    // Each call hands its signals to the keyboard, as the page's backend does.
+    KeyOutcome Down(const char* code, unsigned modifiers, int64_t atNs = 0) {
+        KeySignals out;
+        const KeyOutcome o = WebKeyDown(keys, code, modifiers, atNs, out);
+        DeliverKeySignals(out);
+        return o;
+    }
+    void Up(const char* code, unsigned modifiers = 0) {
+        KeySignals out;
+        WebKeyUp(keys, code, modifiers, out);
+        DeliverKeySignals(out);
+    }
+    void Repeats(int64_t nowNs) {
+        KeySignals out;
+        WebKeyRepeats(keys, nowNs, out);
+        DeliverKeySignals(out);
+    }
+    void ReleaseAll() {
+        KeySignals out;
+        WebReleaseAllKeys(keys, out);
+        DeliverKeySignals(out);
+    }
     std::vector<int> Strokes() {
         std::vector<int> bytes;
         while (KeyWaiting()) bytes.push_back(ReadKey());
@@ -58,10 +83,10 @@ TEST_F(WebKeys, EachKeyGivesItsScanCodeAndTheStrokeOfItsModifiers) {
         SCOPED_TRACE(std::string(c.code) + " with modifiers " + std::to_string(c.modifiers));
         KeyboardReset();
         keys = WebKeyboard{};
-        WebKeyDown(keys, c.code, c.modifiers, 0);
+        Down(c.code, c.modifiers);
         EXPECT_EQ(ReadScanCode(), c.scan);
         EXPECT_EQ(Strokes(), c.strokes);
-        WebKeyUp(keys, c.code, c.modifiers);
+        Up(c.code, c.modifiers);
         EXPECT_EQ(ReadScanCode(), c.scan | 0x80);
     }
 }
@@ -69,68 +94,103 @@ TEST_F(WebKeys, EachKeyGivesItsScanCodeAndTheStrokeOfItsModifiers) {
 TEST_F(WebKeys, KeysThePcDidNotHaveDoNothing) {
     KeyboardPress(0x39, ' ', false);
     for (const char* code : {"Fn", "", "keya", "Unidentified"}) {
-        WebKeyDown(keys, code, 0, 0);
-        WebKeyUp(keys, code, 0);
+        Down(code, 0);
+        Up(code);
     }
+    Down(nullptr, 0);
     EXPECT_EQ(ReadScanCode(), 0x39);
     EXPECT_FALSE(KeyWaiting());
 }
 
-TEST_F(WebKeys, AHeldKeyRepeatsAtTheTypematicRateAndTheHostsRepeatsAreIgnored) {
-    WebKeyDown(keys, "KeyS", 0, 0);
-    WebKeyDown(keys, "KeyS", 0, 100000000);  // the browser's own repeat: the key is down already
-    WebKeyRepeats(keys, WebTypematicDelayNs - 1);
-    EXPECT_EQ(KeyboardStrokesWaiting(), 1);
-    WebKeyRepeats(keys, WebTypematicDelayNs);
-    EXPECT_EQ(KeyboardStrokesWaiting(), 2);
-    // 10.9 a second after the delay: at 1 s, repeats at 0.5 s and five more.
-    WebKeyRepeats(keys, 1000000000);
-    EXPECT_EQ(KeyboardStrokesWaiting(), 7);
-    // Shift pressed meanwhile changes what the repeats type.
-    Strokes();
-    WebKeyDown(keys, "ShiftLeft", WebShift, 1000000000);
-    WebKeyRepeats(keys, 5000000000);  // Shift is the newest key: it repeats, typing nothing
+// A name that led to a key the window's table lacks would do nothing at all.
+TEST_F(WebKeys, EveryCodeThePageKnowsIsAKeyOfTheWindowOnce) {
+    std::set<std::string> seen;
+    int count = 0;
+    for (int i = 0; const char* code = WebKeyCode(i); i++, count++) {
+        SCOPED_TRACE(code);
+        EXPECT_NE(WebScancode(code), SDL_SCANCODE_UNKNOWN);
+        EXPECT_NE(MakeCode(WebScancode(code)), 0);
+        EXPECT_TRUE(seen.insert(code).second) << "listed twice";
+    }
+    EXPECT_GT(count, 100);
+}
+
+// Alt+Enter is the window's full screen and Ctrl+F5 its screenshot: the game
+// sees neither the press nor the release, while the modifier itself arrives.
+TEST_F(WebKeys, TheWindowsCommandsReachTheGameAsNothing) {
+    Down("AltLeft", WebAlt);
+    EXPECT_EQ(ReadScanCode(), 0x38);
+    EXPECT_EQ(Down("Enter", WebAlt).command, KeyCommandFullscreen);
+    Up("Enter", WebAlt);
+    EXPECT_EQ(ReadScanCode(), 0x38);
+    Up("AltLeft");
+    Down("ControlLeft", WebCtrl);
+    EXPECT_EQ(Down("F5", WebCtrl).command, KeyCommandScreenshot);
+    Up("F5", WebCtrl);
+    EXPECT_EQ(ReadScanCode(), 0x1D);
     EXPECT_FALSE(KeyWaiting());
-    WebKeyUp(keys, "ShiftLeft", 0);
-    WebKeyUp(keys, "KeyS", 0);
-    WebKeyRepeats(keys, 9000000000);
+    // Enter alone is a key of the game again.
+    Up("ControlLeft");
+    EXPECT_EQ(Down("Enter", 0).command, KeyCommandNone);
+    EXPECT_EQ(Strokes(), std::vector<int>{13});
+}
+
+TEST_F(WebKeys, AHeldKeyRepeatsAtTheTypematicRateAndTheHostsRepeatsAreIgnored) {
+    Down("KeyS", 0, 0);
+    Down("KeyS", 0, 100000000);  // the browser's own repeat: the key is down already
+    Repeats(TypematicDelayNs - 1);
+    EXPECT_EQ(KeyboardStrokesWaiting(), 1);
+    Repeats(TypematicDelayNs);
+    EXPECT_EQ(KeyboardStrokesWaiting(), 2);
+    // 10.9 a second after the delay, looked at every 10 ms as the page does:
+    // by 1 s the repeat at 0.5 s and five more.
+    for (int64_t t = TypematicDelayNs; t <= 1000000000; t += 10000000) Repeats(t);
+    EXPECT_EQ(KeyboardStrokesWaiting(), 7);
+    // Shift pressed meanwhile: it is the newest key and it repeats, typing nothing.
+    Strokes();
+    Down("ShiftLeft", WebShift, 1000000000);
+    for (int64_t t = 1000000000; t <= 5000000000; t += 10000000) Repeats(t);
+    EXPECT_FALSE(KeyWaiting());
+    Up("ShiftLeft");
+    Up("KeyS");
+    Repeats(9000000000);
     EXPECT_EQ(ReadScanCode(), 0x1F | 0x80);
     EXPECT_FALSE(KeyWaiting());
 }
 
 TEST_F(WebKeys, PauseSendsItsWholeSequenceAtOnceAndCtrlPauseIsABreak) {
-    WebKeyDown(keys, "Pause", 0, 0);
+    Down("Pause", 0);
     EXPECT_EQ(ReadScanCode(), 0x45 | 0x80);  // Pause's sequence ends in Num Lock's break
-    WebKeyRepeats(keys, 3000000000);         // and it does not repeat
+    Repeats(3000000000);                     // and it does not repeat
     EXPECT_FALSE(KeyWaiting());
-    WebKeyUp(keys, "Pause", 0);
+    Up("Pause");
     EXPECT_EQ(ReadScanCode(), 0x45 | 0x80);
 
     // A full buffer does not swallow the break: it is the only stroke left.
     for (int i = 0; i < KeyboardBufferSize; i++) KeyboardPress(0x1E, 'a');
-    WebKeyDown(keys, "Pause", WebCtrl, 0);
+    Down("Pause", WebCtrl);
     EXPECT_EQ(ReadScanCode(), 0x46);
     EXPECT_EQ(KeyboardStrokesWaiting(), 1);
-    WebKeyUp(keys, "Pause", WebCtrl);
+    Up("Pause", WebCtrl);
     EXPECT_EQ(ReadScanCode(), 0x46 | 0x80);
 }
 
 TEST_F(WebKeys, LosingTheKeyboardReleasesEveryHeldKeyOnce) {
-    WebKeyDown(keys, "ArrowLeft", 0, 0);
-    WebKeyDown(keys, "KeyQ", 0, 0);
+    Down("ArrowLeft", 0);
+    Down("KeyQ", 0);
     Strokes();
-    WebReleaseAllKeys(keys);
+    ReleaseAll();
     const uint8_t last = ReadScanCode();
     EXPECT_TRUE(last == (0x4B | 0x80) || last == (0x10 | 0x80)) << int(last);
-    EXPECT_EQ(keys.downCount, 0);
-    // No repeats after it, and the host's late key-ups change nothing.
-    WebKeyRepeats(keys, 10000000000);
+    // No repeats after it, and the browser's late key-ups change nothing.
+    Repeats(10000000000);
     EXPECT_FALSE(KeyWaiting());
     KeyboardPress(0x39, ' ', false);
-    WebKeyUp(keys, "KeyQ", 0);
+    Up("KeyQ");
+    Up("ArrowLeft");
     EXPECT_EQ(ReadScanCode(), 0x39);
     // A key pressed again afterwards works as ever.
-    WebKeyDown(keys, "KeyQ", 0, 0);
+    Down("KeyQ", 0);
     EXPECT_EQ(Strokes(), std::vector<int>{'q'});
 }
 

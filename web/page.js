@@ -196,6 +196,12 @@
 
   function keyDown(e) {
     if (preventsDefault(e)) e.preventDefault();
+    // Alt+Enter is full screen, as in the window; the game sees nothing of it
+    // (platform/web_keys.h), and only this handler may ask for full screen.
+    if (e.altKey && !e.ctrlKey && !e.metaKey && (e.code === 'Enter' || e.code === 'NumpadEnter') && !e.repeat) {
+      e.preventDefault();
+      toggleFullscreen();
+    }
     if (!splash.running) {
       if (!e.repeat && !ModifierKeys.test(e.code) && !e.ctrlKey && !e.metaKey && !/^F(5|11|12)$/.test(e.code) &&
           splash.exitCode !== null) start();
@@ -248,11 +254,12 @@
 
   // ------------------------------------------------------------------ buttons
 
-  document.getElementById('fullscreen').addEventListener('click', () => {
+  function toggleFullscreen() {
     if (document.fullscreenElement) document.exitFullscreen();
     else if (stage.requestFullscreen) stage.requestFullscreen().catch(() => {});
     canvas.focus({ preventScroll: true });
-  });
+  }
+  document.getElementById('fullscreen').addEventListener('click', toggleFullscreen);
 
   // 1600 x 1200: 4:3 with whole factors on both axes (5 across, 6 down).
   document.getElementById('screenshot').addEventListener('click', () => {

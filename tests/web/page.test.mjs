@@ -222,6 +222,32 @@ test('Escape ends the game with exit code 0, the page says so, and a key starts 
   await context.close();
 });
 
+test('an Escape tap within one frame still ends the game, as in the window', async () => {
+  const { page, context } = await openPage();
+  // Press and release in one task: both wait in the game's queue together.
+  await page.evaluate(() => {
+    const canvas = document.getElementById('screen');
+    for (const type of ['keydown', 'keyup'])
+      canvas.dispatchEvent(new KeyboardEvent(type, { code: 'Escape', key: 'Escape', bubbles: true }));
+  });
+  await page.waitForFunction(() => window.splash.exitCode !== null, null, { timeout: 2000 });
+  assert.equal(await page.evaluate(() => window.splash.exitCode), 0);
+  await context.close();
+});
+
+test('Alt+Enter goes full screen and back, as in the window', async () => {
+  const { page, context, errors } = await openPage();
+  await page.keyboard.down('Alt');
+  await page.keyboard.press('Enter');
+  await page.waitForFunction(() => document.fullscreenElement !== null, null, { timeout: 2000 });
+  await page.keyboard.press('Enter');
+  await page.waitForFunction(() => document.fullscreenElement === null, null, { timeout: 2000 });
+  await page.keyboard.up('Alt');
+  assert.ok(await page.evaluate(() => window.splash.running));
+  assert.deepEqual(errors, []);
+  await context.close();
+});
+
 test('Ctrl-Break shows ^C and exit code 255', async () => {
   const { page, context } = await openPage();
   await page.keyboard.down('Control');
