@@ -13,24 +13,9 @@
 
 #include "tests/arith/random_extended.h"
 #include "tests/arith/trig_reference.h"
-
-static_assert(std::numeric_limits<long double>::digits == 64, "the reference needs the x87 long double");
+#include "tests/arith/x87_bits.h"
 
 namespace {
-
-long double Hard(ExtendedBits b) {
-    long double v = 0;
-    std::memcpy(&v, &b.significand, 8);
-    std::memcpy(reinterpret_cast<unsigned char*>(&v) + 8, &b.signExponent, 2);
-    return v;
-}
-
-ExtendedBits Bits(long double v) {
-    ExtendedBits b;
-    std::memcpy(&b.significand, &v, 8);
-    std::memcpy(&b.signExponent, reinterpret_cast<const unsigned char*>(&v) + 8, 2);
-    return b;
-}
 
 const char* const Ops[] = {"add", "sub", "mul", "div", "sin", "cos"};
 
