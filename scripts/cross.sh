@@ -16,31 +16,8 @@ AARCH64_PACKAGES="cmake ninja-build pkg-config g++-aarch64-linux-gnu qemu-user
   libsdl2-dev:arm64 libpng-dev:arm64 libgif-dev:arm64 libgtest-dev:arm64 libmpfr-dev:arm64"
 WINDOWS_PACKAGES="cmake ninja-build g++-mingw-w64-x86-64-posix wine64"
 
-if [ "$(id -u)" = 0 ]; then SUDO=""; elif command -v sudo >/dev/null 2>&1; then SUDO="sudo"; else SUDO="-"; fi
-
-# install_missing PACKAGE...: those that are missing, quietly; nothing when all are there.
-install_missing() {
-    missing=""
-    for p in "$@"; do
-        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
-    done
-    [ -z "$missing" ] && return 0
-    if [ "$SUDO" = "-" ]; then
-        echo "cross.sh needs these Debian packages. Please run, as root:" >&2
-        echo "  dpkg --add-architecture arm64 && apt-get update && apt-get install -y$missing" >&2
-        exit 1
-    fi
-    echo "Installing:$missing" >&2
-    case "$missing" in
-    *:arm64*)
-        dpkg --print-foreign-architectures | grep -qx arm64 || $SUDO dpkg --add-architecture arm64
-        ;;
-    esac
-    export DEBIAN_FRONTEND=noninteractive
-    $SUDO apt-get update -q >&2 || true
-    # shellcheck disable=SC2086
-    $SUDO apt-get install -y -q $missing >&2
-}
+# install_missing PACKAGE...: those that are missing; nothing when all are there.
+install_missing() { "$ROOT/scripts/setup.sh" install "$@"; }
 
 aarch64() {
     build=${1:-$ROOT/build-aarch64}

@@ -7,6 +7,9 @@
 #                             those tests skip and say why)
 #   scripts/setup.sh fuzz   - that, and clang with its libFuzzer runtime
 #   scripts/setup.sh package - what building and checking the Debian package needs
+#   scripts/setup.sh install PACKAGE... - just these (scripts/cross.sh and
+#                             scripts/web.sh name theirs); a PACKAGE:arm64 adds
+#                             that architecture first
 set -eu
 
 PLAY="cmake ninja-build g++ pkg-config libpng-dev libgif-dev libsdl2-dev"
@@ -15,12 +18,14 @@ TEST="$PLAY libgtest-dev libgmock-dev libmpfr-dev"
 PACKAGING="dpkg-dev file desktop-file-utils appstream groff-base man-db"
 TEST_OPTIONAL="libbenchmark-dev xvfb xauth xdotool imagemagick x11-apps clang-format-14 $PACKAGING"
 
-case "${1:-play}" in
+MODE=${1:-play}
+case "$MODE" in
   play) WANT="$PLAY"; OPTIONAL="" ;;
   test) WANT="$TEST"; OPTIONAL="$TEST_OPTIONAL" ;;
   fuzz) WANT="$PLAY clang"; OPTIONAL="" ;;
   package) WANT="$PLAY $PACKAGING"; OPTIONAL="" ;;
-  *) echo "usage: scripts/setup.sh play|test|fuzz|package" >&2; exit 2 ;;
+  install) shift; WANT="$*"; OPTIONAL="" ;;
+  *) echo "usage: scripts/setup.sh play|test|fuzz|package|install PACKAGE..." >&2; exit 2 ;;
 esac
 
 missing() {
@@ -31,7 +36,7 @@ missing() {
 
 MISSING=$(missing $WANT)
 MISSING_OPTIONAL=$(missing $OPTIONAL)
-if [ -z "$MISSING" ] && [ -z "$MISSING_OPTIONAL" ] && [ "${1:-play}" != fuzz ]; then exit 0; fi
+if [ -z "$MISSING" ] && [ -z "$MISSING_OPTIONAL" ] && [ "$MODE" != fuzz ]; then exit 0; fi
 
 if [ "$(id -u)" = 0 ]; then
   SUDO=""
@@ -57,6 +62,13 @@ apt_install() {
 
 if [ -n "$MISSING" ]; then
   echo "Installing:$MISSING" >&2
+  case "$MISSING" in
+  *:arm64*)
+    if [ "$SUDO" != none ] && ! dpkg --print-foreign-architectures | grep -qx arm64; then
+      $SUDO dpkg --add-architecture arm64
+    fi
+    ;;
+  esac
   if ! apt_install $MISSING; then
     if [ "$SUDO" = none ]; then
       echo "Splash needs these Debian packages. Please run, as root:" >&2
@@ -70,7 +82,7 @@ fi
 
 # The fuzzers link clang's libFuzzer runtime, packaged beside each clang
 # version (libclang-rt-N-dev from clang 15 on and in Debian 12's clang 14).
-if [ "${1:-play}" = fuzz ]; then
+if [ "$MODE" = fuzz ]; then
   VERSION=$(clang --version | sed -n 's/.*clang version \([0-9][0-9]*\).*/\1/p' | head -n 1)
   RUNTIME=libclang-rt-$VERSION-dev
   if [ -n "$VERSION" ] && [ -n "$(missing "$RUNTIME")" ] && apt-cache show "$RUNTIME" >/dev/null 2>&1; then

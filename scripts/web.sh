@@ -15,26 +15,7 @@ OUT=${SPLASH_WEB_BUILD:-$ROOT/build-web}
 COMMAND=${1:-build}
 [ $# -gt 0 ] && shift
 
-need_packages() {
-  missing=""
-  for p in "$@"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
-  done
-  [ -z "$missing" ] && return 0
-  echo "Installing:$missing" >&2
-  if [ "$(id -u)" = 0 ]; then
-    SUDO=""
-  elif command -v sudo >/dev/null 2>&1; then
-    SUDO="sudo -n"
-  else
-    echo "scripts/web.sh needs these Debian packages. Please run, as root:" >&2
-    echo "  apt-get install -y$missing" >&2
-    exit 1
-  fi
-  export DEBIAN_FRONTEND=noninteractive
-  $SUDO apt-get update -q >&2 || echo "scripts/web.sh: apt-get update failed; trying the install anyway" >&2
-  $SUDO apt-get install -y -q $missing >&2
-}
+need_packages() { "$ROOT/scripts/setup.sh" install "$@"; }
 
 need_node() {
   command -v node >/dev/null 2>&1 || need_packages nodejs
