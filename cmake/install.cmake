@@ -2,58 +2,9 @@
 # AppStream metainfo and manual pages (cmake --install), and the Debian
 # package (cpack -G DEB). Included from the top-level CMakeLists.txt once the
 # programs exist.
-include(GNUInstallDirs)
-
-# Debian's policy for games puts the game in /usr/games (on Debian's default
-# PATH); the tools are not games and go to bin.
-set(SPLASH_INSTALL_GAMESDIR "games" CACHE STRING "Folder of the game splash, relative to the prefix")
-# AppStream wants a reverse-DNS name; the desktop entry and the icon use it too.
-set(SPLASH_APP_ID "org.example.Splash" CACHE STRING "AppStream id of the game")
-set(SPLASH_DATA_DIR "${CMAKE_INSTALL_DATADIR}/splash")
-if(IS_ABSOLUTE "${SPLASH_INSTALL_GAMESDIR}")
-  set(SPLASH_FULL_GAMESDIR "${SPLASH_INSTALL_GAMESDIR}")
-else()
-  set(SPLASH_FULL_GAMESDIR "${CMAKE_INSTALL_PREFIX}/${SPLASH_INSTALL_GAMESDIR}")
-endif()
-set(SPLASH_INSTALLED_DATA "${CMAKE_INSTALL_FULL_DATADIR}/splash")
-# Seen from the programs' folders, so that a moved install finds its data.
-file(RELATIVE_PATH SPLASH_DATA_FROM_GAMES "${SPLASH_FULL_GAMESDIR}" "${SPLASH_INSTALLED_DATA}")
-file(RELATIVE_PATH SPLASH_DATA_FROM_BIN "${CMAKE_INSTALL_FULL_BINDIR}" "${SPLASH_INSTALLED_DATA}")
-
-set(SPLASH_GENERATED "${CMAKE_CURRENT_BINARY_DIR}/generated")
-configure_file(cmake/splash_build_info.h.in "${SPLASH_GENERATED}/splash_build_info.h" @ONLY)
-
-# --version of every program, and the data folder lookup of those that play.
-add_library(splash_version OBJECT platform/version.cpp)
-target_include_directories(splash_version PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} "${SPLASH_GENERATED}")
-add_library(splash_install OBJECT platform/install.cpp)
-target_include_directories(splash_install PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} "${SPLASH_GENERATED}")
-
-foreach(program splash splash-headless png2scx mkdata extcalc splash-atlas)
-  if(TARGET ${program})
-    target_link_libraries(${program} PRIVATE splash_version)
-  endif()
-endforeach()
-foreach(program splash splash-headless)
-  if(TARGET ${program})
-    target_link_libraries(${program} PRIVATE splash_install)
-  endif()
-endforeach()
-function(splash_install_for_tests)
-  if(TARGET test_install)
-    target_link_libraries(test_install PRIVATE splash_install)
-    target_compile_definitions(test_install PRIVATE SPLASH_DATA_FROM_BIN="${SPLASH_DATA_FROM_BIN}"
-      SPLASH_VERSION="${PROJECT_VERSION}")
-    add_dependencies(test_install png2scx mkdata)
-  endif()
-endfunction()
-cmake_language(DEFER CALL splash_install_for_tests)
-
 # The icon: the corner of the game's first frames, drawn by the game itself
 # (a build that writes pictures, run where it is built).
 if(SPLASH_PICTURES AND NOT CMAKE_CROSSCOMPILING)
-  add_executable(mkicon tools/mkicon.cpp)
-  target_link_libraries(mkicon PRIVATE splash_core splash_headless_backend splash_version splash_tools)
   set(SPLASH_ICON_SIZES 16 22 24 32 48 64 128 256)
   set(SPLASH_ICONS "")
   foreach(size ${SPLASH_ICON_SIZES})
