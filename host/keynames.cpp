@@ -274,7 +274,8 @@ bool KeyEventFromSignals(const KeySignals& signals, KeyEvent& e) {
 std::string FormatKeyEvent(const KeyEvent& e) {
     std::string text = std::to_string(e.frame) + (e.press ? ":+" : ":-") + KeyName(e.key);
     if (e.press && e.stroke != DefaultStroke(e.key))
-        text += e.stroke == NoStroke ? "=none" : "=" + std::to_string(e.stroke);
+        // Appended piece by piece: GCC 12 warns (-Wrestrict) of "=" + std::string.
+        text.append("=").append(e.stroke == NoStroke ? std::string("none") : std::to_string(e.stroke));
     return text;
 }
 
@@ -287,7 +288,8 @@ static bool ParseWhole(std::string_view text, uint64_t max, uint64_t& value) {
 }
 
 static bool ParseKeyItem(std::string_view item, KeyEvents& events, std::string& error) {
-    const std::string quoted = "'" + std::string(item) + "'";
+    std::string quoted = "'";
+    quoted.append(item).append("'");
     const size_t colon = item.find(':');
     uint64_t frame = 0;
     if (colon == std::string_view::npos || !ParseWhole(item.substr(0, colon), UINT32_MAX - 1, frame) || frame == 0) {
