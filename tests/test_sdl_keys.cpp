@@ -246,6 +246,24 @@ TEST(WindowKeys, CaptureKeysSendNothingOfF5) {
     }
 }
 
+// The capture messages name the keys as they were pressed: a GIF begun with
+// Ctrl+Shift+F5 is not said to stop with Ctrl+Alt+F5.
+TEST(WindowKeys, CaptureKeyNameIsThePressedOne) {
+    const struct {
+        uint16_t mod;
+        const char* name;
+    } cases[] = {
+        {KMOD_LCTRL, "Ctrl+F5"},
+        {KMOD_RCTRL | KMOD_NUM, "Ctrl+F5"},
+        {KMOD_LCTRL | KMOD_LALT, "Ctrl+Alt+F5"},
+        {KMOD_RCTRL | KMOD_RALT | KMOD_CAPS, "Ctrl+Alt+F5"},
+        {KMOD_LCTRL | KMOD_LSHIFT, "Ctrl+Shift+F5"},
+        {KMOD_RCTRL | KMOD_RSHIFT, "Ctrl+Shift+F5"},
+        {KMOD_LCTRL | KMOD_LALT | KMOD_RSHIFT, "Ctrl+Alt+Shift+F5"},
+    };
+    for (const auto& c : cases) EXPECT_STREQ(CaptureKeyName(c.mod), c.name) << c.mod;
+}
+
 // Every key the window can send, down, repeated and up, with any modifiers,
 // is an event a recording can name, and naming it gives its signals back.
 TEST(WindowKeys, EveryKeyIsAnEventOfTheKeyLanguage) {

@@ -109,7 +109,7 @@ struct HostKeyboard {
 static HostKeyboard Keys;
 
 static void ToggleFullscreen();
-static void Capture(KeyCommand command);
+static void Capture(KeyCommand command, uint16_t mod);
 
 // The last event's signals wait for the frame's delivery point. A replay
 // takes its keys from the recording and none from the window.
@@ -165,7 +165,7 @@ static void KeyDown(const SDL_KeyboardEvent& e, int64_t now) {
     const KeyOutcome o = HostKeyDown(Keys.held, e.keysym.scancode, e.keysym.mod, at, Keys.signals);
     Deliver();
     if (o.command == KeyCommandFullscreen) ToggleFullscreen();
-    if (o.command == KeyCommandScreenshot || o.command == KeyCommandGifRecording) Capture(o.command);
+    if (o.command == KeyCommandScreenshot || o.command == KeyCommandGifRecording) Capture(o.command, e.keysym.mod);
     if (o.typed && Stats.enabled) Keys.unseen.push_back(at);
 }
 
@@ -644,7 +644,7 @@ static void StopGif() {
         std::fprintf(stderr, "splash: %s\n", error.c_str());  // "cannot write PATH: REASON"
 }
 
-static void Capture(KeyCommand command) {
+static void Capture(KeyCommand command, uint16_t mod) {
     std::string error;
     if (command == KeyCommandGifRecording && GifRecording()) {
         StopGif();
@@ -656,7 +656,7 @@ static void Capture(KeyCommand command) {
     const std::string path = NewCapturePath(folder, command == KeyCommandScreenshot ? "png" : "gif");
     if (command == KeyCommandGifRecording) {
         if (GifStart(path, error))
-            std::fprintf(stderr, "splash: recording into %s (Ctrl+Alt+F5 stops)\n", path.c_str());
+            std::fprintf(stderr, "splash: recording into %s (%s stops)\n", path.c_str(), CaptureKeyName(mod));
         else
             std::fprintf(stderr, "splash: %s\n", error.c_str());
         return;

@@ -245,6 +245,14 @@ int StrokeChar(SDL_Scancode code, uint16_t mod) {
     return uint8_t(c);
 }
 
+const char* CaptureKeyName(uint16_t mod) {
+    const bool alt = mod & KMOD_ALT, shift = mod & KMOD_SHIFT;
+    if (alt && shift) return "Ctrl+Alt+Shift+F5";
+    if (alt) return "Ctrl+Alt+F5";
+    if (shift) return "Ctrl+Shift+F5";
+    return "Ctrl+F5";
+}
+
 KeyOutcome HostKeyDown(HostKeys& keys, SDL_Scancode code, uint16_t mod, int64_t atNs, KeySignals& out) {
     if (!KnownCode(code)) return {KeyCommandNone, false};
     if ((code == SDL_SCANCODE_RETURN || code == SDL_SCANCODE_KP_ENTER) && (mod & KMOD_ALT)) {

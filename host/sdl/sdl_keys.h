@@ -24,6 +24,10 @@
 // release of Enter or F5; the modifiers reach it as they always do.
 enum KeyCommand : uint8_t { KeyCommandNone, KeyCommandFullscreen, KeyCommandScreenshot, KeyCommandGifRecording };
 
+// The name of the capture key F5 pressed with these modifiers, as the user
+// pressed it ("Ctrl+Shift+F5"), for the messages that answer it.
+const char* CaptureKeyName(uint16_t mod);
+
 struct KeyOutcome {
     KeyCommand command;
     bool typed;  // a stroke joined the BIOS buffer (for the latency figures)
