@@ -4,6 +4,7 @@
 #include <gif_lib.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "files/outfile.h"
 
@@ -46,9 +47,13 @@ bool GifCreate(GifOutput& out, const std::string& path, int width, int height, s
     return true;
 }
 
-bool GifAddPicture(GifOutput& out, uint8_t* pixels, const uint8_t* rgb, int64_t untilCentiseconds, std::string& error) {
-    const int delay = int(untilCentiseconds - out.centiseconds);
-    out.centiseconds = untilCentiseconds;
+// Shorter than this, browsers stretch a picture to 10 cs.
+constexpr int64_t ShortestDelay = 2;
+
+static bool WritePending(GifOutput& out, std::string& error) {
+    const int delay = int(out.pendingUntil - out.centiseconds);
+    out.centiseconds = out.pendingUntil;
+    out.pending = false;
 
     GraphicsControlBlock gcb = {DISPOSAL_UNSPECIFIED, false, delay, NO_TRANSPARENT_COLOR};
     GifByteType ext[4];
@@ -56,6 +61,7 @@ bool GifAddPicture(GifOutput& out, uint8_t* pixels, const uint8_t* rgb, int64_t 
     if (EGifPutExtension(out.gif, GRAPHICS_EXT_FUNC_CODE, 4, ext) == GIF_ERROR) return Failed(out, error);
 
     GifColorType colours[256];
+    const uint8_t* rgb = out.pendingRgb;
     for (int i = 0; i < 256; i++) colours[i] = {rgb[i * 3], rgb[i * 3 + 1], rgb[i * 3 + 2]};
     ColorMapObject* map = GifMakeMapObject(256, colours);
     if (!map) {
@@ -64,13 +70,29 @@ bool GifAddPicture(GifOutput& out, uint8_t* pixels, const uint8_t* rgb, int64_t 
     }
     bool ok = EGifPutImageDesc(out.gif, 0, 0, out.width, out.height, false, map) != GIF_ERROR;
     GifFreeMapObject(map);
-    GifPixelType* line = pixels;
+    GifPixelType* line = out.pendingPixels.data();
     for (int y = 0; ok && y < out.height; y++, line += out.width)
         ok = EGifPutLine(out.gif, line, out.width) != GIF_ERROR;
     return ok || Failed(out, error);
 }
 
+bool GifAddPicture(GifOutput& out, const uint8_t* pixels, const uint8_t* rgb, int64_t untilCentiseconds,
+                   std::string& error) {
+    // A picture too short to show on its own replaces the waiting one.
+    const bool replaces = out.pending && untilCentiseconds - out.pendingUntil < ShortestDelay;
+    if (out.pending && !replaces && !WritePending(out, error)) return false;
+    out.pendingPixels.assign(pixels, pixels + size_t(out.width) * size_t(out.height));
+    std::memcpy(out.pendingRgb, rgb, sizeof out.pendingRgb);
+    out.pendingUntil = untilCentiseconds;
+    out.pending = true;
+    return true;
+}
+
 bool GifFinish(GifOutput& out, std::string& error) {
+    if (out.pending && !WritePending(out, error)) {
+        GifAbandon(out);
+        return false;
+    }
     int code = 0;
     const bool closed = EGifCloseFile(out.gif, &code) != GIF_ERROR;
     out.gif = nullptr;
