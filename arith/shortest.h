@@ -22,7 +22,7 @@ inline std::string NeighbourDecimal(const std::string& text, bool up) {
     if (up) {
         for (; i >= 0 && digits[size_t(i)] == '9'; i--) digits[size_t(i)] = '0';
         if (i < 0) {
-            digits = "1" + digits.substr(0, digits.size() - 1);
+            digits = std::string("1").append(digits, 0, digits.size() - 1);
             exponent++;
         } else {
             digits[size_t(i)]++;
@@ -38,7 +38,7 @@ inline std::string NeighbourDecimal(const std::string& text, bool up) {
         }
     }
     std::string out = digits.substr(0, 1);
-    if (digits.size() > 1) out += "." + digits.substr(1);
+    if (digits.size() > 1) out.append(".").append(digits, 1);
     return out + "e" + std::to_string(exponent);
 }
 
@@ -68,7 +68,7 @@ inline size_t ShortestDouble(char* out, double value) {
     const int exponent = std::atoi(p + 1);
     while (mantissa.size() > 1 && mantissa.back() == '0') mantissa.pop_back();
     std::string scientific = std::string(negative ? "-" : "") + mantissa[0];
-    if (mantissa.size() > 1) scientific += "." + mantissa.substr(1);
+    if (mantissa.size() > 1) scientific.append(".").append(mantissa, 1);
     char tail[16];
     std::snprintf(tail, sizeof tail, "e%c%02d", exponent < 0 ? '-' : '+', exponent < 0 ? -exponent : exponent);
     scientific += tail;
