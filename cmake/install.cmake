@@ -19,12 +19,42 @@ if(SPLASH_PICTURES AND NOT CMAKE_CROSSCOMPILING)
 endif()
 
 set(SPLASH_RELEASE_DATE "2026-12-22")
+# The same day as Debian's changelog writes it.
+set(SPLASH_RELEASE_DATE_DEBIAN "Tue, 22 Dec 2026 00:00:00 +0000")
+# Debian's own "splash" is another program; this one is the toy.
+set(SPLASH_PACKAGE_NAME "splash-toy")
+set(SPLASH_CONTACT "The Splash developers <splash@example.org>")
 configure_file(dist/splash.desktop.in "${SPLASH_GENERATED}/${SPLASH_APP_ID}.desktop" @ONLY)
 configure_file(dist/splash.metainfo.xml.in "${SPLASH_GENERATED}/${SPLASH_APP_ID}.metainfo.xml" @ONLY)
 
+# Files installed compressed, as Debian's policy asks (gzip -9n: no name or
+# time in the file, so the same bytes every build).
+set(SPLASH_GZIPPED "")
+function(splash_gzip source gzipped)
+  add_custom_command(OUTPUT "${gzipped}" COMMAND gzip -9n -c "${source}" > "${gzipped}" DEPENDS "${source}"
+    COMMENT "Compressing ${gzipped}" VERBATIM)
+  set(SPLASH_GZIPPED ${SPLASH_GZIPPED} "${gzipped}" PARENT_SCOPE)
+endfunction()
+
+# The manual pages, with this build's version and data folder: one source,
+# dist/man/PAGE.in, for every prefix.
+set(SPLASH_MAN_PAGES splash.6 splash-headless.1 png2scx.1)
+foreach(page ${SPLASH_MAN_PAGES})
+  configure_file("dist/man/${page}.in" "${SPLASH_GENERATED}/man/${page}" @ONLY)
+  splash_gzip("${SPLASH_GENERATED}/man/${page}" "${SPLASH_GENERATED}/man/${page}.gz")
+endforeach()
+# The package's changelog and copyright; lintian reads its overrides from there too.
+configure_file(dist/debian/changelog.in "${SPLASH_GENERATED}/debian/changelog" @ONLY)
+splash_gzip("${SPLASH_GENERATED}/debian/changelog" "${SPLASH_GENERATED}/debian/changelog.gz")
+configure_file(dist/debian/lintian-overrides "${SPLASH_GENERATED}/debian/${SPLASH_PACKAGE_NAME}" @ONLY)
+add_custom_target(compressed ALL DEPENDS ${SPLASH_GZIPPED})
+set(SPLASH_DOC_DIR "${CMAKE_INSTALL_DATADIR}/doc/${SPLASH_PACKAGE_NAME}")
+install(FILES dist/debian/copyright "${SPLASH_GENERATED}/debian/changelog.gz" DESTINATION "${SPLASH_DOC_DIR}")
+install(FILES "${SPLASH_GENERATED}/debian/${SPLASH_PACKAGE_NAME}" DESTINATION "${CMAKE_INSTALL_DATADIR}/lintian/overrides")
+
 if(TARGET splash)
   install(TARGETS splash RUNTIME DESTINATION "${SPLASH_INSTALL_GAMESDIR}")
-  install(FILES dist/man/splash.6 DESTINATION "${CMAKE_INSTALL_MANDIR}/man6")
+  install(FILES "${SPLASH_GENERATED}/man/splash.6.gz" DESTINATION "${CMAKE_INSTALL_MANDIR}/man6")
   install(FILES "${SPLASH_GENERATED}/${SPLASH_APP_ID}.desktop" DESTINATION "${CMAKE_INSTALL_DATADIR}/applications")
   install(FILES "${SPLASH_GENERATED}/${SPLASH_APP_ID}.metainfo.xml" DESTINATION "${CMAKE_INSTALL_DATADIR}/metainfo")
   if(TARGET icons)
@@ -32,25 +62,25 @@ if(TARGET splash)
   endif()
 endif()
 install(TARGETS splash-headless RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
-install(FILES dist/man/splash-headless.1 DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
+install(FILES "${SPLASH_GENERATED}/man/splash-headless.1.gz" DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
 if(TARGET png2scx)
   install(TARGETS png2scx RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
-  install(FILES dist/man/png2scx.1 DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
+  install(FILES "${SPLASH_GENERATED}/man/png2scx.1.gz" DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
 endif()
 install(FILES data/zeiger.scx data/kanal.scx data/gfx2.pal DESTINATION "${SPLASH_DATA_DIR}")
 
 # The Debian package. Its prefix is the configured one, so that the folders
 # compiled into the programs are where the package puts them: configure with
 # -DCMAKE_INSTALL_PREFIX=/usr for it (scripts/package.sh does).
-# Debian's own "splash" is another program; this one is the toy.
-set(CPACK_PACKAGE_NAME "splash-toy")
+set(CPACK_PACKAGE_NAME "${SPLASH_PACKAGE_NAME}")
 set(CPACK_PACKAGE_VENDOR "Splash")
-set(CPACK_PACKAGE_CONTACT "Splash developers <splash@localhost>")
+set(CPACK_PACKAGE_CONTACT "${SPLASH_CONTACT}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "physics toy: fire a ball into the water and watch it splash")
-set(CPACK_PACKAGE_DESCRIPTION "A needle at the lower left swings up and down; one key fixes its angle, a second\n\
-fixes the power and fires a ball. The ball flies under gravity and, where it\n\
-lands in the water, throws up twenty droplets that bounce lower and lower.\n\
-A 320x200 picture in 256 colours, at the VGA's own 70 frames a second.")
+set(CPACK_PACKAGE_DESCRIPTION "A needle at the lower left swings up and down; one key fixes its angle,\n\
+a second fixes the power and fires a ball. The ball flies under gravity\n\
+and, where it lands in the water, throws up twenty droplets that bounce\n\
+lower and lower. A 320x200 picture in 256 colours, at the VGA's own 70\n\
+frames a second.")
 set(CPACK_PACKAGING_INSTALL_PREFIX "${CMAKE_INSTALL_PREFIX}")
 set(CPACK_GENERATOR "DEB")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
