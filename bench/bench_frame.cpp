@@ -71,10 +71,10 @@ static void PlayToTheStates() {
     if (chdir(data ? data : SPLASH_DATA_DIR) != 0) SetUpFailed("cannot enter the data folder");
     RandomSeedFixed = true;
     RandomSeedValue = 1;
-    Headless.keys = {{AngleKeyFrame, ScanSpace, ' ', KeyPress},
-                     {AngleKeyFrame + 1, ScanSpace, 0, KeyRelease},
-                     {PowerKeyFrame, ScanSpace, ' ', KeyPress},
-                     {PowerKeyFrame + 1, ScanSpace, 0, KeyRelease}};
+    Headless.keys = {{AngleKeyFrame, ScanSpace, ' ', HeadlessKeyAction::Press},
+                     {AngleKeyFrame + 1, ScanSpace, 0, HeadlessKeyAction::Release},
+                     {PowerKeyFrame, ScanSpace, ' ', HeadlessKeyAction::Press},
+                     {PowerKeyFrame + 1, ScanSpace, 0, HeadlessKeyAction::Release}};
     Played = new GameState[LastPlayedFrame + 1];
     StartGame();
     for (uint32_t frame = 1; frame <= LastPlayedFrame; frame++) {
