@@ -45,12 +45,13 @@ static std::string Synopsis(const CLI::App& app) {
             positionals += " " + option->get_name(true);
             continue;
         }
-        std::string name = option->get_name();
-        if (name.rfind("-h,", 0) == 0) name.erase(0, 3);
+        const std::string name = option->get_name();
+        if (name == "--help" || name == "--version") continue;  // said last
         const std::string type = option->get_type_name();
-        options += " [" + name + (option->get_expected_min() > 0 && !type.empty() ? " " + type : "") + "]";
+        const std::string words = name + (option->get_expected_min() > 0 && !type.empty() ? " " + type : "");
+        options += option->get_required() ? " " + words : " [" + words + "]";
     }
-    return std::string(Command.program) + options + positionals;
+    return std::string(Command.program) + options + positionals + " | --help | --version";
 }
 
 [[noreturn]] void UsageError(const std::string& message) {
