@@ -93,6 +93,7 @@ count_droplet() {
 }
 
 CAPS=$WORK/captures
+mkdir "$CAPS"
 start_game --record "$WORK/game.rec" --trace "$WORK/window.trace" --captures "$CAPS"
 sleep 0.5
 before=$(count_droplet)
