@@ -65,9 +65,10 @@ int main(int argc, char** argv) {
     CLI::App app;
     CommandLineStart(app, "mkicon", "The program's icon, made from the game's own first frames.");
     AddPath(app, "--data", data, "DIR", "the folder of the data files (default: the current folder)");
-    AddPath(app, "--out", out, "DIR", "where the icons go, as DIR/NxN/apps/NAME.png")->required();
+    AddPath(app, "--out", out, "DIR", "where the icons go, as DIR/NxN/apps/NAME.png (needed)");
     AddPath(app, "--name", name, "NAME", "the icons' name (default splash)");
     CommandLineParse(app, argc, argv);
+    if (out.empty()) UsageError("--out DIR is needed");
     out = AbsolutePath(out, CurrentFolder());
     CheckOutputFolder(out);
     if (!data.empty() && chdir(data.c_str()) != 0) Refuse("cannot use data folder '" + data + "': " + ErrnoText(errno));
