@@ -149,7 +149,8 @@ TEST_F(HeadlessRun, APngThatCannotBeMadeIsRefusedBeforeTheFirstFrame) {
     RunResult r = Run({"--frames", "10", "--trace", "-", "--png", dir / "no/such/x.png"});
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_EQ(r.out, "");  // not one frame ran
-    EXPECT_EQ(r.err, "splash-headless: cannot write " + dir / "no/such/x.png" + ": no such folder " + dir / "no/such\n");
+    EXPECT_EQ(r.err,
+              "splash-headless: cannot write " + dir / "no/such/x.png" + ": no such folder " + dir / "no/such\n");
 }
 
 TEST_F(HeadlessRun, AFrameThatCannotBeWrittenEndsTheRunThere) {

@@ -306,7 +306,8 @@ void RunStops(const std::vector<Stop>& stops) {
 
 // The game's line, then the program's on the file and its folder.
 const std::string NotAPicture =
-    "ERROR: kanal.scx is not a .bmp or .scx File\nsplash-headless: kanal.scx in DIR: neither a BMP nor an SCX picture\n";
+    "ERROR: kanal.scx is not a .bmp or .scx File\nsplash-headless: kanal.scx in DIR: neither a BMP nor an SCX "
+    "picture\n";
 const std::string Not8Bit = "kanal.scx ist kein 8 Bit BMP\nsplash-headless: kanal.scx in DIR: not an 8-bit BMP\n";
 const std::string TooLarge =
     "kanal.scx hat zu gro\u00DFe Ausma\u00DFe\nsplash-headless: kanal.scx in DIR: a BMP larger than 320 x 200\n";
