@@ -20,25 +20,19 @@
 #include <string>
 #include <vector>
 
+#include "files/cmdline.h"
+#include "files/hostfile.h"
 #include "files/pngfile.h"
-#include "files/version.h"
 #include "game/game.h"
 #include "host/convert.h"
 #include "host/headless.h"
 #include "platform/platform.h"
 #include "screen/display.h"
 
-static const char Usage[] = "usage: mkicon [--data DIR] --out DIR [--name NAME]";
-
 // The frame shown: the needle has swung up far enough to be seen.
 constexpr int IconFrame = 16;
 constexpr int CropX = 0, CropY = 140, CropWidth = 72, CropHeight = 60;
 constexpr int IconSizes[] = {16, 22, 24, 32, 48, 64, 128, 256};
-
-[[noreturn]] static void Fail(const std::string& message) {
-    std::fprintf(stderr, "mkicon: %s\n", message.c_str());
-    std::exit(1);
-}
 
 // How much of source cell s (width size in units of 1/size) lies in icon cell i
 // (width span): the overlap of [i * span, (i + 1) * span) and [s * size, (s + 1) * size).
@@ -69,28 +63,17 @@ static std::vector<uint8_t> Shrink(const std::vector<uint8_t>& rgb, int size) {
 
 int main(int argc, char** argv) {
     std::string data, out, name = "splash";
-    for (int i = 1; i < argc; i++) {
-        std::string opt = argv[i];
-        if (opt == "--version") {
-            PrintVersion("mkicon");
-            return 0;
-        }
-        if (i + 1 >= argc) Fail(std::string(Usage));
-        std::string value = argv[++i];
-        if (opt == "--data") {
-            data = value;
-        } else if (opt == "--out") {
-            out = value;
-        } else if (opt == "--name") {
-            name = value;
-        } else {
-            Fail(std::string(Usage));
-        }
-    }
-    if (out.empty()) Fail(std::string(Usage));
-    out = std::filesystem::absolute(out).string();
-    if (!data.empty() && chdir(data.c_str()) != 0)
-        Fail("cannot use data folder '" + data + "': " + std::strerror(errno));
+    CLI::App app;
+    CommandLineStart(app, "mkicon", "The program's icon, made from the game's own first frames.");
+    AddPath(app, "--data", data, "DIR", "the folder of the data files (default: the current folder)");
+    AddPath(app, "--out", out, "DIR", "where the icons go, as DIR/NxN/apps/NAME.png (needed)");
+    AddPath(app, "--name", name, "NAME", "the icons' name (default splash)");
+    CommandLineParse(app, argc, argv);
+    if (out.empty()) UsageError("--out DIR is needed");
+    out = AbsolutePath(out, CurrentFolder());
+    CheckOutputFolder(out);
+    if (!data.empty() && chdir(data.c_str()) != 0) Refuse("cannot use data folder '" + data + "': " + ErrnoText(errno));
+    ProgramName = "mkicon";
 
     // The seed decides only the droplets, which these frames do not show.
     RandomSeedFixed = true;
@@ -105,13 +88,13 @@ int main(int argc, char** argv) {
     DoneScreen();
     for (int size : IconSizes) {
         std::string dir = out + "/" + std::to_string(size) + "x" + std::to_string(size) + "/apps";
+        // The folders of the icon theme's layout are part of the output, inside the one named.
         std::error_code ec;
         std::filesystem::create_directories(dir, ec);
-        if (ec) Fail("cannot make folder '" + dir + "': " + ec.message());
+        if (ec) OutputFailed("cannot make folder " + dir + ": " + ErrnoText(ec.value()));
         std::string error;
         std::string path = dir + "/" + name + ".png";
-        if (!WriteRgbPng(path, size, size, Shrink(rgb, size).data(), error))
-            Fail("cannot write " + path + ": " + error);
+        if (!WriteRgbPng(path, size, size, Shrink(rgb, size).data(), error)) OutputFailed(error);
     }
     return 0;
 }
