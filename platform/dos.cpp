@@ -192,7 +192,7 @@ static uint16_t FindIgnoringCase(const std::string& folder, const std::string& p
 static uint16_t ResolveName(const char* name, std::string& path) {
     path.clear();
     size_t length = std::strlen(name);
-    if (length > 0 && IsSeparator(name[0])) path = "/";
+    if (length > 0 && IsSeparator(name[0])) path.push_back('/');
     bool lost = false;
     size_t i = 0;
     while (i < length) {
