@@ -151,7 +151,7 @@ int main(int argc, char** argv) {
     if (Program.tracePath == "-") {
         Program.trace = stdout;
     } else if (!Program.tracePath.empty()) {
-        Program.trace = std::fopen(Program.tracePath.c_str(), "w");
+        Program.trace = std::fopen(Program.tracePath.c_str(), "wb");
         if (!Program.trace) UsageError("cannot write " + Program.tracePath + ": " + std::strerror(errno));
     }
     if (Program.trace) std::setvbuf(Program.trace, nullptr, _IOFBF, 1 << 16);
@@ -171,7 +171,7 @@ int main(int argc, char** argv) {
     if (std::string error; !replayPath.empty() && !force && !SameDataFiles(replay.data, hashes, error))
         UsageError(error + "; --force plays it anyway");
     if (!Program.recordPath.empty()) {
-        Program.record = std::fopen(Program.recordPath.c_str(), "w");
+        Program.record = std::fopen(Program.recordPath.c_str(), "wb");
         if (!Program.record) UsageError("cannot write " + Program.recordPath + ": " + std::strerror(errno));
         Program.recording.seed = seed;
         Program.recording.data = hashes;

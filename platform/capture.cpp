@@ -15,6 +15,9 @@
 #include "platform/giffile.h"
 #include "platform/platform.h"
 #include "platform/pngfile.h"
+#ifdef _WIN32
+#include "platform/windows.h"
+#endif
 
 void ScaleFrame(const uint8_t* frame, int width, int height, std::vector<uint8_t>& out) {
     ScaleAxis across, down;
@@ -93,7 +96,7 @@ bool GifStop(std::string& error) {
 
 // ---------------------------------------------------------------- where
 
-static bool IsFolder(const std::string& path) {
+[[maybe_unused]] static bool IsFolder(const std::string& path) {
     struct stat s;
     return !path.empty() && stat(path.c_str(), &s) == 0 && S_ISDIR(s.st_mode);
 }
@@ -116,6 +119,12 @@ std::string PicturesFromUserDirs(const std::string& text, const std::string& hom
     return found;
 }
 
+#ifdef _WIN32
+std::string CapturesFolder() {
+    const std::string pictures = PicturesFolder();
+    return pictures.empty() ? "." : pictures;
+}
+#else
 std::string CapturesFolder() {
     const char* homeVar = std::getenv("HOME");
     const std::string home = homeVar ? homeVar : "";
@@ -132,11 +141,16 @@ std::string CapturesFolder() {
     if (IsFolder(home)) return home;
     return ".";
 }
+#endif
 
 std::string NewCapturePath(const std::string& folder, const char* extension) {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
+#ifdef _WIN32
+    localtime_s(&local, &now);
+#else
     localtime_r(&now, &local);
+#endif
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "splash-%Y%m%d-%H%M%S", &local);
     const std::string base = (folder.empty() ? std::string(".") : folder) + "/" + stamp;

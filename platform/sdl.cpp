@@ -23,8 +23,12 @@
 // point (platform/window.h); Ctrl+F5 and Ctrl+Alt+F5 save what the screen
 // shows (platform/capture.h).
 #include <SDL.h>
-#include <SDL_syswm.h>
+#if defined(SDL_VIDEO_DRIVER_X11)
+#include <SDL_syswm.h>  // on Windows it would bring windows.h, whose names clash with the PC's
+#endif
+#ifndef _WIN32
 #include <poll.h>
+#endif
 #include <unistd.h>
 
 #include <algorithm>

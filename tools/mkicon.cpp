@@ -1,13 +1,14 @@
 // mkicon - the program's icon, made from the game's own first frames.
 //
-//   mkicon --data data --out build/icons/hicolor --name splash
+//   mkicon --data data --out build/icons/hicolor --name splash [--ico splash.ico]
 //
 // Plays the opening frames of a game with no key pressed, with the game's own
 // loaders and drawing, and writes the lower-left corner of the screen (the
 // wall, the needle and the water) as OUT/NxN/apps/NAME.png for the usual
 // icon sizes. The corner is 72 x 60 pixels, square as the VGA shows it (its
 // pixels are 1.2 times as tall as wide); each icon pixel is the exact area
-// average of the screen pixels it covers.
+// average of the screen pixels it covers. --ico also writes those pictures
+// as one Windows icon file.
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,6 +18,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -26,9 +29,10 @@
 #include "platform/platform.h"
 #include "platform/version.h"
 #include "screen/display.h"
+#include "tools/icofile.h"
 #include "tools/toolkit.h"
 
-static const char Usage[] = "usage: mkicon [--data DIR] --out DIR [--name NAME]";
+static const char Usage[] = "usage: mkicon [--data DIR] --out DIR [--name NAME] [--ico FILE]";
 
 // The frame shown: the needle has swung up far enough to be seen.
 constexpr int IconFrame = 16;
@@ -72,7 +76,7 @@ static std::vector<uint8_t> Shrink(const std::vector<uint8_t>& rgb, int size) {
 }
 
 int main(int argc, char** argv) {
-    std::string data, out, name = "splash";
+    std::string data, out, name = "splash", ico;
     for (int i = 1; i < argc; i++) {
         std::string opt = argv[i];
         if (opt == "--version") {
@@ -87,6 +91,8 @@ int main(int argc, char** argv) {
             out = value;
         } else if (opt == "--name") {
             name = value;
+        } else if (opt == "--ico") {
+            ico = std::filesystem::absolute(value).string();
         } else {
             Fail(std::string(Usage));
         }
@@ -110,6 +116,7 @@ int main(int argc, char** argv) {
                 rgb[(size_t(y) * CropWidth + size_t(x)) * 3 + size_t(k)] = DacTo8Bit(Vga.colourTable[c * 3 + k]);
         }
     DoneScreen();
+    std::vector<IcoPicture> pictures;
     for (int size : IconSizes) {
         std::string dir = out + "/" + std::to_string(size) + "x" + std::to_string(size) + "/apps";
         std::error_code ec;
@@ -119,6 +126,14 @@ int main(int argc, char** argv) {
         std::string path = dir + "/" + name + ".png";
         if (!WriteRgbPng(path, size, size, Shrink(rgb, size).data(), error))
             Fail("cannot write " + path + ": " + error);
+        if (!ico.empty()) {
+            std::ifstream in(path, std::ios::binary);
+            std::vector<uint8_t> png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            if (!in.good() && !in.eof()) Fail("cannot read " + path);
+            pictures.push_back({size, png});
+        }
     }
+    std::string error;
+    if (!ico.empty() && !WriteBytes(ico, IcoFile(pictures), error)) Fail(error);
     return 0;
 }
