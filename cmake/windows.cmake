@@ -54,3 +54,6 @@ function(splash_windows_programs)
     target_sources(splash PRIVATE ${PROJECT_SOURCE_DIR}/platform/windows_gui.cpp)
   endif()
 endfunction()
+
+# For the tests under wine: a program started as Explorer starts it.
+add_executable(explorer_launch WIN32 tests/support/explorer_launch.cpp)

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -25,7 +26,18 @@ std::string CurrentFolder() {
 
 std::string AbsolutePath(const std::string& path, const std::string& cwd) {
     if (path.empty() || path == "-" || path[0] == '/') return path;
+#ifdef _WIN32
+    // C:\..., C:/... and \\server\... name their place already; so, on the
+    // current drive, does \....
+    if (path[0] == '\\' || (path.size() >= 3 && path[1] == ':' && (path[2] == '\\' || path[2] == '/'))) return path;
+    return cwd + "\\" + path;
+#else
     return cwd + "/" + path;
+#endif
+}
+
+void MakeFolders(const std::string& path, std::error_code& error) {
+    std::filesystem::create_directories(std::filesystem::path(std::u8string(path.begin(), path.end())), error);
 }
 
 bool ReadTextFile(const std::string& path, std::string& text) {

@@ -42,12 +42,16 @@
 
 #include "platform/backend.h"
 #include "platform/capture.h"
+#include "platform/cmdline.h"
 #include "platform/convert.h"
 #include "platform/pacing.h"
 #include "platform/platform.h"
 #include "platform/scancodes.h"
 #include "platform/sdl_keys.h"
 #include "platform/window.h"
+#ifdef _WIN32
+#include "platform/windows.h"
+#endif
 
 WindowConfig WindowSetup;
 
@@ -578,6 +582,11 @@ static PresentPath ChoosePath() {
     // No graphics device: any OpenGL is a rasteriser, and not worth starting to find out.
     if (access("/dev/dri", F_OK) != 0 && access("/dev/nvidiactl", F_OK) != 0) return PathSurface;
 #endif
+#if defined(_WIN32)
+    // Wine's Direct3D runs on the host's OpenGL, a rasteriser as often as not,
+    // and says it is hardware either way.
+    if (RunningUnderWine()) return PathSurface;
+#endif
     SDL_Window* probe = SDL_CreateWindow("Splash", 0, 0, 16, 16, SDL_WINDOW_HIDDEN);
     SDL_Renderer* renderer = probe ? SDL_CreateRenderer(probe, -1, SDL_RENDERER_ACCELERATED) : nullptr;
     const bool hardware = renderer && RendererOnHardware(renderer);
@@ -656,7 +665,7 @@ static void Capture(KeyCommand command) {
     }
     const std::string folder = WindowSetup.capturesFolder.empty() ? "." : WindowSetup.capturesFolder;
     std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
+    MakeFolders(folder, ec);
     const std::string path = NewCapturePath(folder, command == KeyCommandScreenshot ? "png" : "gif");
     if (command == KeyCommandGifRecording) {
         if (GifStart(path, error))

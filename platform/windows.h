@@ -16,6 +16,8 @@ std::string PicturesFolder();
 // Sleeps for ns nanoseconds on a high-resolution waitable timer where Windows
 // has one (Windows 10 1803 and later), else on the 1 ms system timer.
 void SleepNs(int64_t ns);
+// Whether this is wine rather than Windows itself.
+bool RunningUnderWine();
 // The UTF-16 form of UTF-8 text, and back.
 std::wstring WideText(const std::string& text);
 std::string Utf8Text(const wchar_t* text);

@@ -5,79 +5,83 @@
 // it writes to them. Started from a console, it writes to that console, so
 // that --help, --version and errors print there. Started from Explorer, what
 // it writes is kept, and shown in a message box as it ends.
-#include <fcntl.h>
-#include <io.h>
+//
+// The C library's streams are set up before any of this code runs, and
+// streams that began without a handle cannot be reopened. So in the last two
+// cases the program runs itself again, with handles to the console or to a
+// temporary file, and ends with that run's exit code.
 #include <windows.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "platform/windows.h"
-
-struct GuiOutput {
-    HANDLE kept;  // the file that keeps what is written; null when there is somewhere to write
-};
-static GuiOutput Gui;
 
 static bool UsableHandle(DWORD which) {
     const HANDLE h = GetStdHandle(which);
     return h != nullptr && h != INVALID_HANDLE_VALUE && GetFileType(h) != FILE_TYPE_UNKNOWN;
 }
 
-// Standard output and error (descriptors 1 and 2 and their streams) to handle.
-static void WriteTo(HANDLE handle) {
-    const int fd = _open_osfhandle(intptr_t(handle), _O_WRONLY | _O_BINARY);
-    if (fd < 0) return;
-    _dup2(fd, 1);
-    _dup2(fd, 2);
-    if (fd > 2) _close(fd);
-    SetStdHandle(STD_OUTPUT_HANDLE, HANDLE(_get_osfhandle(1)));
-    SetStdHandle(STD_ERROR_HANDLE, HANDLE(_get_osfhandle(2)));
-    std::setvbuf(stdout, nullptr, _IOLBF, 4096);
-    std::setvbuf(stderr, nullptr, _IONBF, 0);
+static HANDLE ConsoleOutput(SECURITY_ATTRIBUTES& inherited) {
+    if (!AttachConsole(ATTACH_PARENT_PROCESS)) return INVALID_HANDLE_VALUE;
+    return CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited,
+                       OPEN_EXISTING, 0, nullptr);
 }
 
-static void ShowKept() {
-    std::fflush(stdout);
-    std::fflush(stderr);
-    LARGE_INTEGER size;
-    if (!Gui.kept || !GetFileSizeEx(Gui.kept, &size) || size.QuadPart <= 0) return;
-    std::string text(size_t(size.QuadPart > 65536 ? 65536 : size.QuadPart), '\0');
+static HANDLE KeptOutput(SECURITY_ATTRIBUTES& inherited) {
+    wchar_t folder[MAX_PATH + 1], path[MAX_PATH + 1];
+    if (!GetTempPathW(MAX_PATH + 1, folder) || !GetTempFileNameW(folder, L"spl", 0, path)) return INVALID_HANDLE_VALUE;
+    return CreateFileW(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                       &inherited, CREATE_ALWAYS, FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+}
+
+// What the run wrote, as standard error showed it: the lines, without the CR
+// of a CR LF; at most 64 KiB.
+static std::string KeptText(HANDLE kept) {
+    std::string text(65536, '\0');
     DWORD read = 0;
-    SetFilePointer(Gui.kept, 0, nullptr, FILE_BEGIN);
-    if (!ReadFile(Gui.kept, text.data(), DWORD(text.size()), &read, nullptr) || read == 0) return;
+    if (SetFilePointer(kept, 0, nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER ||
+        !ReadFile(kept, text.data(), DWORD(text.size()), &read, nullptr))
+        read = 0;
     text.resize(read);
-    // The same text as on standard error: the lines, without the CR of a CR LF.
     std::string shown;
     for (size_t i = 0; i < text.size(); i++)
         if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) shown += text[i];
     while (!shown.empty() && shown.back() == '\n') shown.pop_back();
-    const bool error = shown.find("splash: ") != std::string::npos || shown.find("Runtime error") != std::string::npos;
-    MessageBoxW(nullptr, WideText(shown).c_str(), L"Splash", MB_OK | (error ? MB_ICONERROR : MB_ICONINFORMATION));
+    return shown;
 }
 
 __attribute__((constructor)) static void FindOutput() {
     if (UsableHandle(STD_OUTPUT_HANDLE) || UsableHandle(STD_ERROR_HANDLE)) return;
-    if (AttachConsole(ATTACH_PARENT_PROCESS)) {
-        const HANDLE console = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                           nullptr, OPEN_EXISTING, 0, nullptr);
-        if (console != INVALID_HANDLE_VALUE) {
-            WriteTo(console);
-            return;
-        }
+    SECURITY_ATTRIBUTES inherited = {sizeof inherited, nullptr, TRUE};
+    HANDLE out = ConsoleOutput(inherited);
+    const bool console = out != INVALID_HANDLE_VALUE;
+    if (!console) out = KeptOutput(inherited);
+    if (out == INVALID_HANDLE_VALUE) return;  // nowhere to write: run on without
+
+    STARTUPINFOW start = {};
+    start.cb = sizeof start;
+    start.dwFlags = STARTF_USESTDHANDLES;
+    start.hStdInput = nullptr;
+    start.hStdOutput = start.hStdError = out;
+    std::wstring command = GetCommandLineW();
+    wchar_t program[32768];
+    const DWORD n = GetModuleFileNameW(nullptr, program, DWORD(std::size(program)));
+    PROCESS_INFORMATION run = {};
+    if (n == 0 || n >= std::size(program) ||
+        !CreateProcessW(program, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &start, &run)) {
+        CloseHandle(out);
+        return;  // run on here, unheard
     }
-    wchar_t folder[MAX_PATH + 1], path[MAX_PATH + 1];
-    if (!GetTempPathW(MAX_PATH + 1, folder) || !GetTempFileNameW(folder, L"spl", 0, path)) return;
-    Gui.kept = CreateFileW(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                           CREATE_ALWAYS, FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
-    if (Gui.kept == INVALID_HANDLE_VALUE) {
-        Gui.kept = nullptr;
-        return;
+    CloseHandle(run.hThread);
+    WaitForSingleObject(run.hProcess, INFINITE);
+    DWORD code = 1;
+    GetExitCodeProcess(run.hProcess, &code);
+    if (!console) {
+        const std::string text = KeptText(out);
+        if (!text.empty())
+            MessageBoxW(nullptr, WideText(text).c_str(), L"Splash",
+                        MB_OK | MB_SETFOREGROUND | (code != 0 ? MB_ICONERROR : MB_ICONINFORMATION));
     }
-    HANDLE writer;
-    if (!DuplicateHandle(GetCurrentProcess(), Gui.kept, GetCurrentProcess(), &writer, 0, FALSE, DUPLICATE_SAME_ACCESS))
-        return;
-    WriteTo(writer);
-    std::atexit(ShowKept);
+    ExitProcess(code);
 }

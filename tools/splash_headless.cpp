@@ -171,7 +171,7 @@ int main(int argc, char** argv) {
         Refuse(error + "; --force plays it anyway");
     if (!Recording.framesDir.empty()) {
         std::error_code ec;
-        std::filesystem::create_directories(Recording.framesDir, ec);
+        MakeFolders(Recording.framesDir, ec);
         if (ec) Refuse("cannot make folder '" + Recording.framesDir + "': " + ErrnoText(ec.value()));
     }
     std::string error;
