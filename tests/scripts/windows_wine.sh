@@ -22,6 +22,10 @@ for program in "$WIN/splash.exe" "$WIN/splash-headless.exe" "$WIN/png2scx.exe" "
     [ -f "$program" ] || fail "$program was not built"
 done
 make_work
+# Wine's desktop process keeps the display it started with: the X server
+# comes first, and a wine server still up from runs without it goes first.
+"${WINESERVER:-/usr/lib/wine/wineserver}" -w
+start_xvfb
 
 DATA="$WORK/Spieldaten-ä"
 mkdir -p "$DATA" "$WORK/linux" "$WORK/Ausgabe-ä"
@@ -51,9 +55,9 @@ run_both --seed 1 --frames 40 --scale 3
 
 # ------------------------------------------------------------ png2scx: the same SCX
 
-"$LINUX/png2scx" --palette "$DATA/gfx2.pal" "$WORK/linux/last.png" "$WORK/linux/last.scx" 2>"$WORK/linux.err" ||
+"$LINUX/png2scx" --palette "$DATA/gfx2.pal" "$WORK/linux/last.png" "$WORK/linux/last.scx" >/dev/null 2>"$WORK/linux.err" ||
     fail "png2scx: $(cat "$WORK/linux.err")"
-"$WINE" "$WIN/png2scx.exe" --palette "$DATA/gfx2.pal" "$WORK/Ausgabe-ä/last.png" "$WORK/Ausgabe-ä/last.scx" 2>"$WORK/win.err" ||
+"$WINE" "$WIN/png2scx.exe" --palette "$DATA/gfx2.pal" "$WORK/Ausgabe-ä/last.png" "$WORK/Ausgabe-ä/last.scx" >/dev/null 2>"$WORK/win.err" ||
     fail "png2scx.exe: $(cat "$WORK/win.err")"
 cmp -s "$WORK/linux/last.scx" "$WORK/Ausgabe-ä/last.scx" || fail "png2scx.exe's SCX differs from Linux's"
 
@@ -68,10 +72,16 @@ grep -q "^splash: unknown option '--bogus'" "$WORK/bad.err" || fail "splash.exe 
 
 # ------------------------------------------------------------ the window
 
-start_xvfb
-# Wine's windows belong to no process that xdotool could name.
+# Wine's windows belong to no process that xdotool could name. (Its --sync
+# misses windows that wine maps before the search begins.)
 find_window() {
-    WID=$(timeout 30 xdotool search --sync --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1)
+    i=0
+    while [ $i -lt 150 ]; do
+        WID=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1)
+        [ -n "$WID" ] && return
+        i=$((i + 1))
+        sleep 0.2
+    done
 }
 tap() { xdotool key --window "$WID" "$@" 2>/dev/null; }
 
