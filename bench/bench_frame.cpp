@@ -21,21 +21,21 @@
 #include <string>
 #include <vector>
 
+#include "arith/real48.h"
 #include "bench/frame_pixels.h"
 #include "game/aim.h"
 #include "game/droplets.h"
 #include "game/game.h"
 #include "game/particle.h"
-#include "game/real48.h"
 #include "game/state.h"
 #include "game/status.h"
 #include "game/trace.h"
-#include "platform/headless.h"
+#include "host/headless.h"
 #include "platform/platform.h"
 #include "platform/scancodes.h"
+#include "programs/record.h"
 #include "screen/display.h"
 #include "screen/image.h"
-#include "tools/record.h"
 
 // ---------------------------------------------------------------- game states
 

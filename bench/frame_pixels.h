@@ -12,7 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/convert.h"
+#include "host/convert.h"
 #include "platform/platform.h"
 
 inline void BuildDisplayTable(const uint8_t colourTable[768], uint32_t lut[256]) {

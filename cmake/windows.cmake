@@ -2,17 +2,13 @@
 # when the target is Windows: SDL2 as the static library of
 # scripts/mingw-deps.sh (SPLASH_SDL2, SDL2_FOUND); once the programs exist,
 # splash_windows_programs() gives each its version information and icon, the
-# UTF-8 code page and, to the window's program, the GUI subsystem.
+# UTF-8 code page (splash_windows, host/CMakeLists.txt) and, to the window's
+# program, the GUI subsystem.
 find_package(SDL2 CONFIG QUIET)
 if(TARGET SDL2::SDL2-static)
   set(SDL2_FOUND TRUE)
   set(SPLASH_SDL2 SDL2::SDL2-static)
 endif()
-
-# What every Windows program links: the console in UTF-8, the timer at 1 ms.
-add_library(splash_windows OBJECT platform/windows.cpp)
-target_include_directories(splash_windows PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
-target_link_libraries(splash_windows PUBLIC winmm)
 
 function(splash_windows_programs)
   set(descriptions
@@ -48,12 +44,13 @@ function(splash_windows_programs)
     target_link_libraries(${program} PRIVATE splash_windows)
   endforeach()
   if(TARGET splash)
-    # No console window when started from Explorer; platform/windows_gui.cpp
+    # No console window when started from Explorer; host/windows_gui.cpp
     # finds the caller's console or shows a message box.
     set_target_properties(splash PROPERTIES WIN32_EXECUTABLE ON)
-    target_sources(splash PRIVATE ${PROJECT_SOURCE_DIR}/platform/windows_gui.cpp)
+    target_link_libraries(splash PRIVATE splash_windows_gui)
   endif()
 endfunction()
 
-# For the tests under wine: a program started as Explorer starts it.
+# For the tests under wine (tests/scripts/windows_wine.sh), which this build
+# runs without tests/: a program started as Explorer starts it.
 add_executable(explorer_launch WIN32 tests/support/explorer_launch.cpp)

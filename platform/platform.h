@@ -12,7 +12,7 @@
 //   platform/font.cpp      the 8x8 font
 //   platform/runtime.cpp   the run-time error stops (platform/runtime.h)
 // Chosen at link time, one backend per program, of one or a few files
-// (platform/backend.h says what a backend provides): platform/headless.cpp has
+// (platform/backend.h says what a backend provides): host/headless.cpp has
 // no window and its retraces come at once (tests, tools); platform/sdl*.cpp
 // show a window at the VGA's own 70.086 Hz.
 //
@@ -50,6 +50,13 @@ struct VgaState {
 };
 extern VgaState Vga;
 extern uint8_t VideoMemory[ScreenBytes];
+
+// A 6-bit DAC component at the full 8-bit range, as the DAC's output levels
+// run: 63 becomes 255.
+inline uint8_t DacTo8Bit(uint8_t c) {
+    c &= 63;
+    return uint8_t((c << 2) | (c >> 4));
+}
 
 // int 10h, AX = 0013h. Called by InitScreen. Opens the virtual screen.
 void SetGraphicsMode();

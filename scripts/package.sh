@@ -41,7 +41,7 @@ windows_zip() {
     crlf() { sed 's/$/\r/'; }
     {
         for page in splash.6 splash-headless.1 png2scx.1; do
-            groff -man -Tutf8 -P -cbou "$ROOT/dist/man/$page"
+            groff -man -Tutf8 -P -cbou "$build/generated/man/$page"
         done
     } | crlf >"$stage/MANUAL.txt"
     crlf <"$ROOT/dist/windows/README.txt" >"$stage/README.txt"

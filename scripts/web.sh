@@ -8,7 +8,8 @@
 #   scripts/web.sh ci            - build, the traces, the golden traces and the page's checks
 #   scripts/web.sh bench         - build, then the page's CPU, start-up time and size
 # Installs what it needs with apt-get (emscripten; chromium for test and bench)
-# and npm (playwright-core, from tests/web/package-lock.json).
+# and npm (playwright-core, from tests/web/package-lock.json). JOBS sets the
+# builds' parallelism (default: the processor count).
 set -eu
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 OUT=${SPLASH_WEB_BUILD:-$ROOT/build-web}
@@ -22,7 +23,7 @@ need_node() {
   command -v npm >/dev/null 2>&1 || need_packages npm
 }
 
-JOBS=$(nproc 2>/dev/null || echo 4)
+JOBS=${JOBS:-$(nproc 2>/dev/null || echo 4)}
 
 build() {
   need_packages emscripten

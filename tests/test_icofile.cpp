@@ -1,7 +1,7 @@
 // The Windows icon file: its header and directory point at each picture.
 #include <gtest/gtest.h>
 
-#include "tools/icofile.h"
+#include "files/icofile.h"
 
 static uint32_t Le16(const std::vector<uint8_t>& b, size_t at) { return b[at] | uint32_t(b[at + 1]) << 8; }
 static uint32_t Le32(const std::vector<uint8_t>& b, size_t at) { return Le16(b, at) | Le16(b, at + 2) << 16; }

@@ -3,8 +3,8 @@
 
 #include <cstdio>
 
+#include "host/headless.h"
 #include "platform/backend.h"
-#include "platform/headless.h"
 #include "platform/platform.h"
 #include "platform/scancodes.h"
 

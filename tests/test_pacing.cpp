@@ -5,7 +5,7 @@
 #include <chrono>
 #include <regex>
 
-#include "platform/pacing.h"
+#include "host/pacing.h"
 #include "platform/platform.h"
 #include "tests/support/run.h"
 

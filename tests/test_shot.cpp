@@ -208,8 +208,9 @@ TEST(ShotValues, TheScreenshotRunIsExactToTheLastBit) {
         EXPECT_EQ(top40, std::trunc(top40)) << "more than a Real48's 40 bits: " << Hex(value);
         const std::string hex = Hex(value);
         same = same && hex == v.hex;
-        now += "{" + std::to_string(v.frame) + ", " + std::to_string(v.particle) + ", " +
-               (const char*[]){"X", "Y", "Vx", "Vy"}[v.field] + ", \"" + hex + "\"},\n";
+        const char* field = (const char*[]){"X", "Y", "Vx", "Vy"}[v.field];
+        now.append("{").append(std::to_string(v.frame)).append(", ").append(std::to_string(v.particle));
+        now.append(", ").append(field).append(", \"").append(hex).append("\"},\n");
     }
     EXPECT_TRUE(same) << "the run's values now:\n" << now;
 }

@@ -13,7 +13,7 @@
 #include <sstream>
 #include <string>
 
-#include "game/extended.h"
+#include "arith/extended.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "files/pngfile.h"
 #include "platform/platform.h"
-#include "tools/toolkit.h"
 
 struct Rgb {
     uint8_t r, g, b;

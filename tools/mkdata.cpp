@@ -25,9 +25,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/convert.h"
-#include "platform/version.h"
-#include "tools/toolkit.h"
+#include "files/cmdline.h"
+#include "files/outfile.h"
+#include "files/pngfile.h"
+#include "files/version.h"
+#include "imagefiles/palettemap.h"
+#include "platform/platform.h"
 
 struct Picture {
     int width;

@@ -23,14 +23,14 @@
 #include <string>
 #include <vector>
 
+#include "files/icofile.h"
+#include "files/outfile.h"
+#include "files/pngfile.h"
+#include "files/version.h"
 #include "game/game.h"
-#include "platform/convert.h"
-#include "platform/headless.h"
+#include "host/headless.h"
 #include "platform/platform.h"
-#include "platform/version.h"
 #include "screen/display.h"
-#include "tools/icofile.h"
-#include "tools/toolkit.h"
 
 static const char Usage[] = "usage: mkicon [--data DIR] --out DIR [--name NAME] [--ico FILE]";
 
@@ -43,10 +43,6 @@ constexpr int IconSizes[] = {16, 22, 24, 32, 48, 64, 128, 256};
     std::fprintf(stderr, "mkicon: %s\n", message.c_str());
     std::exit(1);
 }
-
-void HeadlessFrameDone(uint32_t) {}
-
-void HeadlessProgramEnd(uint8_t) {}
 
 // How much of source cell s (width size in units of 1/size) lies in icon cell i
 // (width span): the overlap of [i * span, (i + 1) * span) and [s * size, (s + 1) * size).

@@ -21,9 +21,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/convert.h"
-#include "platform/version.h"
-#include "tools/toolkit.h"
+#include "files/outfile.h"
+#include "files/version.h"
+#include "imagefiles/palettemap.h"
+#include "platform/platform.h"
 
 static const char Usage[] =
     "usage: png2scx [--palette FILE] [--bmp OUT.bmp] [--empty RRGGBB] IN.png OUT.scx; "

@@ -5,7 +5,7 @@
 
 (function () {
   const EventKeyDown = 1, EventKeyUp = 2, EventBlur = 3, EventHide = 4, EventShow = 5;
-  const Shift = 1, Ctrl = 2, Alt = 4, CapsLock = 8, NumLock = 16;  // platform/web_keys.h
+  const Shift = 1, Ctrl = 2, Alt = 4, CapsLock = 8, NumLock = 16;  // host/web/web_keys.h
   const DataFiles = ['zeiger.scx', 'kanal.scx', 'gfx2.pal'];
 
   const canvas = document.getElementById('screen');
@@ -197,7 +197,7 @@
   function keyDown(e) {
     if (preventsDefault(e)) e.preventDefault();
     // Alt+Enter is full screen, as in the window; the game sees nothing of it
-    // (platform/web_keys.h), and only this handler may ask for full screen.
+    // (host/web/web_keys.h), and only this handler may ask for full screen.
     if (e.altKey && !e.ctrlKey && !e.metaKey && (e.code === 'Enter' || e.code === 'NumpadEnter') && !e.repeat) {
       e.preventDefault();
       toggleFullscreen();

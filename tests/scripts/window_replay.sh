@@ -51,7 +51,7 @@ done
 start_xvfb
 # The X server keeps Ctrl+Alt+F5 for itself (it switches consoles), so the
 # GIF is started and stopped with Ctrl+Shift+F5, which the window takes alike
-# (tests/test_window_keys.cpp: both are the same command).
+# (tests/test_sdl_keys.cpp: both are the same command).
 GIF_KEY=ctrl+shift+F5
 
 # (After a tap of Escape the window is gone before xdotool is done with it.)

@@ -9,12 +9,12 @@
 #include <cstdlib>
 #include <string>
 
+#include "files/cmdline.h"
 #include "game/game.h"
-#include "platform/capture.h"
-#include "platform/cmdline.h"
-#include "platform/headless.h"
+#include "host/headless.h"
+#include "host/sdl/capture.h"
 #include "platform/platform.h"
-#include "platform/replay.h"
+#include "programs/replay.h"
 
 static std::string OutPath;
 

@@ -1,8 +1,17 @@
 // screenshot.mjs - the README's picture of the page: a shot that has just
 // splashed, in headless Chromium.
 //   node tests/web/screenshot.mjs build-web/site docs/web.png
-import { chromium } from 'playwright-core';
 import { serve } from './serve.mjs';
+
+// playwright-core comes from tests/web/package-lock.json: without it, say how to get it.
+let chromium;
+try {
+  ({ chromium } = await import('playwright-core'));
+} catch (e) {
+  if (e.code !== 'ERR_MODULE_NOT_FOUND') throw e;
+  console.error('screenshot.mjs: playwright-core is not installed: run `npm ci --prefix tests/web` first');
+  process.exit(2);
+}
 
 const [site, out] = process.argv.slice(2);
 if (!site || !out) {
