@@ -5,17 +5,11 @@
 #include <utility>
 
 #include "arith/extended.h"
+#include "arith/uint128.h"
 
 using namespace extended;
-using uint128 = unsigned __int128;
 
 namespace {
-
-// std::countl_zero knows no 128-bit type in strict C++20.
-int LeadingZeros128(uint128 v) {
-    const uint64_t high = uint64_t(v >> 64);
-    return high ? std::countl_zero(high) : 64 + std::countl_zero(uint64_t(v));
-}
 
 // A double's bits and back. Not std::bit_cast: emscripten's C++ library
 // (3.1.6) has none.

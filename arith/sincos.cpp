@@ -27,17 +27,11 @@
 
 #include "arith/extended.h"
 #include "arith/sincos_tables.h"
+#include "arith/uint128.h"
 
 using namespace sincos;
-using uint128 = unsigned __int128;
 
 namespace {
-
-// std::countl_zero knows no 128-bit type in strict C++20.
-inline int LeadingZeros128(uint128 v) {
-    const uint64_t high = uint64_t(v >> 64);
-    return high ? std::countl_zero(high) : 64 + std::countl_zero(uint64_t(v));
-}
 
 // ---------------------------------------------------------------- 128 bits
 

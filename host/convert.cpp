@@ -143,3 +143,36 @@ void DrawPicture(WindowPicture& p, const uint8_t* frame, const ChangedRows& chan
 void ColourTableRgb(uint8_t rgb[768]) {
     for (int i = 0; i < 768; i++) rgb[i] = DacTo8Bit(Vga.colourTable[i]);
 }
+
+void ColourTablePixels(uint32_t lut[256], int redShift, int greenShift, int blueShift) {
+    uint8_t rgb[768];
+    ColourTableRgb(rgb);
+    for (int i = 0; i < 256; i++)
+        lut[i] = 0xFF000000u | uint32_t(rgb[i * 3]) << redShift | uint32_t(rgb[i * 3 + 1]) << greenShift |
+                 uint32_t(rgb[i * 3 + 2]) << blueShift;
+}
+
+void IndexedToRgb(const uint8_t* indices, size_t count, const uint8_t colourTable[768], uint8_t* rgb) {
+    for (size_t i = 0; i < count; i++)
+        for (int k = 0; k < 3; k++) rgb[i * 3 + size_t(k)] = DacTo8Bit(colourTable[indices[i] * 3 + k]);
+}
+
+void ScaleFrame(const uint8_t* frame, int width, int height, std::vector<uint8_t>& out) {
+    ScaleAxis across, down;
+    BuildScaleAxis(across, width, ScreenWidth);
+    BuildScaleAxis(down, height, ScreenHeight);
+    out.resize(size_t(width) * size_t(height));
+    for (int y = 0; y < height; y++) {
+        const uint8_t* row = frame + down.first[y] * ScreenWidth;
+        uint8_t* to = &out[size_t(y) * width];
+        for (int x = 0; x < width; x++) to[x] = row[across.first[x]];
+    }
+}
+
+std::vector<uint8_t> FrameRgb(const uint8_t* frame, int width, int height) {
+    std::vector<uint8_t> scaled;
+    ScaleFrame(frame, width, height, scaled);
+    std::vector<uint8_t> rgb(scaled.size() * 3);
+    IndexedToRgb(scaled.data(), scaled.size(), Vga.colourTable, rgb.data());
+    return rgb;
+}

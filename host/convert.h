@@ -1,7 +1,9 @@
-// convert.h - the indexed frame turned into the host's 32-bit pixels, as the
-// window shows it. Shared by the window backend and the benchmarks, so that
-// what is timed is what the window runs.
+// convert.h - the indexed frame turned into the host's pixels: 32-bit ones
+// as the window and the page show it, 8-bit red, green, blue for pictures.
+// Shared by the backends, the captures, the programs' pictures and the
+// benchmarks, so that what is timed is what the window runs.
 //
+//   ColourTablePixels(lut, 16, 8, 0);                          // 0xAARRGGBB
 //   ConvertRow(VideoMemory + y * 320, out, 320, lut);        // one to one
 //   ScaleRow(VideoMemory + y * 320, out, 0, w, first, second, weight, lut);
 //
@@ -19,6 +21,20 @@
 
 // The VGA's colour table now, as 256 entries of 8-bit red, green, blue.
 void ColourTableRgb(uint8_t rgb[768]);
+// ... as 32-bit pixels: each channel one byte at the given shift, and an
+// opaque alpha in the top byte.
+void ColourTablePixels(uint32_t lut[256], int redShift, int greenShift, int blueShift);
+
+// count palette indices through colourTable (6-bit values, as the VGA's or a
+// palette file's) into 3 x count bytes of 8-bit red, green, blue.
+void IndexedToRgb(const uint8_t* indices, size_t count, const uint8_t colourTable[768], uint8_t* rgb);
+
+// The 320x200 frame enlarged to width x height with the nearest pixel, as
+// the window's whole-factor scaling picks them (width = 320 * k gives each
+// pixel k columns exactly; likewise the rows).
+void ScaleFrame(const uint8_t* frame, int width, int height, std::vector<uint8_t>& out);
+// ... and through the VGA's colour table now: width x height x 3 bytes.
+std::vector<uint8_t> FrameRgb(const uint8_t* frame, int width, int height);
 
 // out[x] = lut[src[x]] for x in 0 .. count-1.
 void ConvertRow(const uint8_t* src, uint32_t* out, int count, const uint32_t lut[256]);

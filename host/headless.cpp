@@ -63,22 +63,22 @@ void HeadlessAddKeyEvents(const KeyEvents& events) {
         for (const KeySignal& s : KeyEventSignals(e)) {
             switch (s.kind) {
                 case SignalCode:
-                    Headless.keys.push_back({e.frame, s.code, 0, KeyCode});
+                    Headless.keys.push_back({e.frame, s.code, 0, HeadlessKeyAction::Code});
                     break;
                 case SignalStroke:
-                    Headless.keys.push_back({e.frame, s.code, s.ch, KeyPress});
+                    Headless.keys.push_back({e.frame, s.code, s.ch, HeadlessKeyAction::Press});
                     break;
                 case SignalRelease:
-                    Headless.keys.push_back({e.frame, s.code, 0, KeyRelease});
+                    Headless.keys.push_back({e.frame, s.code, 0, HeadlessKeyAction::Release});
                     break;
                 case SignalCtrlBreak: {
-                    // The break follows its scan code, which KeyCtrlBreak sets.
+                    // The break follows its scan code, which CtrlBreak sets.
                     uint8_t code = ScanScrollLock;
-                    if (!Headless.keys.empty() && Headless.keys.back().action == KeyCode) {
+                    if (!Headless.keys.empty() && Headless.keys.back().action == HeadlessKeyAction::Code) {
                         code = Headless.keys.back().make;
                         Headless.keys.pop_back();
                     }
-                    Headless.keys.push_back({e.frame, code, 0, KeyCtrlBreak});
+                    Headless.keys.push_back({e.frame, code, 0, HeadlessKeyAction::CtrlBreak});
                     break;
                 }
             }
@@ -89,17 +89,17 @@ static void DeliverDueKeys() {
     while (State.nextKey < Headless.keys.size() && Headless.keys[State.nextKey].frame <= State.keysDueFrame) {
         const HeadlessKeyEvent& e = Headless.keys[State.nextKey++];
         switch (e.action) {
-            case KeyPress:
+            case HeadlessKeyAction::Press:
                 KeyboardPress(e.make, e.ch);
                 break;
-            case KeyRelease:
+            case HeadlessKeyAction::Release:
                 KeyboardRelease(e.make);
                 break;
-            case KeyCtrlBreak:
+            case HeadlessKeyAction::CtrlBreak:
                 KeyboardPress(e.make, 0, false);
                 KeyboardCtrlBreak();
                 break;
-            case KeyCode:
+            case HeadlessKeyAction::Code:
                 KeyboardPress(e.make, 0, false);
                 break;
         }

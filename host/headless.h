@@ -6,7 +6,7 @@
 // this backend defines the two hooks below.
 //
 //   Headless.maxFrames = 100;
-//   Headless.keys.push_back({26, 0x39, ' ', KeyPress});
+//   Headless.keys.push_back({26, 0x39, ' ', HeadlessKeyAction::Press});
 //   RunGame();   // HeadlessFrameDone(1), (2), ... then HeadlessProgramEnd(0)
 #pragma once
 
@@ -15,9 +15,10 @@
 
 #include "host/keynames.h"
 
-// KeyPress types a stroke, KeyCode only sets the last scan code (prefixes,
-// shift keys), KeyCtrlBreak sets it and stores the break.
-enum HeadlessKeyAction : uint8_t { KeyPress, KeyRelease, KeyCtrlBreak, KeyCode };
+// Press types a stroke, Code only sets the last scan code (prefixes, shift
+// keys), CtrlBreak sets it and stores the break. Scoped, because X11's
+// headers (under SDL_syswm.h) define KeyPress and KeyRelease as macros.
+enum class HeadlessKeyAction : uint8_t { Press, Release, CtrlBreak, Code };
 
 struct HeadlessKeyEvent {
     uint32_t frame;  // delivered before this frame begins (frames count from 1)

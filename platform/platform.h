@@ -13,8 +13,8 @@
 //   platform/runtime.cpp   the run-time error stops (platform/runtime.h)
 // Chosen at link time, one backend per program, of one or a few files
 // (platform/backend.h says what a backend provides): host/headless.cpp has
-// no window and its retraces come at once (tests, tools); platform/sdl*.cpp
-// show a window at the VGA's own 70.086 Hz.
+// no window and its retraces come at once (tests, tools); host/sdl/sdl.cpp
+// shows a window at the VGA's own 70.086 Hz, host/web/web.cpp the page.
 //
 // Usage, as the game does it:
 //   SetGraphicsMode();                     // window / virtual screen appears

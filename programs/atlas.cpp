@@ -202,7 +202,6 @@ struct Rgb {
     uint8_t r, g, b;
 };
 
-// Bright marks that stand apart from the channel's blues.
 // Bright marks that stand apart from the channel's blues and from the red of
 // the ball and the needle.
 static const Rgb OutcomeColours[OutcomeCount] = {{255, 230, 60}, {255, 80, 210}, {80, 230, 255}, {225, 225, 225}};
@@ -260,18 +259,16 @@ constexpr int NotesTop = LegendTop + 2 * 14 + 6;
 constexpr int CanvasWidth = MapLeft + MapWidth + Margin + 8;
 constexpr int CanvasHeight = NotesTop + 4 * 12 + Margin;
 
-static Rgb PaletteColour(uint8_t index) {
-    const uint8_t* c = &Vga.colourTable[index * 3];
-    return {DacTo8Bit(c[0]), DacTo8Bit(c[1]), DacTo8Bit(c[2])};
-}
-
 // The first frame, and on it the pixel where each shot stops; the stops
 // beyond the right edge and below the bottom in the strips outside.
 static void DrawLandingPanel(const std::vector<uint8_t>& firstFrame, const std::vector<Shot>& shots) {
     FillRect(Margin, PanelTop, ScreenWidth + Outside, ScreenHeight + Outside, OutsideColour);
+    const std::vector<uint8_t> rgb = FrameRgb(firstFrame.data(), ScreenWidth, ScreenHeight);
     for (int y = 0; y < ScreenHeight; y++)
-        for (int x = 0; x < ScreenWidth; x++)
-            Plot(Margin + x, PanelTop + y, PaletteColour(firstFrame[size_t(y) * ScreenWidth + x]));
+        for (int x = 0; x < ScreenWidth; x++) {
+            const uint8_t* c = &rgb[(size_t(y) * ScreenWidth + size_t(x)) * 3];
+            Plot(Margin + x, PanelTop + y, {c[0], c[1], c[2]});
+        }
     for (const Shot& s : shots) {
         const int x = std::clamp(int(s.column), 0, ScreenWidth + Outside - 1);
         const int y = std::clamp(int(s.row), 0, ScreenHeight + Outside - 1);

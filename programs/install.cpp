@@ -9,11 +9,12 @@
 
 #include <climits>
 
+#include "game/datafiles.h"
 #include "platform/platform.h"
 #include "splash_build_info.h"
 
 bool HasDataFiles(const std::string& folder) {
-    for (const char* name : {"zeiger.scx", "kanal.scx", "gfx2.pal"}) {
+    for (const char* name : DataFileNames) {
         // The game's own open decides, so that what counts as there here is
         // what the game will find.
         std::string path = folder.empty() ? name : folder + "/" + name;

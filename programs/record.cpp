@@ -31,20 +31,12 @@ struct Recorder {
 static Recorder Rec;
 
 // The current picture through the colour table, each pixel scale x scale.
-static std::vector<uint8_t> FrameRgb(int scale) {
-    const int w = ScreenWidth * scale, h = ScreenHeight * scale;
-    std::vector<uint8_t> rgb(size_t(w) * size_t(h) * 3);
-    for (int y = 0; y < h; y++)
-        for (int x = 0; x < w; x++) {
-            const uint8_t* colour = &Vga.colourTable[VideoMemory[(y / scale) * ScreenWidth + x / scale] * 3];
-            uint8_t* out = &rgb[(size_t(y) * size_t(w) + size_t(x)) * 3];
-            for (int k = 0; k < 3; k++) out[k] = DacTo8Bit(colour[k]);
-        }
-    return rgb;
+static std::vector<uint8_t> ScaledFrameRgb(int scale) {
+    return FrameRgb(VideoMemory, ScreenWidth * scale, ScreenHeight * scale);
 }
 
 bool WriteFramePng(const std::string& path, int scale, std::string& error) {
-    return WriteRgbPng(path, ScreenWidth * scale, ScreenHeight * scale, FrameRgb(scale).data(), error);
+    return WriteRgbPng(path, ScreenWidth * scale, ScreenHeight * scale, ScaledFrameRgb(scale).data(), error);
 }
 
 // The current picture, each pixel scale x scale, as the GIF's next one: it
@@ -53,15 +45,7 @@ bool WriteFramePng(const std::string& path, int scale, std::string& error) {
 static bool AddGifFrame(uint32_t frame, std::string& error) {
     Rec.gifLastFrame = frame;
     const int scale = Rec.options.scale;
-    const int w = ScreenWidth * scale;
-    Rec.gifPicture.resize(size_t(w) * size_t(ScreenHeight * scale));
-    uint8_t* line = Rec.gifPicture.data();
-    for (int y = 0; y < ScreenHeight; y++) {
-        for (int x = 0; x < ScreenWidth; x++)
-            for (int k = 0; k < scale; k++) line[size_t(x) * scale + k] = VideoMemory[y * ScreenWidth + x];
-        for (int k = 1; k < scale; k++) std::memcpy(line + size_t(k) * w, line, size_t(w));
-        line += size_t(w) * scale;
-    }
+    ScaleFrame(VideoMemory, ScreenWidth * scale, ScreenHeight * scale, Rec.gifPicture);
     uint8_t rgb[768];
     ColourTableRgb(rgb);
     return GifAddPicture(Rec.gif, Rec.gifPicture.data(), rgb, FrameCentiseconds(frame + 1), error);
@@ -138,7 +122,7 @@ bool RecordEnd(std::string& error) {
         }
         const int scale = Rec.options.scale;
         const bool written = WriteRgbPng(png, Rec.options.pngPath, ScreenWidth * scale, ScreenHeight * scale,
-                                         FrameRgb(scale).data(), error);
+                                         ScaledFrameRgb(scale).data(), error);
         if (!written) {
             std::fclose(png);
             return false;

@@ -8,8 +8,6 @@
 #include "files/sha256.h"
 #include "platform/platform.h"
 
-const char* const DataFileNames[DataFileCount] = {"zeiger.scx", "kanal.scx", "gfx2.pal"};
-
 static const char Magic[] = "splash-recording 1";
 
 std::string FormatRecording(const GameRecord& r) {

@@ -21,11 +21,8 @@
 #include <string>
 #include <string_view>
 
+#include "game/datafiles.h"
 #include "host/keynames.h"
-
-constexpr int DataFileCount = 3;
-// The game's data files, in the order a recording names them.
-extern const char* const DataFileNames[DataFileCount];
 
 using DataHashes = std::array<std::string, DataFileCount>;
 

@@ -120,8 +120,8 @@ static std::vector<HeadlessKeyEvent> MakeKeyScript(uint32_t frames, uint32_t see
         const uint32_t held = kind >= 5 && kind < 12 ? 1 + below(200) : 1;
         for (uint32_t i = 0; i < presses; i++) {
             const SoakKey& k = PlayerKeys[below(keyCount)];
-            events.push_back({frame, k.make, k.ch, KeyPress});
-            events.push_back({frame + held, k.make, 0, KeyRelease});
+            events.push_back({frame, k.make, k.ch, HeadlessKeyAction::Press});
+            events.push_back({frame + held, k.make, 0, HeadlessKeyAction::Release});
         }
         const uint32_t gap = below(100);
         frame += gap < 15 ? 1 : gap < 75 ? 2 + below(60) : 62 + below(400);
@@ -129,7 +129,8 @@ static std::vector<HeadlessKeyEvent> MakeKeyScript(uint32_t frames, uint32_t see
     std::stable_sort(events.begin(), events.end(),
                      [](const HeadlessKeyEvent& a, const HeadlessKeyEvent& b) { return a.frame < b.frame; });
     for (const HeadlessKeyEvent& e : events)
-        if (e.make == ScanEscape || e.action == KeyCtrlBreak) UsageError("the key script must not end the game");
+        if (e.make == ScanEscape || e.action == HeadlessKeyAction::CtrlBreak)
+            UsageError("the key script must not end the game");
     return events;
 }
 

@@ -230,4 +230,72 @@ TEST(WindowPicture, PartialDrawsAddUpToAFullOne) {
     }
 }
 
+// The captures and the programs' pictures: whole factors give every pixel
+// exactly k columns and rows, the screenshot's 5 x 6 too; an unequal size
+// takes the nearest pixel, the window's unblended choice.
+TEST(FramePicture, ScaledFrameRepeatsEachPixelWhole) {
+    std::vector<uint8_t> frame(ScreenBytes);
+    for (size_t i = 0; i < frame.size(); i++) frame[i] = uint8_t(i * 7 + i / ScreenWidth);
+    struct Case {
+        int width, height;
+    };
+    const Case cases[] = {{320, 200}, {640, 400}, {960, 600}, {1600, 1200}, {640, 480}};
+    for (const Case& c : cases) {
+        ScaleAxis across, down;
+        BuildScaleAxis(across, c.width, ScreenWidth);
+        BuildScaleAxis(down, c.height, ScreenHeight);
+        std::vector<uint8_t> out;
+        ScaleFrame(frame.data(), c.width, c.height, out);
+        ASSERT_EQ(out.size(), size_t(c.width) * c.height);
+        const bool whole = c.width % ScreenWidth == 0 && c.height % ScreenHeight == 0;
+        const int kx = c.width / ScreenWidth, ky = c.height / ScreenHeight;
+        int wrong = 0;
+        for (int y = 0; y < c.height; y++)
+            for (int x = 0; x < c.width; x++) {
+                const int sx = whole ? x / kx : across.first[x], sy = whole ? y / ky : down.first[y];
+                wrong += out[size_t(y) * c.width + x] != frame[size_t(sy) * ScreenWidth + sx];
+            }
+        EXPECT_EQ(wrong, 0) << c.width << "x" << c.height;
+    }
+}
+
+// The colour table at 8 bits a channel, in each host's byte order, and a
+// frame through it as red, green, blue.
+TEST(FramePicture, ColoursGoThroughTheTableInEachHostsOrder) {
+    std::memset(Vga.colourTable, 0, sizeof Vga.colourTable);
+    const uint8_t entry5[3] = {63, 32, 1};  // 255, 130, 4 at 8 bits
+    std::memcpy(&Vga.colourTable[5 * 3], entry5, 3);
+    Vga.colourTable[255 * 3 + 2] = 0xFF;  // only the DAC's six bits count
+
+    uint32_t lut[256];
+    ColourTablePixels(lut, 16, 8, 0);  // the window's 0xAARRGGBB
+    EXPECT_EQ(lut[5], 0xFFFF8204u);
+    EXPECT_EQ(lut[0], 0xFF000000u);
+    EXPECT_EQ(lut[255], 0xFF0000FFu);
+    ColourTablePixels(lut, 0, 8, 16);  // the page's bytes red, green, blue, alpha
+    EXPECT_EQ(lut[5], 0xFF0482FFu);
+
+    std::vector<uint8_t> frame(ScreenBytes, 0);
+    frame[ScreenWidth + 2] = 5;  // row 1, column 2
+    const std::vector<uint8_t> rgb = FrameRgb(frame.data(), ScreenWidth * 2, ScreenHeight * 2);
+    ASSERT_EQ(rgb.size(), size_t(ScreenBytes) * 4 * 3);
+    for (int y = 0; y < 4; y++)
+        for (int x = 0; x < 6; x++) {
+            const uint8_t* p = &rgb[(size_t(y) * ScreenWidth * 2 + x) * 3];
+            const bool lit = y / 2 == 1 && x / 2 == 2;
+            EXPECT_EQ(p[0], lit ? 255 : 0) << x << "," << y;
+            EXPECT_EQ(p[1], lit ? 130 : 0) << x << "," << y;
+            EXPECT_EQ(p[2], lit ? 4 : 0) << x << "," << y;
+        }
+
+    // A palette of a file's own, not the VGA's.
+    uint8_t palette[768] = {};
+    palette[3 * 2 + 1] = 63;
+    const uint8_t indices[3] = {2, 0, 2};
+    uint8_t out[9];
+    IndexedToRgb(indices, 3, palette, out);
+    const uint8_t want[9] = {0, 255, 0, 0, 0, 0, 0, 255, 0};
+    EXPECT_EQ(std::memcmp(out, want, 9), 0);
+}
+
 }  // namespace

@@ -29,6 +29,7 @@
 #include "files/outfile.h"
 #include "files/pngfile.h"
 #include "files/version.h"
+#include "host/convert.h"
 #include "imagefiles/palettemap.h"
 #include "platform/platform.h"
 
@@ -185,14 +186,10 @@ static void WritePreview(const std::string& path, const Picture& channel, const 
         }
     for (int x = 5; x <= 25; x++) frame[164 * 320 + size_t(x)] = 4;
     const int w = 320 * scale, h = 200 * scale;
-    std::vector<uint8_t> rgb(size_t(w) * size_t(h) * 3);
-    for (int y = 0; y < h; y++)
-        for (int x = 0; x < w; x++) {
-            uint8_t c = frame[size_t(y / scale) * 320 + size_t(x / scale)];
-            for (int k = 0; k < 3; k++) {
-                rgb[(size_t(y) * size_t(w) + size_t(x)) * 3 + size_t(k)] = DacTo8Bit(palette[c * 3 + k]);
-            }
-        }
+    std::vector<uint8_t> scaled;
+    ScaleFrame(frame.data(), w, h, scaled);
+    std::vector<uint8_t> rgb(scaled.size() * 3);
+    IndexedToRgb(scaled.data(), scaled.size(), palette.data(), rgb.data());
     std::string error;
     if (!WriteRgbPng(path, w, h, rgb.data(), error)) Fail(error);
 }

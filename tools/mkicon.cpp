@@ -28,6 +28,7 @@
 #include "files/pngfile.h"
 #include "files/version.h"
 #include "game/game.h"
+#include "host/convert.h"
 #include "host/headless.h"
 #include "platform/platform.h"
 #include "screen/display.h"
@@ -106,11 +107,8 @@ int main(int argc, char** argv) {
 
     std::vector<uint8_t> rgb(size_t(CropWidth) * CropHeight * 3);
     for (int y = 0; y < CropHeight; y++)
-        for (int x = 0; x < CropWidth; x++) {
-            uint8_t c = VideoMemory[(CropY + y) * ScreenWidth + CropX + x];
-            for (int k = 0; k < 3; k++)
-                rgb[(size_t(y) * CropWidth + size_t(x)) * 3 + size_t(k)] = DacTo8Bit(Vga.colourTable[c * 3 + k]);
-        }
+        IndexedToRgb(VideoMemory + (CropY + y) * ScreenWidth + CropX, CropWidth, Vga.colourTable,
+                     &rgb[size_t(y) * CropWidth * 3]);
     DoneScreen();
     std::vector<IcoPicture> pictures;
     for (int size : IconSizes) {

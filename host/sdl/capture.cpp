@@ -21,27 +21,11 @@
 #include "host/windows.h"
 #endif
 
-void ScaleFrame(const uint8_t* frame, int width, int height, std::vector<uint8_t>& out) {
-    ScaleAxis across, down;
-    BuildScaleAxis(across, width, ScreenWidth);
-    BuildScaleAxis(down, height, ScreenHeight);
-    out.resize(size_t(width) * size_t(height));
-    for (int y = 0; y < height; y++) {
-        const uint8_t* row = frame + down.first[y] * ScreenWidth;
-        uint8_t* to = &out[size_t(y) * width];
-        for (int x = 0; x < width; x++) to[x] = row[across.first[x]];
-    }
-}
-
-static void Colours(uint8_t rgb[768]) {
-    for (int i = 0; i < 768; i++) rgb[i] = DacTo8Bit(Vga.colourTable[i]);
-}
-
 bool WriteScreenshot(const uint8_t* frame, const std::string& path, std::string& error) {
     std::vector<uint8_t> picture;
     ScaleFrame(frame, ScreenshotWidth, ScreenshotHeight, picture);
     uint8_t rgb[768];
-    Colours(rgb);
+    ColourTableRgb(rgb);
     if (WriteIndexedPng(path, ScreenshotWidth, ScreenshotHeight, picture.data(), rgb, error)) return true;
     std::remove(path.c_str());  // a new name of ours (NewCapturePath)
     return false;

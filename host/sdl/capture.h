@@ -18,10 +18,6 @@ constexpr int ScreenshotHeight = 1200;
 constexpr int GifWidth = 640;
 constexpr int GifHeight = 480;
 
-// The 320x200 frame enlarged to width x height with the nearest pixel, as
-// the window's whole-factor scaling picks them.
-void ScaleFrame(const uint8_t* frame, int width, int height, std::vector<uint8_t>& out);
-
 // A PNG of a frame through the colour table; false with a message.
 bool WriteScreenshot(const uint8_t* frame, const std::string& path, std::string& error);
 

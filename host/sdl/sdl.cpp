@@ -234,10 +234,9 @@ static void InvalidateLayout() {
 
 static void UpdateLut(const SDL_PixelFormat* format) {
     if (Host.lutValid && Host.lutWrites == Vga.colourWrites && Host.lutFormat == format->format) return;
-    for (int i = 0; i < 256; i++) {
-        const uint8_t* c = &Vga.colourTable[i * 3];
-        Host.lut[i] = SDL_MapRGB(format, DacTo8Bit(c[0]), DacTo8Bit(c[1]), DacTo8Bit(c[2]));
-    }
+    uint8_t rgb[768];
+    ColourTableRgb(rgb);
+    for (int i = 0; i < 256; i++) Host.lut[i] = SDL_MapRGB(format, rgb[i * 3], rgb[i * 3 + 1], rgb[i * 3 + 2]);
     Host.lutValid = true;
     Host.lutWrites = Vga.colourWrites;
     Host.lutFormat = format->format;

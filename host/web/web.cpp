@@ -154,12 +154,7 @@ static void Changed(int top, int bottom, int left, int right) {
 static void FrameBegins() {
     const bool coloursChanged = !Web.lutMade || Web.lutWrites != Vga.colourWrites;
     if (coloursChanged) {
-        for (int i = 0; i < 256; i++) {
-            const uint8_t* c = &Vga.colourTable[i * 3];
-            // ImageData's bytes: red, green, blue, alpha.
-            Web.lut[i] = uint32_t(DacTo8Bit(c[0])) | uint32_t(DacTo8Bit(c[1])) << 8 | uint32_t(DacTo8Bit(c[2])) << 16 |
-                         0xFF000000u;
-        }
+        ColourTablePixels(Web.lut, 0, 8, 16);  // ImageData's bytes: red, green, blue, alpha
         Web.lutWrites = Vga.colourWrites;
         Web.lutMade = true;
         ConvertRow(VideoMemory, Web.rgba, ScreenBytes, Web.lut);
