@@ -116,6 +116,8 @@ struct FileFault {
     std::string text;  // "kanal.scx: no such file in /home/me/pictures"
 };
 static FileFault Fault;
+// Where the last file that opened is, for ReportRefusedFile.
+static std::string LastOpened;
 
 static uint16_t Failed(uint16_t code, const std::string& text) {
     Fault = {true, code, text};
@@ -145,6 +147,13 @@ void ReportFileFault(uint16_t code) {
 }
 
 static std::string PlaceOf(int fd) { return OwnedFiles[size_t(fd)].place; }
+
+void ReportRefusedFile(const char* why) {
+    if (ProgramName == nullptr || LastOpened.empty()) return;
+    std::fflush(stdout);
+    std::fprintf(stderr, "%s: %s: %s\n", ProgramName, LastOpened.c_str(), why);
+    std::fflush(stderr);
+}
 
 static bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 
@@ -264,6 +273,7 @@ uint16_t FileOpen(const char* name, DosFile& file) {
     std::string folder, part;
     SplitPath(path, folder, part);
     SetOwned(fd, true, part + " in " + folder);
+    LastOpened = part + " in " + folder;
     file.fd = fd;
     return DosOk;
 }

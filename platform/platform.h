@@ -127,6 +127,11 @@ extern const char* ProgramName;
 // file, its folder and why, in plain words:
 //   splash-headless: kanal.scx: no such file in /home/me/pictures
 void ReportFileFault(uint16_t code);
+// Called after the game's own stop for a file it opened and refused: one line
+// on standard error naming the program, the last file opened, its folder and
+// why, while ProgramName is set:
+//   splash-headless: kanal.scx in /home/me/pictures: not an 8-bit BMP
+void ReportRefusedFile(const char* why);
 
 // ---------------------------------------------------------------- memory
 

@@ -35,8 +35,8 @@
 #include <vector>
 
 #include "files/cmdline.h"
+#include "files/outfile.h"
 #include "files/pngfile.h"
-#include "files/version.h"
 #include "game/aim.h"
 #include "game/game.h"
 #include "game/particle.h"
@@ -47,19 +47,9 @@
 #include "platform/backend.h"
 #include "platform/platform.h"
 #include "platform/scancodes.h"
-#include "programs/record.h"
 #include "screen/display.h"
 #include "screen/draw.h"
 #include "screen/image.h"
-
-static const char Usage[] =
-    "usage: splash-atlas [--data DIR] [--png FILE] [--csv FILE] [--scale K] [--jobs N] [--cycles N] [--stats] [--help] "
-    "[--version]";
-
-[[noreturn]] static void UsageError(const std::string& message) {
-    std::fprintf(stderr, "splash-atlas: %s (%s)\n", message.c_str(), Usage);
-    std::exit(2);
-}
 
 // ---------------------------------------------------------------- shots
 
@@ -187,13 +177,14 @@ static std::vector<Shot> ShotsOf(const std::vector<AimState>& states, uint32_t f
 
 // ---------------------------------------------------------------- table
 
-static bool WriteCsv(FILE* f, const std::vector<Shot>& shots) {
+// Writes and closes f; false with the message when not every byte arrived.
+static bool WriteCsv(FILE* f, const std::string& path, const std::vector<Shot>& shots, std::string& error) {
     std::fputs("swingFrame,angle,power,flightFrames,x,y,column,row,colour,outcome\n", f);
     for (const Shot& s : shots)
         std::fprintf(f, "%u,%s,%s,%u,%s,%s,%d,%d,%u,%s\n", unsigned(s.swingFrame), ShortestReal(s.angle).c_str(),
                      ShortestReal(s.powerValue).c_str(), unsigned(s.flightFrames), ShortestReal(s.end.x).c_str(),
                      ShortestReal(s.end.y).c_str(), s.column, s.row, unsigned(s.colour), OutcomeNames[s.outcome]);
-    return std::fflush(f) == 0 && !std::ferror(f);
+    return FinishOutput(f, path, error);
 }
 
 // ---------------------------------------------------------------- picture
@@ -427,48 +418,25 @@ int main(int argc, char** argv) {
     unsigned jobs = std::max(1u, std::thread::hardware_concurrency());
     uint32_t cycles = 1;
     bool stats = false;
-    for (int i = 1; i < argc; i++) {
-        const std::string opt = argv[i];
-        auto value = [&]() -> std::string {
-            if (i + 1 >= argc) UsageError("option " + opt + " needs a value");
-            return argv[++i];
-        };
-        unsigned long long n = 0;
-        if (opt == "--data") {
-            dataDir = value();
-        } else if (opt == "--png") {
-            pngPath = value();
-        } else if (opt == "--csv") {
-            csvPath = value();
-        } else if (opt == "--scale") {
-            if (!ParseNumber(value(), 16, n) || n == 0)
-                UsageError("bad --scale value '" + std::string(argv[i]) + "' (1 to 16)");
-            scale = int(n);
-        } else if (opt == "--jobs") {
-            if (!ParseNumber(value(), 1024, n) || n == 0)
-                UsageError("bad --jobs value '" + std::string(argv[i]) + "' (1 to 1024)");
-            jobs = unsigned(n);
-        } else if (opt == "--cycles") {
-            if (!ParseNumber(value(), 1000, n) || n == 0)
-                UsageError("bad --cycles value '" + std::string(argv[i]) + "' (1 to 1000)");
-            cycles = uint32_t(n);
-        } else if (opt == "--stats") {
-            stats = true;
-        } else if (opt == "--help" || opt == "-h") {
-            std::printf("%s\n", Usage);
-            return 0;
-        } else if (opt == "--version") {
-            PrintVersion("splash-atlas");
-            return 0;
-        } else {
-            UsageError("unknown option '" + opt + "'");
-        }
-    }
+    CLI::App app;
+    CommandLineStart(app, "splash-atlas", "Every shot the game allows, flown at once: a table and a picture.");
+    AddPath(app, "--data", dataDir, "DIR", "the folder of the data files (default: the current folder)");
+    AddPath(app, "--png", pngPath, "FILE", "the atlas as a picture");
+    AddPath(app, "--csv", csvPath, "FILE", "every shot, one line each");
+    AddNumber(app, "--scale", scale, 1, 16, "K", "each pixel of the picture K x K (default 2)");
+    AddNumber(app, "--jobs", jobs, 1, 1024, "N", "fly the shots in N threads (default: one per processor)");
+    AddNumber(app, "--cycles", cycles, 1, 1000, "N", "also how the angles of N - 1 later swings differ");
+    app.add_flag("--stats", stats, "the times taken, on standard error");
+    CommandLineParse(app, argc, argv);
+
     const std::string cwd = CurrentFolder();
     // "-" is a file here, not the standard output: it stays in this folder.
-    for (std::string* path : {&pngPath, &csvPath}) *path = *path == "-" ? cwd + "/-" : AbsolutePath(*path, cwd);
+    for (std::string* path : {&pngPath, &csvPath}) {
+        *path = *path == "-" ? cwd + "/-" : AbsolutePath(*path, cwd);
+        if (!path->empty()) CheckOutputFile(*path);
+    }
     if (!dataDir.empty() && chdir(dataDir.c_str()) != 0)
-        UsageError("cannot use data folder '" + dataDir + "': " + std::strerror(errno));
+        Refuse("cannot use data folder '" + dataDir + "': " + ErrnoText(errno));
 
     const auto start = std::chrono::steady_clock::now();
     // The game's own start-up: a data file it refuses ends the atlas with the
@@ -478,7 +446,7 @@ int main(int argc, char** argv) {
     StartGame();
     // Opened only now, so that a refused data file leaves no table behind.
     FILE* csv = nullptr;
-    if (!csvPath.empty() && !(csv = std::fopen(csvPath.c_str(), "w"))) UsageError("cannot write " + csvPath);
+    if (std::string error; !csvPath.empty() && !(csv = CreateOutput(csvPath, error))) Refuse(error);
     const AimState atStart = SaveAim();
     RunFrame();  // the first frame, for the picture: channel, needle, status line
     const std::vector<uint8_t> firstFrame(VideoMemory, VideoMemory + ScreenBytes);
@@ -493,15 +461,9 @@ int main(int argc, char** argv) {
     FlyShots(shots, jobs);
     const double flightMs = MillisecondsSince(flightStart);
 
-    if (csv && (!WriteCsv(csv, shots) || std::fclose(csv) != 0)) {
-        std::fprintf(stderr, "splash-atlas: cannot write %s\n", csvPath.c_str());
-        return 1;
-    }
     std::string error;
-    if (!pngPath.empty() && !WritePicture(pngPath, scale, firstFrame, shots, error)) {
-        std::fprintf(stderr, "splash-atlas: cannot write %s: %s\n", pngPath.c_str(), error.c_str());
-        return 1;
-    }
+    if (csv && !WriteCsv(csv, csvPath, shots, error)) OutputFailed(error);
+    if (!pngPath.empty() && !WritePicture(pngPath, scale, firstFrame, shots, error)) OutputFailed(error);
     int counts[OutcomeCount] = {};
     for (const Shot& s : shots) counts[s.outcome]++;
     std::printf("%zu shots: %d water, %d solid, %d right-edge, %d off-screen\n", shots.size(), counts[OutcomeWater],
@@ -511,5 +473,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr,
                      "splash-atlas: %zu shots, %u jobs: start-up and aiming %.2f ms, flights %.2f ms, all %.2f ms\n",
                      shots.size(), jobs, aimMs, flightMs, MillisecondsSince(start));
+    FinishStandardOutput();
     return 0;
 }

@@ -1,4 +1,4 @@
-// record.cpp - traces, PNGs and GIFs of the headless run.
+// record.cpp - PNGs and GIFs of the headless run.
 #include "programs/record.h"
 
 #include <sys/stat.h>
@@ -12,14 +12,12 @@
 #include "files/giffile.h"
 #include "files/outfile.h"
 #include "files/pngfile.h"
-#include "game/trace.h"
 #include "host/convert.h"
 #include "host/pacing.h"
 #include "platform/platform.h"
 
 struct Recorder {
     RecordOptions options;
-    FILE* trace;
     FILE* png;     // made at the start, so that a path that cannot be is refused then
     bool pngMade;  // it did not exist before: removed again when no frame was shown
     GifOutput gif;
@@ -55,13 +53,6 @@ bool RecordOpen(const RecordOptions& options, std::string& error) {
     Rec = Recorder{};
     Rec.options = options;
     if (Rec.options.scale < 1) Rec.options.scale = 1;
-    if (options.tracePath == "-") {
-        Rec.trace = stdout;
-    } else if (!options.tracePath.empty()) {
-        Rec.trace = CreateOutput(options.tracePath, error);
-        if (!Rec.trace) return false;
-    }
-    if (Rec.trace) std::setvbuf(Rec.trace, nullptr, _IOFBF, 1 << 16);
     if (!options.pngPath.empty()) {
         struct stat info;
         Rec.pngMade = stat(options.pngPath.c_str(), &info) != 0 && errno == ENOENT;
@@ -79,17 +70,6 @@ bool RecordOpen(const RecordOptions& options, std::string& error) {
 
 bool RecordFrame(uint32_t frame, std::string& error) {
     Rec.lastFrame = frame;
-    if (Rec.trace) {
-        char line[TraceLineMax];
-        size_t length = WriteTraceLine(line, frame);
-        line[length++] = '\n';
-        errno = 0;
-        if (std::fwrite(line, 1, length, Rec.trace) != length) {
-            const std::string path = Rec.trace == stdout ? "the standard output" : Rec.options.tracePath;
-            error = WriteFailure(path, errno);
-            return false;
-        }
-    }
     if (Rec.gifOpen && frame % 2 == 1 && !AddGifFrame(frame, error)) return false;
     if (!Rec.options.framesDir.empty()) {
         char name[32];
@@ -100,11 +80,6 @@ bool RecordFrame(uint32_t frame, std::string& error) {
 }
 
 bool RecordEnd(std::string& error) {
-    if (Rec.trace) {
-        FILE* trace = Rec.trace;
-        Rec.trace = nullptr;
-        if (!FinishOutput(trace, trace == stdout ? "the standard output" : Rec.options.tracePath, error)) return false;
-    }
     if (Rec.gifOpen) {
         // The GIF ends on the last picture shown, kept or not.
         if (Rec.lastFrame > Rec.gifLastFrame && !AddGifFrame(Rec.lastFrame, error)) return false;
@@ -133,8 +108,6 @@ bool RecordEnd(std::string& error) {
 }
 
 void RecordAbandon() {
-    if (Rec.trace && Rec.trace != stdout) std::fclose(Rec.trace);
-    Rec.trace = nullptr;
     GifAbandon(Rec.gif);
     Rec.gifOpen = false;
     if (Rec.png) {

@@ -1,7 +1,8 @@
-// record.h - what splash-headless writes while the game runs: a trace of the
-// game state, PNG pictures of frames and an animated GIF.
+// record.h - the pictures splash-headless writes while the game runs: PNG
+// pictures of frames and an animated GIF (the trace: tracefile.h). Only in
+// a build with libpng and giflib.
 //
-//   RecordOptions o{}; o.tracePath = "-"; o.scale = 1;
+//   RecordOptions o{}; o.pngPath = "last.png"; o.scale = 1;
 //   if (!RecordOpen(o, error)) ...;             // before the game starts
 //   if (!RecordFrame(frame, error)) ...;        // after each retrace
 //   if (!RecordEnd(error)) ...;                 // as the process ends
@@ -14,7 +15,6 @@
 #include "arith/real48.h"
 
 struct RecordOptions {
-    std::string tracePath;  // "-" for standard output; empty for none
     std::string pngPath;    // the last frame shown
     std::string gifPath;    // every second frame and the last, at the game's speed
     std::string framesDir;  // every frame as frame-000001.png, ...

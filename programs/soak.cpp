@@ -28,6 +28,7 @@
 
 #include "arith/real48.h"
 #include "files/cmdline.h"
+#include "files/hostfile.h"
 #include "game/aim.h"
 #include "game/game.h"
 #include "game/particle.h"
@@ -35,9 +36,6 @@
 #include "platform/platform.h"
 #include "platform/scancodes.h"
 #include "screen/display.h"
-
-static const char Usage[] =
-    "usage: soak [--data DIR] [--frames N] [--seed S] [--keys-seed K] [--rss-slack-kb KB] [--no-rss]";
 
 constexpr int SoakFailed = 70;
 
@@ -69,14 +67,9 @@ struct SoakFigures {
 };
 static SoakFigures Soak;
 
-[[noreturn]] static void UsageError(const std::string& message) {
-    std::fprintf(stderr, "soak: %s (%s)\n", message.c_str(), Usage);
-    std::exit(2);
-}
-
-[[noreturn]] static void Fail(const std::string& what) {
+[[noreturn]] static void CheckFailed(const std::string& what) {
     std::printf("soak: FAIL at frame %u: %s\n", Soak.framesSeen, what.c_str());
-    std::fflush(stdout);
+    FinishStandardOutput();
     std::exit(SoakFailed);
 }
 
@@ -129,8 +122,7 @@ static std::vector<HeadlessKeyEvent> MakeKeyScript(uint32_t frames, uint32_t see
     std::stable_sort(events.begin(), events.end(),
                      [](const HeadlessKeyEvent& a, const HeadlessKeyEvent& b) { return a.frame < b.frame; });
     for (const HeadlessKeyEvent& e : events)
-        if (e.make == ScanEscape || e.action == HeadlessKeyAction::CtrlBreak)
-            UsageError("the key script must not end the game");
+        if (e.make == ScanEscape || e.action == HeadlessKeyAction::CtrlBreak) Refuse("the key script must not end the game");
     return events;
 }
 
@@ -144,7 +136,7 @@ static void CountLanding(const Particle& ball) {
         Soak.atRightEdge++;
     } else if (column < 0 || row >= ScreenHeight) {
         Soak.offScreen++;
-        Fail("a flight ended off the screen at (" + std::to_string(column) + ", " + std::to_string(row) + ")");
+        CheckFailed("a flight ended off the screen at (" + std::to_string(column) + ", " + std::to_string(row) + ")");
     } else if (row >= top && row - top < channel.height && column < channel.width &&
                channel.pixels[(row - top) * channel.width + column] == ColourWater) {
         Soak.inWater++;
@@ -157,8 +149,8 @@ void HeadlessFrameDone(uint32_t frame) {
     Soak.framesSeen = frame;
     if (frame == 1) Soak.heapAfterStart = HeapInUse();
     if (HeapInUse() != Soak.heapAfterStart)
-        Fail("heap in use " + std::to_string(HeapInUse()) + " bytes, after the start-up " +
-             std::to_string(Soak.heapAfterStart));
+        CheckFailed("heap in use " + std::to_string(HeapInUse()) + " bytes, after the start-up " +
+                    std::to_string(Soak.heapAfterStart));
 
     const Particle& ball = Particles[Ball];
     if (!ball.stopped) {
@@ -169,8 +161,8 @@ void HeadlessFrameDone(uint32_t frame) {
             Soak.longestAtShot = Soak.shots;
         }
         if (Soak.flight > Soak.flightBound)
-            Fail("shot " + std::to_string(Soak.shots) + " has flown " + std::to_string(Soak.flight) +
-                 " frames, more than the slowest flight (" + std::to_string(Soak.flightBound) + ")");
+            CheckFailed("shot " + std::to_string(Soak.shots) + " has flown " + std::to_string(Soak.flight) +
+                        " frames, more than the slowest flight (" + std::to_string(Soak.flightBound) + ")");
     } else if (Soak.flight > 0) {
         Soak.flight = 0;
         CountLanding(ball);
@@ -191,56 +183,46 @@ void HeadlessProgramEnd(uint8_t status) {
     std::printf("soak: peak memory %ld KB at a tenth of the run, %ld KB at the end\n", Soak.rssAtTenthKb, rssEnd);
     if (status != 0) {
         std::printf("soak: FAIL: the game ended with exit code %u\n", unsigned(status));
-        std::fflush(stdout);
+        FinishStandardOutput();
         return;  // the process ends with the game's own code
     }
-    if (Soak.framesSeen != Soak.frames) Fail("the game ended before the last frame");
-    if (Soak.shots == 0) Fail("not one shot was fired");
+    if (Soak.framesSeen != Soak.frames) CheckFailed("the game ended before the last frame");
+    if (Soak.shots == 0) CheckFailed("not one shot was fired");
     if (Soak.checkRss && Soak.rssAtTenthKb > 0 && rssEnd > Soak.rssAtTenthKb + Soak.rssSlackKb)
-        Fail("peak memory grew by " + std::to_string(rssEnd - Soak.rssAtTenthKb) + " KB after the first tenth");
+        CheckFailed("peak memory grew by " + std::to_string(rssEnd - Soak.rssAtTenthKb) + " KB after the first tenth");
     std::printf("soak: passed\n");
-    std::fflush(stdout);
+    FinishStandardOutput();
 }
 
 int main(int argc, char** argv) {
     std::string dataDir;
-    unsigned long long frames = 1000000, seed = 1, keysSeed = 1, slack = 1024;
-    bool checkRss = true;
-    for (int i = 1; i < argc; i++) {
-        const std::string opt = argv[i];
-        auto number = [&](unsigned long long max, unsigned long long& value) {
-            if (i + 1 >= argc || !ParseNumber(argv[i + 1], max, value)) UsageError("bad value for " + opt);
-            i++;
-        };
-        if (opt == "--data" && i + 1 < argc) {
-            dataDir = argv[++i];
-        } else if (opt == "--frames") {
-            number(UINT32_MAX, frames);
-            if (frames < 10) UsageError("--frames must be at least 10");
-        } else if (opt == "--seed") {
-            number(UINT32_MAX, seed);
-        } else if (opt == "--keys-seed") {
-            number(UINT32_MAX, keysSeed);
-        } else if (opt == "--rss-slack-kb") {
-            number(1u << 30, slack);
-        } else if (opt == "--no-rss") {
-            checkRss = false;
-        } else {
-            UsageError("unknown option '" + opt + "'");
-        }
-    }
+    uint32_t frames = 1000000, seed = 1, keysSeed = 1;
+    long slack = 1024;
+    bool noRss = false;
+    CLI::App app;
+    CommandLineStart(app, "soak",
+                     "The game for a long run with a random player, watching that it stays within its bounds.");
+    AddPath(app, "--data", dataDir, "DIR", "the folder of the data files (default: the current folder)");
+    AddNumber(app, "--frames", frames, 10, UINT32_MAX, "N", "frames to run (default 1000000)");
+    AddNumber(app, "--seed", seed, 0, UINT32_MAX, "S", "the game's random seed (default 1)");
+    AddNumber(app, "--keys-seed", keysSeed, 0, UINT32_MAX, "K", "the seed of the random player (default 1)");
+    AddNumber(app, "--rss-slack-kb", slack, 0, 1u << 30, "KB", "how much the peak memory may grow (default 1024)");
+    app.add_flag("--no-rss", noRss, "leave the peak memory unchecked");
+    CommandLineParse(app, argc, argv);
+    const bool checkRss = !noRss;
     if (!dataDir.empty() && chdir(dataDir.c_str()) != 0)
-        UsageError("cannot use data folder '" + dataDir + "': " + std::strerror(errno));
+        Refuse("cannot use data folder '" + dataDir + "': " + ErrnoText(errno));
 
     Soak.frames = uint32_t(frames);
     Soak.flightBound = SlowestFlight();
     Soak.checkRss = checkRss;
-    Soak.rssSlackKb = long(slack);
+    Soak.rssSlackKb = slack;
     RandomSeedFixed = true;
     RandomSeedValue = uint32_t(seed);
     Headless.maxFrames = uint32_t(frames);
     Headless.keys = MakeKeyScript(uint32_t(frames), uint32_t(keysSeed));
     Soak.keyEvents = Headless.keys.size();
     Soak.started = std::chrono::steady_clock::now();
+    ProgramName = "soak";
     RunGame();
 }

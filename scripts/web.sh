@@ -26,7 +26,7 @@ need_node() {
 JOBS=${JOBS:-$(nproc 2>/dev/null || echo 4)}
 
 build() {
-  need_packages emscripten
+  need_packages emscripten libcli11-dev
   need_node
   # emscripten's optimiser needs Debian's node modules (acorn).
   export NODE_PATH=/usr/share/nodejs

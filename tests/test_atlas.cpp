@@ -334,9 +334,9 @@ TEST(Atlas, RefusedDataStopsItAsItStopsTheGame) {
         EXPECT_EQ(game.exitCode, c.code) << c.what << game.err;
         EXPECT_EQ(atlas.exitCode, game.exitCode) << c.what;
         EXPECT_EQ(atlas.out, game.out) << c.what;
-        // The same line on the file at fault, under the atlas's own name.
+        // The same lines on the file at fault, under the atlas's own name.
         std::string err = game.err;
-        if (err.rfind("splash-headless:", 0) == 0) err.replace(0, 15, "splash-atlas");
+        for (size_t at; (at = err.find("splash-headless:")) != std::string::npos;) err.replace(at, 15, "splash-atlas");
         EXPECT_EQ(atlas.err, err) << c.what;
         EXPECT_FALSE(std::filesystem::exists(dir / "a.csv")) << c.what;
         EXPECT_FALSE(std::filesystem::exists(dir / "a.png")) << c.what;

@@ -187,7 +187,7 @@ TEST_F(InFolder, Png2scxRefusesABmpTheGameWouldReject) {
     WritePng("breit.png", 321, 1, std::vector<uint8_t>(321 * 4, 255));
     RunResult r = RunProgram(
         {Tool("png2scx"), "--palette", SourcePath("data/gfx2.pal"), "--bmp", "breit.bmp", "breit.png", "breit.scx"});
-    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.exitCode, 2);
     EXPECT_NE(r.err.find("320 x 200"), std::string::npos) << r.err;
     EXPECT_FALSE(fs::exists("breit.bmp"));
     r = RunProgram({Tool("png2scx"), "--palette", SourcePath("data/gfx2.pal"), "breit.png", "breit.scx"});
@@ -254,31 +254,32 @@ TEST_F(InFolder, Png2scxRefusesWithOneLine) {
     WriteFile("text.png", std::string("this is no picture, whatever its name says"));
     WritePng("bild.png", 1, 1, Opaque(4));
     const std::string pal = SourcePath("data/gfx2.pal");
+    // Every refusal is exit 2; the usage only where the command's form is wrong.
     struct Case {
         std::vector<std::string> args;
-        int exitCode;
+        bool usage;
         const char* says;
     } cases[] = {
-        {{"--bogus", "bild.png", "o.scx"}, 2, "unknown option '--bogus'"},
-        {{"bild.png"}, 2, "want one PNG and one SCX file name"},
-        {{"--palette"}, 2, "--palette needs a value"},
-        {{"--empty", "12345G", "bild.png", "o.scx"}, 2, "bad --empty colour '12345G'"},
-        {{"--palette", pal, "text.png", "o.scx"}, 1, "text.png is not a PNG file"},
-        {{"--palette", pal, "none.png", "o.scx"}, 1, "cannot read none.png"},
-        {{"bild.png", "o.scx"}, 1, "cannot read the palette gfx2.pal (the default; --palette FILE names another)"},
-        {{"--palette", "bild.png", "bild.png", "o.scx"}, 1, "bild.png holds fewer than 768 bytes"},
-        {{"--palette", pal, "bild.png", "no/such/o.scx"}, 1, "cannot write no/such/o.scx: no such file or directory"},
+        {{"--bogus", "bild.png", "o.scx"}, true, "unknown option '--bogus'"},
+        {{"bild.png"}, true, "want one PNG and one SCX file name"},
+        {{"--palette"}, true, "--palette needs a value"},
+        {{"--empty", "12345G", "bild.png", "o.scx"}, true, "bad --empty colour '12345G'"},
+        {{"--palette", pal, "text.png", "o.scx"}, false, "text.png is not a PNG file"},
+        {{"--palette", pal, "none.png", "o.scx"}, false, "cannot read none.png: no such file or directory"},
+        {{"bild.png", "o.scx"}, false, "cannot read the palette gfx2.pal (the default; --palette FILE names another)"},
+        {{"--palette", "bild.png", "bild.png", "o.scx"}, false, "bild.png holds fewer than 768 bytes"},
+        {{"--palette", pal, "bild.png", "no/such/o.scx"}, false, "cannot write no/such/o.scx: no such folder no/such"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> argv = {Tool("png2scx")};
         argv.insert(argv.end(), c.args.begin(), c.args.end());
         RunResult r = RunProgram(argv);
         SCOPED_TRACE(c.says);
-        EXPECT_EQ(r.exitCode, c.exitCode);
+        EXPECT_EQ(r.exitCode, 2);
         EXPECT_EQ(r.err.rfind("png2scx: ", 0), 0u) << r.err;
         EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
         EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
-        EXPECT_EQ(r.err.find("usage:") == std::string::npos, c.exitCode == 1) << r.err;
+        EXPECT_EQ(r.err.find("usage:") != std::string::npos, c.usage) << r.err;
         EXPECT_FALSE(fs::exists("o.scx"));
     }
 }

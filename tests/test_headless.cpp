@@ -149,7 +149,8 @@ TEST_F(HeadlessRun, APngThatCannotBeMadeIsRefusedBeforeTheFirstFrame) {
     RunResult r = Run({"--frames", "10", "--trace", "-", "--png", dir / "no/such/x.png"});
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_EQ(r.out, "");  // not one frame ran
-    EXPECT_EQ(r.err, "splash-headless: cannot write " + dir / "no/such/x.png" + ": no such file or directory\n");
+    EXPECT_EQ(r.err,
+              "splash-headless: cannot write " + dir / "no/such/x.png" + ": no such folder " + dir / "no/such\n");
 }
 
 TEST_F(HeadlessRun, AFrameThatCannotBeWrittenEndsTheRunThere) {
@@ -163,6 +164,7 @@ TEST_F(HeadlessRun, AFrameThatCannotBeWrittenEndsTheRunThere) {
 }
 
 TEST_F(HeadlessRun, OutputsAreMadeWithTheUsualPermissions) {
+    fs::create_directory(dir / "f");
     const mode_t previous = umask(027);
     RunResult r = Run({"--frames", "3", "--trace", dir / "t.jsonl", "--png", dir / "p.png", "--gif", dir / "a.gif",
                        "--frames-dir", dir / "f"});
@@ -218,6 +220,7 @@ TEST_F(HeadlessRun, PngOfTheLastFrameGoesThroughTheColourTable) {
 }
 
 TEST_F(HeadlessRun, FramesDirHoldsEveryFrame) {
+    fs::create_directory(dir / "frames");
     RunResult r = Run({"--frames", "4", "--frames-dir", dir / "frames"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     for (int f = 1; f <= 4; f++) {

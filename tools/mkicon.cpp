@@ -23,27 +23,21 @@
 #include <string>
 #include <vector>
 
+#include "files/cmdline.h"
+#include "files/hostfile.h"
 #include "files/icofile.h"
 #include "files/outfile.h"
 #include "files/pngfile.h"
-#include "files/version.h"
 #include "game/game.h"
 #include "host/convert.h"
 #include "host/headless.h"
 #include "platform/platform.h"
 #include "screen/display.h"
 
-static const char Usage[] = "usage: mkicon [--data DIR] --out DIR [--name NAME] [--ico FILE]";
-
 // The frame shown: the needle has swung up far enough to be seen.
 constexpr int IconFrame = 16;
 constexpr int CropX = 0, CropY = 140, CropWidth = 72, CropHeight = 60;
 constexpr int IconSizes[] = {16, 22, 24, 32, 48, 64, 128, 256};
-
-[[noreturn]] static void Fail(const std::string& message) {
-    std::fprintf(stderr, "mkicon: %s\n", message.c_str());
-    std::exit(1);
-}
 
 // How much of source cell s (width size in units of 1/size) lies in icon cell i
 // (width span): the overlap of [i * span, (i + 1) * span) and [s * size, (s + 1) * size).
@@ -74,30 +68,23 @@ static std::vector<uint8_t> Shrink(const std::vector<uint8_t>& rgb, int size) {
 
 int main(int argc, char** argv) {
     std::string data, out, name = "splash", ico;
-    for (int i = 1; i < argc; i++) {
-        std::string opt = argv[i];
-        if (opt == "--version") {
-            PrintVersion("mkicon");
-            return 0;
-        }
-        if (i + 1 >= argc) Fail(std::string(Usage));
-        std::string value = argv[++i];
-        if (opt == "--data") {
-            data = value;
-        } else if (opt == "--out") {
-            out = value;
-        } else if (opt == "--name") {
-            name = value;
-        } else if (opt == "--ico") {
-            ico = std::filesystem::absolute(value).string();
-        } else {
-            Fail(std::string(Usage));
-        }
+    CLI::App app;
+    CommandLineStart(app, "mkicon", "The program's icon, made from the game's own first frames.");
+    AddPath(app, "--data", data, "DIR", "the folder of the data files (default: the current folder)");
+    AddPath(app, "--out", out, "DIR", "where the icons go, as DIR/NxN/apps/NAME.png (needed)");
+    AddPath(app, "--name", name, "NAME", "the icons' name (default splash)");
+    AddPath(app, "--ico", ico, "FILE", "the same pictures also as one Windows icon file");
+    CommandLineParse(app, argc, argv);
+    if (out.empty()) UsageError("--out DIR is needed");
+    const std::string cwd = CurrentFolder();
+    out = AbsolutePath(out, cwd);
+    CheckOutputFolder(out);
+    if (!ico.empty()) {
+        ico = AbsolutePath(ico, cwd);
+        CheckOutputFile(ico);
     }
-    if (out.empty()) Fail(std::string(Usage));
-    out = std::filesystem::absolute(out).string();
-    if (!data.empty() && chdir(data.c_str()) != 0)
-        Fail("cannot use data folder '" + data + "': " + std::strerror(errno));
+    if (!data.empty() && chdir(data.c_str()) != 0) Refuse("cannot use data folder '" + data + "': " + ErrnoText(errno));
+    ProgramName = "mkicon";
 
     // The seed decides only the droplets, which these frames do not show.
     RandomSeedFixed = true;
@@ -113,21 +100,20 @@ int main(int argc, char** argv) {
     std::vector<IcoPicture> pictures;
     for (int size : IconSizes) {
         std::string dir = out + "/" + std::to_string(size) + "x" + std::to_string(size) + "/apps";
+        // The folders of the icon theme's layout are part of the output, inside the one named.
         std::error_code ec;
-        std::filesystem::create_directories(dir, ec);
-        if (ec) Fail("cannot make folder '" + dir + "': " + ec.message());
+        MakeFolders(dir, ec);
+        if (ec) OutputFailed("cannot make folder " + dir + ": " + ErrnoText(ec.value()));
         std::string error;
         std::string path = dir + "/" + name + ".png";
-        if (!WriteRgbPng(path, size, size, Shrink(rgb, size).data(), error))
-            Fail("cannot write " + path + ": " + error);
+        if (!WriteRgbPng(path, size, size, Shrink(rgb, size).data(), error)) OutputFailed(error);
         if (!ico.empty()) {
             std::ifstream in(path, std::ios::binary);
             std::vector<uint8_t> png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-            if (!in.good() && !in.eof()) Fail("cannot read " + path);
+            if (in.bad() || png.empty()) OutputFailed("cannot read back " + path);
             pictures.push_back({size, png});
         }
     }
-    std::string error;
-    if (!ico.empty() && !WriteBytes(ico, IcoFile(pictures), error)) Fail(error);
+    if (std::string error; !ico.empty() && !WriteBytes(ico, IcoFile(pictures), error)) OutputFailed(error);
     return 0;
 }

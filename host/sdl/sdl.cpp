@@ -36,11 +36,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "files/cmdline.h"
 #include "host/convert.h"
 #include "host/pacing.h"
 #include "host/sdl/capture.h"
@@ -650,10 +648,12 @@ static void StopGif() {
     if (!GifRecording()) return;
     const std::string path = GifPath();
     std::string error;
-    if (GifStop(error))
+    if (GifStop(error)) {
         std::fprintf(stderr, "splash: recording saved as %s\n", path.c_str());
-    else
+    } else {
         std::fprintf(stderr, "splash: %s\n", error.c_str());  // "cannot write PATH: REASON"
+        WindowSetup.captureFailed = true;
+    }
 }
 
 static void Capture(KeyCommand command, uint16_t mod) {
@@ -662,22 +662,25 @@ static void Capture(KeyCommand command, uint16_t mod) {
         StopGif();
         return;
     }
+    // The folder was there at the start (splash refuses one that is not); it is not made.
     const std::string folder = WindowSetup.capturesFolder.empty() ? "." : WindowSetup.capturesFolder;
-    std::error_code ec;
-    MakeFolders(folder, ec);
     const std::string path = NewCapturePath(folder, command == KeyCommandScreenshot ? "png" : "gif");
     if (command == KeyCommandGifRecording) {
-        if (GifStart(path, error))
+        if (GifStart(path, error)) {
             std::fprintf(stderr, "splash: recording into %s (%s stops)\n", path.c_str(), CaptureKeyName(mod));
-        else
+        } else {
             std::fprintf(stderr, "splash: %s\n", error.c_str());
+            WindowSetup.captureFailed = true;
+        }
         return;
     }
     if (Host.onScreenFrame == 0) std::memcpy(Host.onScreen, VideoMemory, ScreenBytes);
-    if (WriteScreenshot(Host.onScreen, path, error))
+    if (WriteScreenshot(Host.onScreen, path, error)) {
         std::fprintf(stderr, "splash: frame %u saved as %s\n", unsigned(Host.onScreenFrame), path.c_str());
-    else
+    } else {
         std::fprintf(stderr, "splash: %s\n", error.c_str());
+        WindowSetup.captureFailed = true;
+    }
 }
 
 static void ToggleFullscreen() {
@@ -741,7 +744,7 @@ void BackendPollKeyboard(KeyboardAccess access) {
 
 void ExitProgram(uint8_t status) {
     StopGif();
-    WindowProgramEnd(Keys.lastFrame, status);
+    status = WindowProgramEnd(Keys.lastFrame, status);
     StatsReport("splash", true);
     CloseWindow();
     SDL_Quit();  // also after a failed start, which leaves some of SDL up

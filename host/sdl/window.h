@@ -22,11 +22,12 @@ struct WindowConfig {
     KeyEvents replayKeys;
     bool recording;  // every key event the keyboard takes joins recorded
     KeyEvents recorded;
+    bool captureFailed;  // a screenshot or GIF could not be written (and said so)
 };
 extern WindowConfig WindowSetup;
 
 // Defined by the program: called when frame has been shown, at its Escape test ...
 void WindowFrameDone(uint32_t frame);
 // ... and once as the process ends: the frame in which it ended (0 before the
-// first), and the exit status.
-void WindowProgramEnd(uint32_t lastFrame, uint8_t status);
+// first), and the game's exit status. Returns the process's exit status.
+uint8_t WindowProgramEnd(uint32_t lastFrame, uint8_t status);
