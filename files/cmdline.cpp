@@ -35,6 +35,8 @@ void CommandLineStart(CLI::App& app, const char* program, const std::string& abo
     app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     // Left over after parsing, so that the line names what was not taken.
     app.allow_extras();
+    // On Windows too a name that starts with / is a path, never an option.
+    app.allow_windows_style_options(false);
 }
 
 // "[--data DIR] [--force] IN.png OUT.scx", from the options themselves.

@@ -34,6 +34,8 @@ cp "$SOURCE/data/zeiger.scx" "$SOURCE/data/kanal.scx" "$SOURCE/data/gfx2.pal" "$
 # ------------------------------------------------------------ headless: the same bytes
 
 run_both() {
+    # The programs write into folders that are there; they make none.
+    mkdir "$WORK/linux/frames" "$WORK/Ausgabe-ä/frames"
     "$LINUX/splash-headless" --data "$DATA" "$@" --png "$WORK/linux/last.png" --gif "$WORK/linux/run.gif" \
         --frames-dir "$WORK/linux/frames" >/dev/null 2>"$WORK/linux.err" || fail "splash-headless $*: $(cat "$WORK/linux.err")"
     "$WINE" "$WIN/splash-headless.exe" --data "$DATA" "$@" --png "$WORK/Ausgabe-ä/last.png" \
@@ -102,6 +104,7 @@ done
 [ "$(cat "$WORK/box.code")" = 2 ] || fail "splash.exe --bogus with a message box: exit code $(cat "$WORK/box.code")"
 
 CAPS="$WORK/Bilder-ä"
+mkdir "$CAPS"
 (cd "$DATA" && SPLASH_STATS=1 exec "$WINE" "$WIN/splash.exe" --record "$DATA/game.rec" --trace "$DATA/window.trace" \
     --captures "$CAPS" >"$WORK/game.out" 2>"$WORK/game.err") &
 GAME_PID=$!
