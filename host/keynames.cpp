@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <charconv>
 
+#include "files/lines.h"
+#include "files/quote.h"
 #include "platform/backend.h"
 #include "platform/scancodes.h"
 
@@ -287,7 +289,7 @@ static bool ParseWhole(std::string_view text, uint64_t max, uint64_t& value) {
 }
 
 static bool ParseKeyItem(std::string_view item, KeyEvents& events, std::string& error) {
-    const std::string quoted = "'" + std::string(item) + "'";
+    const std::string quoted = Quoted(item);
     const size_t colon = item.find(':');
     uint64_t frame = 0;
     if (colon == std::string_view::npos || !ParseWhole(item.substr(0, colon), UINT32_MAX - 1, frame) || frame == 0) {
@@ -309,7 +311,7 @@ static bool ParseKeyItem(std::string_view item, KeyEvents& events, std::string& 
     }
     const int k = FindKey(key);
     if (k < 0) {
-        error = "unknown key '" + std::string(key) + "' in " + quoted;
+        error = "unknown key " + Quoted(key) + " in " + quoted;
         return false;
     }
     int stroke = DefaultStroke(k);
@@ -324,7 +326,7 @@ static bool ParseKeyItem(std::string_view item, KeyEvents& events, std::string& 
         else if (ParseWhole(strokeText, 255, ch))
             stroke = int(ch);
         else {
-            error = "bad stroke '" + std::string(strokeText) + "' in " + quoted + " (want 0 to 255 or none)";
+            error = "bad stroke " + Quoted(strokeText) + " in " + quoted + " (want 0 to 255 or none)";
             return false;
         }
     }
@@ -348,6 +350,27 @@ bool ParseKeyScript(std::string_view text, KeyEvents& events, std::string& error
         if (b == std::string_view::npos) continue;
         if (!ParseKeyItem(item.substr(b, e - b + 1), parsed, error)) return false;
     }
+    std::stable_sort(parsed.begin(), parsed.end(),
+                     [](const KeyEvent& a, const KeyEvent& b) { return a.frame < b.frame; });
+    events.insert(events.end(), parsed.begin(), parsed.end());
+    return true;
+}
+
+bool ReadKeyScriptFile(const std::string& path, KeyEvents& events, std::string& error) {
+    LineReader in;
+    if (!OpenLines(in, path, KeyScriptLimits, error)) return false;
+    KeyEvents parsed;
+    std::string line;
+    bool ok = true;
+    while (ok && NextLine(in, line, error)) {
+        std::string why;
+        if (!ParseKeyScript(line, parsed, why)) {
+            error = path + ": line " + std::to_string(in.number) + ": " + why;
+            ok = false;
+        }
+    }
+    CloseLines(in);
+    if (!ok || !error.empty()) return false;
     std::stable_sort(parsed.begin(), parsed.end(),
                      [](const KeyEvent& a, const KeyEvent& b) { return a.frame < b.frame; });
     events.insert(events.end(), parsed.begin(), parsed.end());

@@ -133,11 +133,11 @@ int main(int argc, char** argv) {
 
     GameRecord replay{};
     if (!replayPath.empty()) {
-        std::string text, error;
-        if (!ReadTextFile(replayPath, text)) UsageError("cannot read recording '" + replayPath + "'");
-        if (!ParseRecording(text, replay, error)) UsageError(replayPath + ": " + error);
+        std::string error;
+        if (!ReadRecordingFile(replayPath, replay, error, force)) UsageError(error);
         WindowSetup.replaying = true;
         WindowSetup.replayKeys = replay.keys;
+        WindowSetup.replayFrames = replay.frames;
         seed = replay.seed;
     } else if (!seedGiven) {
         // The clock's seed, as the game would take it, known here for the recording.
@@ -167,8 +167,9 @@ int main(int argc, char** argv) {
         UsageError("cannot use data folder '" + dataDir + "': " + std::strerror(errno));
     }
 
-    const DataHashes hashes = DataFileHashes();
-    if (std::string error; !replayPath.empty() && !force && !SameDataFiles(replay.data, hashes, error))
+    DataHashes why;
+    const DataHashes hashes = DataFileHashes(&why);
+    if (std::string error; !replayPath.empty() && !force && !SameDataFiles(replay.data, hashes, error, &why))
         UsageError(error + "; --force plays it anyway");
     if (!Program.recordPath.empty()) {
         Program.record = std::fopen(Program.recordPath.c_str(), "w");

@@ -54,10 +54,9 @@ static void ParseKeys(const std::string& spec, KeyEvents& events) {
     if (!ParseKeyScript(spec, events, error)) UsageError(error);
 }
 
-static std::string ReadWholeFile(const std::string& path, const char* what) {
-    std::string text;
-    if (!ReadTextFile(path, text)) Refuse(std::string("cannot read ") + what + " '" + path + "'");
-    return text;
+static void ReadKeys(const std::string& path, KeyEvents& events) {
+    std::string error;
+    if (!ReadKeyScriptFile(path, events, error)) Refuse(error);
 }
 
 static RecordOptions Recording;
@@ -107,7 +106,7 @@ int main(int argc, char** argv) {
         } else if (opt == "--keys") {
             ParseKeys(value(), events);
         } else if (opt == "--keys-file") {
-            ParseKeys(ReadWholeFile(value(), "keys file"), events);
+            ReadKeys(value(), events);
         } else if (opt == "--replay") {
             replayPath = value();
         } else if (opt == "--force") {
@@ -152,11 +151,11 @@ int main(int argc, char** argv) {
         if (!events.empty()) UsageError("--replay plays the recorded keys; --keys and --keys-file do not go with it");
         if (RandomSeedFixed) UsageError("--replay plays the recorded seed; --seed does not go with it");
         std::string error;
-        if (!ParseRecording(ReadWholeFile(replayPath, "recording"), replay, error)) Refuse(replayPath + ": " + error);
+        if (!ReadRecordingFile(replayPath, replay, error, force)) Refuse(error);
         events = replay.keys;
         RandomSeedFixed = true;
         RandomSeedValue = replay.seed;
-        if (Headless.maxFrames == 0) Headless.maxFrames = replay.frames;
+        if (Headless.maxFrames == 0 || Headless.maxFrames > replay.frames) Headless.maxFrames = replay.frames;
     }
     HeadlessAddKeyEvents(events);
 
@@ -168,7 +167,9 @@ int main(int argc, char** argv) {
     if (dataDir.empty()) dataDir = DefaultDataFolder();
     if (!dataDir.empty() && chdir(dataDir.c_str()) != 0)
         Refuse("cannot use data folder '" + dataDir + "': " + ErrnoText(errno));
-    if (std::string error; !replayPath.empty() && !force && !SameDataFiles(replay.data, DataFileHashes(), error))
+    DataHashes why;
+    if (std::string error;
+        !replayPath.empty() && !force && !SameDataFiles(replay.data, DataFileHashes(&why), error, &why))
         Refuse(error + "; --force plays it anyway");
     if (!Recording.framesDir.empty()) {
         std::error_code ec;
