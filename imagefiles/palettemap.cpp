@@ -19,11 +19,80 @@ uint8_t NearestColour(const std::vector<uint8_t>& palette, int r, int g, int b, 
     return best;
 }
 
+// The nearest entry of 1 to 255 from the palette in 8-bit components, among
+// candidates in the order of their entries, so that the first of equally near
+// ones wins, as in NearestColour.
+static uint8_t Nearest(const int (&wide)[256][3], const uint8_t* candidates, size_t count, int r, int g, int b,
+                       long& distance) {
+    int best = candidates[0];
+    int bestDistance = 1 << 30;
+    for (size_t k = 0; k < count; k++) {
+        const int e = candidates[k];
+        const int dr = r - wide[e][0], dg = g - wide[e][1], db = b - wide[e][2];
+        const int d = dr * dr + dg * dg + db * db;
+        if (d < bestDistance) {
+            best = e;
+            bestDistance = d;
+        }
+    }
+    distance = bestDistance;
+    return uint8_t(best);
+}
+
+// The colour cube in cells of 16 x 16 x 16; each cell lists the entries that
+// can be nearest to some colour in it (those no farther at their nearest than
+// the best entry is at its farthest), found when the cell is first met.
+constexpr int CellBits = 4, CellsPerSide = 256 >> CellBits, CellCount = CellsPerSide * CellsPerSide * CellsPerSide;
+
+struct PaletteCells {
+    int32_t start[CellCount];  // into list; -1 when not yet found
+    uint16_t count[CellCount];
+    std::vector<uint8_t> list;
+};
+
+static void FindCandidates(const int (&wide)[256][3], PaletteCells& cells, int cell) {
+    const int lo[3] = {(cell / (CellsPerSide * CellsPerSide)) << CellBits,
+                       ((cell / CellsPerSide) % CellsPerSide) << CellBits, (cell % CellsPerSide) << CellBits};
+    int nearest[256];
+    int farthestBest = 1 << 30;
+    for (int e = 1; e < 256; e++) {
+        int near = 0, far = 0;
+        for (int c = 0; c < 3; c++) {
+            const int v = wide[e][c], a = lo[c], z = lo[c] + (1 << CellBits) - 1;
+            const int n = v < a ? a - v : v > z ? v - z : 0;
+            const int f = v - a > z - v ? v - a : z - v;
+            near += n * n;
+            far += f * f;
+        }
+        nearest[e] = near;
+        if (far < farthestBest) farthestBest = far;
+    }
+    cells.start[cell] = int32_t(cells.list.size());
+    for (int e = 1; e < 256; e++)
+        if (nearest[e] <= farthestBest) cells.list.push_back(uint8_t(e));
+    cells.count[cell] = uint16_t(cells.list.size() - size_t(cells.start[cell]));
+}
+
 std::vector<uint8_t> MapOntoPalette(const uint8_t* rgba, size_t count, const std::vector<uint8_t>& palette,
                                     const int* emptyRgb, MapSummary& summary) {
     // Colour 0 is what the game leaves empty; an opaque pixel of exactly its
     // colour is matched to another entry, which is solid.
     const int zero[3] = {DacTo8Bit(palette[0]), DacTo8Bit(palette[1]), DacTo8Bit(palette[2])};
+    int wide[256][3];
+    for (int e = 0; e < 256; e++)
+        for (int c = 0; c < 3; c++) wide[e][c] = DacTo8Bit(palette[size_t(e) * 3 + size_t(c)]);
+    // Pictures repeat their colours: a small cache of colours already matched
+    // keeps the search to the colours that are new.
+    constexpr size_t CacheSize = 1 << 14;
+    struct Cached {
+        uint32_t rgb;  // 1 << 24 when empty
+        uint8_t entry;
+        long distance;
+    };
+    std::vector<Cached> cache(CacheSize, Cached{1u << 24, 0, 0});
+    std::vector<PaletteCells> cellStore(1);
+    PaletteCells& cells = cellStore[0];
+    for (int32_t& start : cells.start) start = -1;
     summary = MapSummary{};
     std::vector<uint8_t> pixels(count);
     for (size_t i = 0; i < count; i++) {
@@ -33,9 +102,19 @@ std::vector<uint8_t> MapOntoPalette(const uint8_t* rgba, size_t count, const std
             summary.emptied++;
             continue;
         }
-        long distance = 0;
-        pixels[i] = NearestColour(palette, p[0], p[1], p[2], &distance);
-        if (distance > summary.farthest) summary.farthest = distance;
+        const uint32_t rgb = uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+        Cached& c = cache[(rgb * 2654435761u) >> 18];
+        if (c.rgb != rgb) {
+            long distance = 0;
+            const int cell = (p[0] >> CellBits) * CellsPerSide * CellsPerSide + (p[1] >> CellBits) * CellsPerSide +
+                             (p[2] >> CellBits);
+            if (cells.start[cell] < 0) FindCandidates(wide, cells, cell);
+            const uint8_t entry =
+                Nearest(wide, cells.list.data() + cells.start[cell], cells.count[cell], p[0], p[1], p[2], distance);
+            c = {rgb, entry, distance};
+        }
+        pixels[i] = c.entry;
+        if (c.distance > summary.farthest) summary.farthest = c.distance;
         if (p[0] == zero[0] && p[1] == zero[1] && p[2] == zero[2]) {
             summary.opaqueZero++;
             summary.zeroBecame = pixels[i];
