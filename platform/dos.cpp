@@ -146,6 +146,10 @@ void ReportFileFault(uint16_t code) {
 
 static std::string PlaceOf(int fd) { return OwnedFiles[size_t(fd)].place; }
 
+void NoteStopCause(uint16_t code, const std::string& text) { Fault = {true, code, text}; }
+
+std::string FilePlace(const DosFile& file) { return OwnsFile(file.fd) ? PlaceOf(file.fd) : std::string("a file"); }
+
 static bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 
 static bool SameNameIgnoringCase(const char* a, const char* b) {

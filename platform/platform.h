@@ -27,6 +27,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 // ---------------------------------------------------------------- display
 
@@ -127,6 +128,12 @@ extern const char* ProgramName;
 // file, its folder and why, in plain words:
 //   splash-headless: kanal.scx: no such file in /home/me/pictures
 void ReportFileFault(uint16_t code);
+// The line ReportFileFault gives after the next run-time error with code,
+// for stops that are not a failed file operation (a heap too small for a
+// picture, a picture of height 0). The next file operation clears it.
+void NoteStopCause(uint16_t code, const std::string& text);
+// Where an open file is, for such a line: "kanal.scx in /home/me/pictures".
+std::string FilePlace(const DosFile& file);
 
 // ---------------------------------------------------------------- memory
 
