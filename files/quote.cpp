@@ -6,7 +6,7 @@
 // The length of a UTF-8 sequence of a printable character at text[i], or 0.
 static size_t PrintableUtf8(std::string_view text, size_t i) {
     const unsigned char c = static_cast<unsigned char>(text[i]);
-    size_t length = c >= 0xF0 && c <= 0xF4 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 && c < 0xE0 ? 2 : 0;
+    size_t length = c >= 0xF0 && c <= 0xF4 ? 4 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xC2 && c < 0xE0 ? 2 : 0;
     if (length == 0 || i + length > text.size()) return 0;
     uint32_t code = c & (0x7F >> length);
     for (size_t k = 1; k < length; k++) {

@@ -290,6 +290,9 @@ static bool ParseWhole(std::string_view text, uint64_t max, uint64_t& value) {
 
 static bool ParseKeyItem(std::string_view item, KeyEvents& events, std::string& error) {
     const std::string quoted = Quoted(item);
+    // A part named in a message comes with its item when that is short: one
+    // message quotes no more than one long text.
+    const std::string in = item.size() <= 40 ? " in " + quoted : "";
     const size_t colon = item.find(':');
     uint64_t frame = 0;
     if (colon == std::string_view::npos || !ParseWhole(item.substr(0, colon), UINT32_MAX - 1, frame) || frame == 0) {
@@ -311,7 +314,7 @@ static bool ParseKeyItem(std::string_view item, KeyEvents& events, std::string& 
     }
     const int k = FindKey(key);
     if (k < 0) {
-        error = "unknown key " + Quoted(key) + " in " + quoted;
+        error = "unknown key " + Quoted(key) + in;
         return false;
     }
     int stroke = DefaultStroke(k);
@@ -326,7 +329,7 @@ static bool ParseKeyItem(std::string_view item, KeyEvents& events, std::string& 
         else if (ParseWhole(strokeText, 255, ch))
             stroke = int(ch);
         else {
-            error = "bad stroke " + Quoted(strokeText) + " in " + quoted + " (want 0 to 255 or none)";
+            error = "bad stroke " + Quoted(strokeText) + in + " (want 0 to 255 or none)";
             return false;
         }
     }

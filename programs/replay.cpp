@@ -59,7 +59,6 @@ static std::string PastTheEnd(const KeyEvent& e, uint32_t frames) {
 
 bool RecordingLine(RecordingCheck& c, std::string_view line, long number, std::string& error) {
     GameRecord& r = *c.record;
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     const size_t b = line.find_first_not_of(" \t");
     if (b == std::string_view::npos || line[b] == '#') return true;
     line = line.substr(b, line.find_last_not_of(" \t") - b + 1);
@@ -183,11 +182,22 @@ bool EndRecording(RecordingCheck& c, std::string& error) {
 bool ParseRecording(std::string_view text, GameRecord& r, std::string& error, bool force) {
     RecordingCheck c;
     StartRecording(c, r, force);
+    if (text.size() > RecordingMaxSize) {
+        error = "the recording is larger than " + std::to_string(RecordingMaxSize >> 20) + " MiB, more than it may be";
+        return false;
+    }
+    // The lines as the file reader gives them (lines.h).
     long number = 0;
     while (!text.empty()) {
         const size_t end = text.find('\n');
-        const std::string_view line = text.substr(0, end);
+        std::string_view line = text.substr(0, end);
         text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (line.size() > RecordingMaxLine) {
+            error = "line " + std::to_string(number + 1) + " is longer than " + std::to_string(RecordingMaxLine) +
+                    " bytes";
+            return false;
+        }
         if (!RecordingLine(c, line, ++number, error)) return false;
     }
     return EndRecording(c, error);

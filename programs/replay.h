@@ -60,7 +60,7 @@ struct RecordingCheck {
     long lastEventLine;  // where the last event was written
 };
 void StartRecording(RecordingCheck& c, GameRecord& r, bool force);
-// One line of the recording, numbered from 1; false with a message naming it.
+// One line of the recording (its line end gone), numbered from 1; false with a message naming it.
 bool RecordingLine(RecordingCheck& c, std::string_view line, long number, std::string& error);
 // After the last line: false when something the recording needs is missing.
 bool EndRecording(RecordingCheck& c, std::string& error);
