@@ -85,7 +85,7 @@ bool ParseKeyScript(std::string_view text, KeyEvents& events, std::string& error
 // A key script file is read line by line within these limits (a script of
 // one long line of items is allowed).
 constexpr size_t KeyScriptMaxLine = 64 * 1024;
-constexpr size_t KeyScriptMaxSize = 16 * 1024 * 1024;
+constexpr size_t KeyScriptMaxSize = 4 * 1024 * 1024;
 constexpr LineLimits KeyScriptLimits = {KeyScriptMaxLine, KeyScriptMaxSize};
 // The script in the file at path ("-": standard input), appended as
 // ParseKeyScript does; false with a message naming the file and the line.

@@ -139,7 +139,7 @@ TEST(Lines, KeyScriptLimitsOneByteUnderAndOneOver) {
         {"the longest line", line(KeyScriptMaxLine), ""},
         {"a line too long", line(KeyScriptMaxLine + 1), f + ": line 1 is longer than 65536 bytes"},
         {"the largest file", size(KeyScriptMaxSize), ""},
-        {"a file too large", size(KeyScriptMaxSize + 1), f + " is larger than 16 MiB, more than it may be"},
+        {"a file too large", size(KeyScriptMaxSize + 1), f + " is larger than 4 MiB, more than it may be"},
         {"a bad item", "1:a\n\n3:b, 4:\x1b[31m\n", f + ": line 3: unknown key '\\x1b[31m' in '4:\\x1b[31m'"},
     };
     for (const auto& c : cases) {
