@@ -194,8 +194,8 @@ bool ParseRecording(std::string_view text, GameRecord& r, std::string& error, bo
         text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         if (line.size() > RecordingMaxLine) {
-            error = "line " + std::to_string(number + 1) + " is longer than " + std::to_string(RecordingMaxLine) +
-                    " bytes";
+            error =
+                "line " + std::to_string(number + 1) + " is longer than " + std::to_string(RecordingMaxLine) + " bytes";
             return false;
         }
         if (!RecordingLine(c, line, ++number, error)) return false;
