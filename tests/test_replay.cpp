@@ -208,6 +208,24 @@ TEST(Recording, HeadlessReplayPlaysTheRecordedGame) {
     EXPECT_EQ(forced.exitCode, 0);
     EXPECT_EQ(forced.out, scripted.out);
 
+    // No more than the recorded frames, whatever --frames says; a recording cut
+    // off is refused, and played as far as it goes with --force.
+    const RunResult longer =
+        RunHeadless({"--data", data, "--replay", dir / "game.rec", "--frames", "400", "--trace", "-"});
+    ASSERT_EQ(longer.exitCode, 0) << longer.err;
+    EXPECT_EQ(longer.out, scripted.out);
+    const std::string whole = ReadFileText(dir / "game.rec");
+    ASSERT_EQ(whole.substr(whole.size() - 4), "end\n");
+    WriteFile(dir / "cut.rec", whole.substr(0, whole.size() - 4));
+    const RunResult cut = RunHeadless({"--data", data, "--replay", dir / "cut.rec", "--trace", "-"});
+    EXPECT_EQ(cut.exitCode, 2);
+    EXPECT_EQ(cut.err, "splash-headless: " + (dir / "cut.rec") +
+                           ": the recording ends without its closing line 'end': it was cut off; --force plays what "
+                           "there is\n");
+    const RunResult cutForced = RunHeadless({"--data", data, "--replay", dir / "cut.rec", "--force", "--trace", "-"});
+    EXPECT_EQ(cutForced.exitCode, 0) << cutForced.err;
+    EXPECT_EQ(cutForced.out, scripted.out);
+
     for (const std::vector<std::string>& bad :
          std::vector<std::vector<std::string>>{{"--replay", dir / "none.rec"},
                                                {"--replay", dir / "game.rec", "--seed", "1"},
