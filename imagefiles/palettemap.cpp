@@ -1,6 +1,8 @@
 // palettemap.cpp - true colour onto the palette, and the SCX file of the result.
 #include "imagefiles/palettemap.h"
 
+#include <algorithm>
+
 #include "platform/platform.h"
 
 uint8_t NearestColour(const std::vector<uint8_t>& palette, int r, int g, int b, long* distance) {
@@ -19,35 +21,17 @@ uint8_t NearestColour(const std::vector<uint8_t>& palette, int r, int g, int b, 
     return best;
 }
 
-// The nearest entry of 1 to 255 from the palette in 8-bit components, among
-// candidates in the order of their entries, so that the first of equally near
-// ones wins, as in NearestColour.
-static uint8_t Nearest(const int (&wide)[256][3], const uint8_t* candidates, size_t count, int r, int g, int b,
-                       long& distance) {
-    int best = candidates[0];
-    int bestDistance = 1 << 30;
-    for (size_t k = 0; k < count; k++) {
-        const int e = candidates[k];
-        const int dr = r - wide[e][0], dg = g - wide[e][1], db = b - wide[e][2];
-        const int d = dr * dr + dg * dg + db * db;
-        if (d < bestDistance) {
-            best = e;
-            bestDistance = d;
-        }
-    }
-    distance = bestDistance;
-    return uint8_t(best);
-}
-
 // The colour cube in cells of 16 x 16 x 16; each cell lists the entries that
 // can be nearest to some colour in it (those no farther at their nearest than
-// the best entry is at its farthest), found when the cell is first met.
+// the best entry is at its farthest), nearest first, found when the cell is
+// first met.
 constexpr int CellBits = 4, CellsPerSide = 256 >> CellBits, CellCount = CellsPerSide * CellsPerSide * CellsPerSide;
 
 struct PaletteCells {
-    int32_t start[CellCount];  // into list; -1 when not yet found
+    int32_t start[CellCount];  // into entries and nears; -1 when not yet found
     uint16_t count[CellCount];
-    std::vector<uint8_t> list;
+    std::vector<uint8_t> entries;
+    std::vector<int> nears;  // the least squared distance of the entry to the cell
 };
 
 static void FindCandidates(const int (&wide)[256][3], PaletteCells& cells, int cell) {
@@ -67,10 +51,36 @@ static void FindCandidates(const int (&wide)[256][3], PaletteCells& cells, int c
         nearest[e] = near;
         if (far < farthestBest) farthestBest = far;
     }
-    cells.start[cell] = int32_t(cells.list.size());
+    const size_t start = cells.entries.size();
     for (int e = 1; e < 256; e++)
-        if (nearest[e] <= farthestBest) cells.list.push_back(uint8_t(e));
-    cells.count[cell] = uint16_t(cells.list.size() - size_t(cells.start[cell]));
+        if (nearest[e] <= farthestBest) cells.entries.push_back(uint8_t(e));
+    std::stable_sort(cells.entries.begin() + long(start), cells.entries.end(),
+                     [&](uint8_t a, uint8_t b) { return nearest[a] < nearest[b]; });
+    for (size_t k = start; k < cells.entries.size(); k++) cells.nears.push_back(nearest[cells.entries[k]]);
+    cells.start[cell] = int32_t(start);
+    cells.count[cell] = uint16_t(cells.entries.size() - start);
+}
+
+// The nearest entry of a cell's candidates, the first of equally near
+// entries winning as in NearestColour; the search ends where no candidate
+// left can come nearer.
+static uint8_t Nearest(const int (&wide)[256][3], const PaletteCells& cells, int cell, int r, int g, int b,
+                       long& distance) {
+    const uint8_t* entries = cells.entries.data() + cells.start[cell];
+    const int* nears = cells.nears.data() + cells.start[cell];
+    int best = 256;
+    int bestDistance = 1 << 30;
+    for (size_t k = 0; k < cells.count[cell] && nears[k] <= bestDistance; k++) {
+        const int e = entries[k];
+        const int dr = r - wide[e][0], dg = g - wide[e][1], db = b - wide[e][2];
+        const int d = dr * dr + dg * dg + db * db;
+        if (d < bestDistance || (d == bestDistance && e < best)) {
+            best = e;
+            bestDistance = d;
+        }
+    }
+    distance = bestDistance;
+    return uint8_t(best);
 }
 
 std::vector<uint8_t> MapOntoPalette(const uint8_t* rgba, size_t count, const std::vector<uint8_t>& palette,
@@ -109,8 +119,7 @@ std::vector<uint8_t> MapOntoPalette(const uint8_t* rgba, size_t count, const std
             const int cell = (p[0] >> CellBits) * CellsPerSide * CellsPerSide + (p[1] >> CellBits) * CellsPerSide +
                              (p[2] >> CellBits);
             if (cells.start[cell] < 0) FindCandidates(wide, cells, cell);
-            const uint8_t entry =
-                Nearest(wide, cells.list.data() + cells.start[cell], cells.count[cell], p[0], p[1], p[2], distance);
+            const uint8_t entry = Nearest(wide, cells, cell, p[0], p[1], p[2], distance);
             c = {rgb, entry, distance};
         }
         pixels[i] = c.entry;
