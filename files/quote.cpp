@@ -51,7 +51,14 @@ std::string EscapeText(std::string_view text) {
 }
 
 std::string Quoted(std::string_view text) {
-    std::string out = "'" + EscapeText(text) + "'";
-    if (text.size() > QuoteMax) out += " (" + std::to_string(text.size()) + " bytes)";
+    // Appended piece by piece: GCC 12 warns wrongly (-Wrestrict) of "'" + text.
+    std::string out(1, '\'');
+    out += EscapeText(text);
+    out += '\'';
+    if (text.size() > QuoteMax) {
+        out += " (";
+        out += std::to_string(text.size());
+        out += " bytes)";
+    }
     return out;
 }
