@@ -276,7 +276,7 @@ bool KeyEventFromSignals(const KeySignals& signals, KeyEvent& e) {
 std::string FormatKeyEvent(const KeyEvent& e) {
     std::string text = std::to_string(e.frame) + (e.press ? ":+" : ":-") + KeyName(e.key);
     if (e.press && e.stroke != DefaultStroke(e.key))
-        text += e.stroke == NoStroke ? "=none" : "=" + std::to_string(e.stroke);
+        text += e.stroke == NoStroke ? std::string("=none") : '=' + std::to_string(e.stroke);
     return text;
 }
 

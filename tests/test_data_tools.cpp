@@ -340,7 +340,7 @@ TEST_F(InFolder, Png2scxMapsSixteenBitPicturesLikeTheirEightBitTwins) {
         SCOPED_TRACE(c.name);
         std::vector<uint8_t> scx[2];
         for (int k = 0; k < 2; k++) {
-            const std::string png = "p" + std::to_string(c.depths[k]) + ".png";
+            const std::string png = c.depths[k] == 16 ? "p16.png" : c.depths[k] == 8 ? "p8.png" : "p4.png";
             WritePngOf(png, 4, 2, c.type, c.depths[k], c.sample,
                        c.type == PNG_COLOR_TYPE_PALETTE ? palette : std::vector<png_color>{}, c.paletteAlpha);
             const RunResult r = RunProgram({Tool("png2scx"), "--palette", SourcePath("data/gfx2.pal"), png, "out.scx"});

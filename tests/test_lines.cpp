@@ -31,9 +31,9 @@ TEST(Quoted, EscapesControlsAndCutsLongTexts) {
          "'\\xc2\\x9bc1'"},                                // a C1 control does not
         {"\xFF\xA3\xA3 \xC3", "'\\xff\\xa3\\xa3 \\xc3'"},  // nor broken UTF-8
         {"\x7f", "'\\x7f'"},
-        {std::string(200, 'x'), "'" + std::string(200, 'x') + "'"},
-        {std::string(201, 'x'), "'" + std::string(200, 'x') + "...' (201 bytes)"},
-        {std::string(1 << 20, '\x1b'), "'" +
+        {std::string(200, 'x'), std::string("'") + std::string(200, 'x') + "'"},
+        {std::string(201, 'x'), std::string("'") + std::string(200, 'x') + "...' (201 bytes)"},
+        {std::string(1 << 20, '\x1b'), std::string("'") +
                                            [] {
                                                std::string s;
                                                for (int i = 0; i < 200; i++) s += "\\x1b";
@@ -91,8 +91,8 @@ std::string RecordingOfSize(size_t size, uint32_t frames = 20) {
     std::string text = head;
     // Comment lines of the longest length until the size is almost there.
     while (text.size() + tail.size() + RecordingMaxLine + 1 < size)
-        text += "#" + std::string(RecordingMaxLine - 1, 'c') + "\n";
-    text += "#" + std::string(size - text.size() - tail.size() - 2, 'c') + "\n";
+        text += std::string("#") + std::string(RecordingMaxLine - 1, 'c') + "\n";
+    text += std::string("#") + std::string(size - text.size() - tail.size() - 2, 'c') + "\n";
     return text + tail;
 }
 
