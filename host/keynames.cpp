@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <charconv>
 
+#include "files/lines.h"
+#include "files/quote.h"
 #include "platform/backend.h"
 #include "platform/scancodes.h"
 
@@ -288,8 +290,10 @@ static bool ParseWhole(std::string_view text, uint64_t max, uint64_t& value) {
 }
 
 static bool ParseKeyItem(std::string_view item, KeyEvents& events, std::string& error) {
-    std::string quoted = "'";
-    quoted.append(item).append("'");
+    const std::string quoted = Quoted(item);
+    // A part named in a message comes with its item when that is short: one
+    // message quotes no more than one long text.
+    const std::string in = item.size() <= 40 ? " in " + quoted : "";
     const size_t colon = item.find(':');
     uint64_t frame = 0;
     if (colon == std::string_view::npos || !ParseWhole(item.substr(0, colon), UINT32_MAX - 1, frame) || frame == 0) {
@@ -311,7 +315,7 @@ static bool ParseKeyItem(std::string_view item, KeyEvents& events, std::string& 
     }
     const int k = FindKey(key);
     if (k < 0) {
-        error = "unknown key '" + std::string(key) + "' in " + quoted;
+        error = "unknown key " + Quoted(key) + in;
         return false;
     }
     int stroke = DefaultStroke(k);
@@ -326,7 +330,7 @@ static bool ParseKeyItem(std::string_view item, KeyEvents& events, std::string& 
         else if (ParseWhole(strokeText, 255, ch))
             stroke = int(ch);
         else {
-            error = "bad stroke '" + std::string(strokeText) + "' in " + quoted + " (want 0 to 255 or none)";
+            error = "bad stroke " + Quoted(strokeText) + in + " (want 0 to 255 or none)";
             return false;
         }
     }
@@ -350,6 +354,27 @@ bool ParseKeyScript(std::string_view text, KeyEvents& events, std::string& error
         if (b == std::string_view::npos) continue;
         if (!ParseKeyItem(item.substr(b, e - b + 1), parsed, error)) return false;
     }
+    std::stable_sort(parsed.begin(), parsed.end(),
+                     [](const KeyEvent& a, const KeyEvent& b) { return a.frame < b.frame; });
+    events.insert(events.end(), parsed.begin(), parsed.end());
+    return true;
+}
+
+bool ReadKeyScriptFile(const std::string& path, KeyEvents& events, std::string& error) {
+    LineReader in;
+    if (!OpenLines(in, path, KeyScriptLimits, error)) return false;
+    KeyEvents parsed;
+    std::string line;
+    bool ok = true;
+    while (ok && NextLine(in, line, error)) {
+        std::string why;
+        if (!ParseKeyScript(line, parsed, why)) {
+            error = path + ": line " + std::to_string(in.number) + ": " + why;
+            ok = false;
+        }
+    }
+    CloseLines(in);
+    if (!ok || !error.empty()) return false;
     std::stable_sort(parsed.begin(), parsed.end(),
                      [](const KeyEvent& a, const KeyEvent& b) { return a.frame < b.frame; });
     events.insert(events.end(), parsed.begin(), parsed.end());

@@ -26,6 +26,8 @@
 #include <string_view>
 #include <vector>
 
+#include "files/lines.h"
+
 // One thing the keyboard does. A press sets the last scan code and, when it
 // types, stores a stroke; a release sets make + ReleaseBit.
 enum KeySignalKind : uint8_t {
@@ -79,6 +81,15 @@ std::string FormatKeyEvent(const KeyEvent& e);
 // Events come out sorted by frame, those of one frame in the order written
 // (a tap's release joins the next frame where it was written).
 bool ParseKeyScript(std::string_view text, KeyEvents& events, std::string& error);
+
+// A key script file is read line by line within these limits (a script of
+// one long line of items is allowed).
+constexpr size_t KeyScriptMaxLine = 64 * 1024;
+constexpr size_t KeyScriptMaxSize = 4 * 1024 * 1024;
+constexpr LineLimits KeyScriptLimits = {KeyScriptMaxLine, KeyScriptMaxSize};
+// The script in the file at path ("-": standard input), appended as
+// ParseKeyScript does; false with a message naming the file and the line.
+bool ReadKeyScriptFile(const std::string& path, KeyEvents& events, std::string& error);
 
 // How many of the pending events (oldest first) the keyboard takes now: all
 // of them up to a release of a key pressed among those taken, which waits for

@@ -28,6 +28,15 @@ static uint32_t Long(const uint8_t* b) {
     return uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
 }
 
+// The line after run-time error 203 when the heap cannot hold the picture.
+static void NoteHeapTooSmall(const DosFile& file, uint16_t width, uint16_t height) {
+    const uint32_t size = uint32_t(width) * height;
+    if (size <= HeapSize - HeapInUse()) return;
+    NoteStopCause(203, FilePlace(file) + ": a picture of " + std::to_string(width) + " x " + std::to_string(height) +
+                           " needs " + std::to_string(size) + " bytes of the heap, which has " +
+                           std::to_string(HeapSize - HeapInUse()) + " of its " + std::to_string(HeapSize) + " left");
+}
+
 // The readers behind LoadImage. file is open just after the two signature
 // bytes; each fills slot ImageTable.count and then raises the count, and
 // leaves the file open for LoadImage to close.
@@ -43,6 +52,7 @@ static void ReadScx(DosFile& file, const std::string&) {
     // The whole picture is held, also beyond 65,535 bytes, so that drawing
     // never reads past the block; the heap's limit decides what fits.
     uint32_t size = uint32_t(slot.width) * slot.height;
+    NoteHeapTooSmall(file, slot.width, slot.height);
     slot.pixels = static_cast<uint8_t*>(GetMemOrStop(size, place::ScxPixelsAlloc));
     CheckIo(FileRead(file, slot.pixels, size), place::ScxPixels);
     ImageTable.count++;
@@ -77,7 +87,10 @@ static void ReadBmp(DosFile& file, const std::string& name) {
     // claims: truncated toward zero, so a slightly short size still gives 0.
     CheckIo(FileSeek(file, BmpFileSizeOffset), place::BmpFileSizeSeek);
     CheckIo(FileRead(file, field, 4), place::BmpFileSize);
-    if (height == 0) RuntimeError(200, place::BmpPadding);
+    if (height == 0) {
+        NoteStopCause(200, FilePlace(file) + ": a BMP of height 0 (its row padding is a division by zero)");
+        RuntimeError(200, place::BmpPadding);
+    }
     const int32_t stored = int32_t(Long(field));
     const int32_t rest = int32_t(uint32_t(stored) - 1078u - uint32_t(width) * height);  // wraps as 32-bit
     const uint16_t padding = uint16_t(rest / int32_t(height));
@@ -93,6 +106,7 @@ static void ReadBmp(DosFile& file, const std::string& name) {
         SetPalette();
     }
 
+    NoteHeapTooSmall(file, width, height);
     slot.pixels = static_cast<uint8_t*>(GetMemOrStop(uint32_t(width) * height, place::BmpPixelsAlloc));
     CheckIo(FileSeek(file, BmpRowsOffset), place::BmpRowsSeek);
     uint8_t row[BmpMaxWidth];

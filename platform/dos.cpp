@@ -154,6 +154,9 @@ void ReportRefusedFile(const char* why) {
     std::fprintf(stderr, "%s: %s: %s\n", ProgramName, LastOpened.c_str(), why);
     std::fflush(stderr);
 }
+void NoteStopCause(uint16_t code, const std::string& text) { Fault = {true, code, text}; }
+
+std::string FilePlace(const DosFile& file) { return OwnsFile(file.fd) ? PlaceOf(file.fd) : std::string("a file"); }
 
 static bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 

@@ -27,6 +27,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 // ---------------------------------------------------------------- display
 
@@ -132,6 +133,12 @@ void ReportFileFault(uint16_t code);
 // why, while ProgramName is set:
 //   splash-headless: kanal.scx in /home/me/pictures: not an 8-bit BMP
 void ReportRefusedFile(const char* why);
+// The line ReportFileFault gives after the next run-time error with code,
+// for stops that are not a failed file operation (a heap too small for a
+// picture, a picture of height 0). The next file operation clears it.
+void NoteStopCause(uint16_t code, const std::string& text);
+// Where an open file is, for such a line: "kanal.scx in /home/me/pictures".
+std::string FilePlace(const DosFile& file);
 
 // ---------------------------------------------------------------- memory
 

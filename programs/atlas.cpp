@@ -31,10 +31,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
 #include "files/cmdline.h"
+#include "files/hostfile.h"
 #include "files/outfile.h"
 #include "files/pngfile.h"
 #include "game/aim.h"
@@ -160,8 +162,28 @@ static void FlyShots(std::vector<Shot>& shots, unsigned jobs) {
             for (size_t i = first; i < std::min(first + Run, shots.size()); i++) FlyShot(shots[i]);
         BackBuffer = nullptr;
     };
+    // A host that will not start all the threads (a process limit) gets the
+    // work on those it did start, or on this thread alone; it is said once.
     std::vector<std::thread> threads;
-    for (unsigned j = 0; j < jobs; j++) threads.emplace_back(work);
+    std::string refused;
+    for (unsigned j = 0; j < jobs && refused.empty(); j++) {
+        try {
+            threads.emplace_back(work);
+        } catch (const std::system_error& e) {
+            refused = ErrnoText(e.code().value());
+        }
+    }
+    static bool told = false;
+    if (!refused.empty() && !told) {
+        told = true;
+        std::fprintf(stderr, "splash-atlas: could start %zu of %u threads (%s); the flights run on %zu\n",
+                     threads.size(), jobs, refused.c_str(), std::max<size_t>(threads.size(), 1));
+    }
+    if (threads.empty()) {
+        uint8_t* const own = BackBuffer;
+        work();
+        BackBuffer = own;
+    }
     for (std::thread& t : threads) t.join();
 }
 

@@ -1,22 +1,26 @@
 // replay.cpp - recordings as text (replay.h).
 #include "programs/replay.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <charconv>
 
+#include "files/quote.h"
 #include "files/sha256.h"
 #include "platform/platform.h"
 
 static const char Magic[] = "splash-recording 1";
+static const char Closing[] = "end";
 
 std::string FormatRecording(const GameRecord& r) {
     std::string text = std::string(Magic) + "\n";
-    text += "# seed, SHA-256 of the data files, frames played, then the key events\n";
+    text += "# seed, SHA-256 of the data files, frames played, the key events, then the closing line\n";
     text += "seed " + std::to_string(r.seed) + "\n";
     for (int i = 0; i < DataFileCount; i++) text += std::string("data ") + DataFileNames[i] + " " + r.data[i] + "\n";
-    if (r.frames) text += "frames " + std::to_string(r.frames) + "\n";
+    text += "frames " + std::to_string(r.frames) + "\n";
     for (const KeyEvent& e : r.keys) text += FormatKeyEvent(e) + "\n";
+    text += std::string(Closing) + "\n";
     return text;
 }
 
@@ -38,112 +42,249 @@ static bool IsHash(std::string_view text) {
     return true;
 }
 
-bool ParseRecording(std::string_view text, GameRecord& r, std::string& error) {
+void StartRecording(RecordingCheck& c, GameRecord& r, bool force) {
     r = GameRecord{};
-    bool magic = false, seed = false;
-    bool data[DataFileCount] = {};
-    uint32_t lastFrame = 0;
-    int number = 0;
-    while (!text.empty()) {
-        const size_t end = text.find('\n');
-        std::string_view line = text.substr(0, end);
-        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
-        number++;
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        const size_t b = line.find_first_not_of(" \t");
-        if (b == std::string_view::npos || line[b] == '#') continue;
-        line = line.substr(b, line.find_last_not_of(" \t") - b + 1);
-        const std::string where = "line " + std::to_string(number) + ": ";
-        if (!magic) {
-            if (line != Magic) {
-                error = where + "not a Splash recording (want '" + Magic + "' first)";
-                return false;
-            }
-            magic = true;
-            continue;
+    c = RecordingCheck{};
+    c.record = &r;
+    c.force = force;
+}
+
+// An event past the frame count.
+static std::string PastTheEnd(const KeyEvent& e, uint32_t frames) {
+    return "the event " + FormatKeyEvent(e) + " lies past the recording's " + std::to_string(frames) +
+           " frames; --force plays it without the events past its end";
+}
+
+bool RecordingLine(RecordingCheck& c, std::string_view line, long number, std::string& error) {
+    GameRecord& r = *c.record;
+    const size_t b = line.find_first_not_of(" \t");
+    if (b == std::string_view::npos || line[b] == '#') return true;
+    line = line.substr(b, line.find_last_not_of(" \t") - b + 1);
+    const std::string where = "line " + std::to_string(number) + ": ";
+    if (!c.magic) {
+        if (line != Magic) {
+            error = where + "not a Splash recording (want '" + Magic + "' first)";
+            return false;
         }
-        const size_t space = line.find(' ');
-        const std::string_view word = line.substr(0, space);
-        const std::string_view rest = space == std::string_view::npos ? "" : line.substr(space + 1);
-        if (word == "seed") {
-            if (!ParseUint32(rest, r.seed)) {
-                error = where + "bad seed '" + std::string(rest) + "'";
+        c.magic = true;
+        return true;
+    }
+    if (c.end) {
+        error = where + Quoted(line) + " after the closing line '" + Closing + "'";
+        return false;
+    }
+    const size_t space = line.find(' ');
+    const std::string_view word = line.substr(0, space);
+    const std::string_view rest = space == std::string_view::npos ? "" : line.substr(space + 1);
+    if (line == Closing) {
+        c.end = true;
+    } else if (word == "seed") {
+        if (c.seed) {
+            error = where + "a second seed line";
+            return false;
+        }
+        if (!ParseUint32(rest, r.seed)) {
+            error = where + "bad seed " + Quoted(rest);
+            return false;
+        }
+        c.seed = true;
+    } else if (word == "data") {
+        const size_t gap = rest.find(' ');
+        const std::string_view name = rest.substr(0, gap);
+        const std::string_view hash = gap == std::string_view::npos ? "" : rest.substr(gap + 1);
+        int i = 0;
+        while (i < DataFileCount && name != DataFileNames[i]) i++;
+        if (i == DataFileCount || !IsHash(hash)) {
+            error = where + "bad data line (want 'data FILE SHA256' for " + DataFileNames[0] + ", " + DataFileNames[1] +
+                    " or " + DataFileNames[2] + ")";
+            return false;
+        }
+        if (c.data[i]) {
+            error = where + "a second data line for " + DataFileNames[i];
+            return false;
+        }
+        r.data[i] = std::string(hash);
+        c.data[i] = true;
+    } else if (word == "frames") {
+        if (c.frames) {
+            error = where + "a second frames line";
+            return false;
+        }
+        if (!ParseUint32(rest, r.frames) || r.frames == 0 || r.frames > RecordingMaxFrames) {
+            error = where + "bad frame count " + Quoted(rest) + " (want 1 to " + std::to_string(RecordingMaxFrames) +
+                    ", a day of play)";
+            return false;
+        }
+        if (c.lastFrame > r.frames && !c.force) {
+            error = where + PastTheEnd(r.keys.back(), r.frames);
+            return false;
+        }
+        c.frames = true;
+    } else {
+        KeyEvents events;
+        std::string keyError;
+        if (!ParseKeyScript(line, events, keyError)) {
+            error = where + keyError;
+            return false;
+        }
+        for (const KeyEvent& e : events) {
+            if (e.frame < c.lastFrame) {
+                error = where + "key events out of frame order";
                 return false;
             }
-            seed = true;
-        } else if (word == "data") {
-            const size_t gap = rest.find(' ');
-            const std::string_view name = rest.substr(0, gap);
-            const std::string_view hash = gap == std::string_view::npos ? "" : rest.substr(gap + 1);
-            int i = 0;
-            while (i < DataFileCount && name != DataFileNames[i]) i++;
-            if (i == DataFileCount || !IsHash(hash)) {
-                error = where + "bad data line (want 'data FILE SHA256' for " + DataFileNames[0] + ", " +
-                        DataFileNames[1] + " or " + DataFileNames[2] + ")";
-                return false;
-            }
-            r.data[i] = std::string(hash);
-            data[i] = true;
-        } else if (word == "frames") {
-            if (!ParseUint32(rest, r.frames) || r.frames == 0) {
-                error = where + "bad frame count '" + std::string(rest) + "'";
-                return false;
-            }
-        } else {
-            KeyEvents events;
-            std::string keyError;
-            if (!ParseKeyScript(line, events, keyError)) {
-                error = where + keyError;
-                return false;
-            }
-            for (const KeyEvent& e : events) {
-                if (e.frame < lastFrame) {
-                    error = where + "key events out of frame order";
+            if (e.frame > RecordingMaxFrames || (c.frames && e.frame > r.frames)) {
+                if (!c.force) {
+                    error = where + PastTheEnd(e, c.frames ? r.frames : RecordingMaxFrames);
                     return false;
                 }
-                lastFrame = e.frame;
-                r.keys.push_back(e);
+                c.pastEnd = true;
+                continue;
             }
+            c.lastFrame = e.frame;
+            r.keys.push_back(e);
         }
+        c.lastEventLine = number;
     }
-    if (!magic) {
+    return true;
+}
+
+bool EndRecording(RecordingCheck& c, std::string& error) {
+    GameRecord& r = *c.record;
+    if (!c.magic) {
         error = "not a Splash recording (it is empty)";
         return false;
     }
-    if (!seed) {
+    if (!c.seed) {
         error = "the recording has no seed line";
         return false;
     }
     for (int i = 0; i < DataFileCount; i++)
-        if (!data[i]) {
+        if (!c.data[i]) {
             error = std::string("the recording has no hash of ") + DataFileNames[i];
             return false;
         }
+    if (!c.frames) {
+        error = "the recording has no frames line (the number of frames to play)";
+        return false;
+    }
+    // Events written before the frames line, past its count.
+    while (!r.keys.empty() && r.keys.back().frame > r.frames) r.keys.pop_back();
+    if (!c.end && !c.force) {
+        error = std::string("the recording ends without its closing line '") + Closing +
+                "': it was cut off; --force plays what there is";
+        return false;
+    }
     return true;
 }
 
-DataHashes DataFileHashes() {
-    DataHashes hashes;
-    for (int i = 0; i < DataFileCount; i++) {
-        hashes[i] = "missing";
-        DosFile file{-1};
-        if (FileOpen(DataFileNames[i], file) != DosOk) continue;
+bool ParseRecording(std::string_view text, GameRecord& r, std::string& error, bool force) {
+    RecordingCheck c;
+    StartRecording(c, r, force);
+    if (text.size() > RecordingMaxSize) {
+        error = "the recording is larger than " + std::to_string(RecordingMaxSize >> 20) + " MiB, more than it may be";
+        return false;
+    }
+    // The lines as the file reader gives them (lines.h).
+    long number = 0;
+    while (!text.empty()) {
+        const size_t end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (line.size() > RecordingMaxLine) {
+            error =
+                "line " + std::to_string(number + 1) + " is longer than " + std::to_string(RecordingMaxLine) + " bytes";
+            return false;
+        }
+        if (!RecordingLine(c, line, ++number, error)) return false;
+    }
+    return EndRecording(c, error);
+}
+
+bool ReadRecordingFile(const std::string& path, GameRecord& r, std::string& error, bool force) {
+    LineReader in;
+    RecordingCheck c;
+    StartRecording(c, r, force);
+    if (!OpenLines(in, path, RecordingLimits, error)) return false;
+    std::string line;
+    bool ok = true;
+    while (ok && NextLine(in, line, error)) {
+        ok = RecordingLine(c, line, in.number, error);
+        if (!ok) error = path + ": " + error;
+    }
+    CloseLines(in);
+    if (!ok || !error.empty()) return false;
+    if (!EndRecording(c, error)) {
+        error = path + ": " + error;
+        return false;
+    }
+    return true;
+}
+
+// The hash of one data file, or why there is none.
+static bool HashDataFile(const char* name, std::string& hash, std::string& why) {
+    DosFile file{-1};
+    if (FileOpen(name, file) != DosOk) {
+        why = "no such file";
+        return false;
+    }
+    // The type and size first: a device or FIFO would never end.
+    struct stat info;
+    bool ok = fstat(file.fd, &info) == 0;
+    if (ok && !S_ISREG(info.st_mode)) {
+        why = "not a regular file";
+        ok = false;
+    } else if (ok && uint64_t(info.st_size) > DataFileMaxSize) {
+        why = std::to_string(info.st_size) + " bytes, more than a data file may hold (" +
+              std::to_string(DataFileMaxSize) + ")";
+        ok = false;
+    }
+    if (ok) {
         Sha256 h;
         Sha256Start(h);
         uint8_t buffer[65536];
         ssize_t n;
-        while ((n = read(file.fd, buffer, sizeof buffer)) > 0) Sha256Add(h, buffer, size_t(n));
-        if (n == 0) hashes[i] = Sha256Hex(h);
-        FileClose(file);
+        uint64_t total = 0;
+        while ((n = read(file.fd, buffer, sizeof buffer)) > 0 && total <= DataFileMaxSize) {
+            Sha256Add(h, buffer, size_t(n));
+            total += uint64_t(n);
+        }
+        ok = n == 0 && total <= DataFileMaxSize;
+        if (ok)
+            hash = Sha256Hex(h);
+        else
+            why = "cannot read it";
+    }
+    FileClose(file);
+    return ok;
+}
+
+DataHashes DataFileHashes(DataHashes* why) {
+    DataHashes hashes;
+    for (int i = 0; i < DataFileCount; i++) {
+        std::string reason;
+        if (!HashDataFile(DataFileNames[i], hashes[i], reason)) hashes[i] = "missing";
+        if (why) (*why)[i] = reason;
     }
     return hashes;
 }
 
-bool SameDataFiles(const DataHashes& recorded, const DataHashes& here, std::string& error) {
-    std::string differ;
-    for (int i = 0; i < DataFileCount; i++)
-        if (recorded[i] != here[i]) differ += std::string(differ.empty() ? "" : ", ") + DataFileNames[i];
-    if (differ.empty()) return true;
-    error = "the recording was made with other data files (" + differ + " differ)";
+bool SameDataFiles(const DataHashes& recorded, const DataHashes& here, std::string& error, const DataHashes* why) {
+    std::string differ, missing;
+    error.clear();
+    for (int i = 0; i < DataFileCount; i++) {
+        if (recorded[i] == here[i]) continue;
+        if (here[i] == "missing") {
+            missing += std::string(missing.empty() ? "" : ", ") + DataFileNames[i];
+            if (why && !(*why)[i].empty()) missing += " (" + (*why)[i] + ")";
+        } else {
+            differ += std::string(differ.empty() ? "" : ", ") + DataFileNames[i];
+        }
+    }
+    if (differ.empty() && missing.empty()) return true;
+    if (!missing.empty()) error = "the data folder lacks data files of the recording: " + missing;
+    if (!differ.empty())
+        error += (missing.empty() ? "" : "; ") + std::string("the recording was made with other data files (") +
+                 differ + " differ)";
     return false;
 }

@@ -9,10 +9,12 @@
 //   frames 812                        frames shown before the game ended
 //   12:+space                         the key events in the key language
 //   13:-space                         (keynames.h), in delivery order
-// Blank lines and lines starting with # are ignored.
+//   end                               the closing line: nothing was cut off
+// Blank lines and lines starting with # are ignored. seed, frames and each
+// data line come once; every event lies in frames 1 to the frame count.
 //
 //   GameRecord r; std::string error;
-//   if (!ParseRecording(text, r, error)) ...;
+//   if (!ReadRecordingFile(path, r, error)) ...;
 //   if (!SameDataFiles(r.data, DataFileHashes(), error)) ...;   // in the data folder
 #pragma once
 
@@ -21,6 +23,7 @@
 #include <string>
 #include <string_view>
 
+#include "files/lines.h"
 #include "game/datafiles.h"
 #include "host/keynames.h"
 
@@ -29,16 +32,50 @@ using DataHashes = std::array<std::string, DataFileCount>;
 struct GameRecord {
     uint32_t seed;
     DataHashes data;
-    uint32_t frames;  // 0: not known (the game did not end)
+    uint32_t frames;  // frames played; a replay plays no more
     KeyEvents keys;
 };
 
-std::string FormatRecording(const GameRecord& r);
-// False with a message naming the line that is wrong.
-bool ParseRecording(std::string_view text, GameRecord& r, std::string& error);
+// A day of play at 70.086 frames a second.
+constexpr uint32_t RecordingMaxFrames = 6055430;
+// Recordings are read line by line within these limits.
+constexpr size_t RecordingMaxLine = 1024;
+constexpr size_t RecordingMaxSize = 16 * 1024 * 1024;
+constexpr LineLimits RecordingLimits = {RecordingMaxLine, RecordingMaxSize};
 
+std::string FormatRecording(const GameRecord& r);
+
+// What a recording may lack and still be played: with force, one without its
+// closing line (cut off) or with events past its frame count (left out).
+struct RecordingCheck {
+    GameRecord* record;
+    bool force;
+    bool magic, seed, frames, end;
+    bool data[DataFileCount];
+    bool pastEnd;        // an event beyond the frame count was left out
+    uint32_t lastFrame;  // of the last event
+    long lastEventLine;  // where the last event was written
+};
+void StartRecording(RecordingCheck& c, GameRecord& r, bool force);
+// One line of the recording (its line end gone), numbered from 1; false with a message naming it.
+bool RecordingLine(RecordingCheck& c, std::string_view line, long number, std::string& error);
+// After the last line: false when something the recording needs is missing.
+bool EndRecording(RecordingCheck& c, std::string& error);
+
+// The whole recording in text; false with a message naming the line that is wrong.
+bool ParseRecording(std::string_view text, GameRecord& r, std::string& error, bool force = false);
+// The recording in the file at path, read line by line (RecordingLimits);
+// false with a message that names the file.
+bool ReadRecordingFile(const std::string& path, GameRecord& r, std::string& error, bool force = false);
+
+// A data file is hashed only when it is a regular file of at most this many
+// bytes: more than the largest picture that fits the game's heap (592,138).
+constexpr uint64_t DataFileMaxSize = 1024 * 1024;
 // SHA-256 of each data file in the current folder (names without regard to
-// case, as the game opens them); "missing" for one that cannot be read.
-DataHashes DataFileHashes();
-// False with a message naming the files that differ.
-bool SameDataFiles(const DataHashes& recorded, const DataHashes& here, std::string& error);
+// case, as the game opens them); "missing" for one that is not there or not
+// usable, with the reason in why (when given; empty for a hashed file).
+DataHashes DataFileHashes(DataHashes* why = nullptr);
+// False with a message naming the files that differ, and those missing here
+// (with the reasons, when given).
+bool SameDataFiles(const DataHashes& recorded, const DataHashes& here, std::string& error,
+                   const DataHashes* why = nullptr);

@@ -81,6 +81,7 @@ int main(int argc, char** argv) {
     if (!Startup.replayPath.empty()) {
         WindowSetup.replaying = true;
         WindowSetup.replayKeys = Startup.replay.keys;
+        WindowSetup.replayFrames = Startup.replay.frames;
     }
     if (!Program.recordPath.empty()) {
         std::string error;

@@ -99,11 +99,11 @@ int main(int argc, char** argv) {
 
     KeyEvents events;
     for (const KeySource& source : keySources) {
-        std::string text = source.text, error;
-        if (source.file && !ReadTextFile(source.text, text)) Refuse(ReadFailure(source.text, errno));
-        if (!ParseKeyScript(text, events, error)) {
-            if (!source.file) UsageError(error);
-            Refuse(source.text + ": " + error);
+        std::string error;
+        if (source.file) {
+            if (!ReadKeyScriptFile(source.text, events, error)) Refuse(error);
+        } else if (!ParseKeyScript(source.text, events, error)) {
+            UsageError(error);
         }
     }
     if (!Startup.replayPath.empty() && !events.empty())
@@ -116,7 +116,9 @@ int main(int argc, char** argv) {
 #endif
     if (!Startup.replayPath.empty()) {
         events = Startup.replay.keys;
-        if (Headless.maxFrames == 0) Headless.maxFrames = Startup.replay.frames;
+        // A recording plays at most its own frames.
+        if (Headless.maxFrames == 0 || Headless.maxFrames > Startup.replay.frames)
+            Headless.maxFrames = Startup.replay.frames;
     }
     // Events of one frame keep the order written; a tap's release joins the
     // next frame where it was written.

@@ -50,9 +50,8 @@ void StartRun(std::initializer_list<std::string*> outputFiles, std::initializer_
     }
 
     if (!s.replayPath.empty()) {
-        std::string text, error;
-        if (!ReadTextFile(s.replayPath, text)) Refuse(ReadFailure(s.replayPath, errno));
-        if (!ParseRecording(text, s.replay, error)) Refuse(s.replayPath + ": " + error);
+        std::string error;
+        if (!ReadRecordingFile(s.replayPath, s.replay, error, s.force)) Refuse(error);
         s.seed = s.replay.seed;
         s.seedGiven = true;
     } else if (!s.seedGiven && clockSeed) {
@@ -77,8 +76,9 @@ void StartRun(std::initializer_list<std::string*> outputFiles, std::initializer_
     } else if (chdir(s.dataDir.c_str()) != 0) {
         Refuse("cannot use data folder '" + s.dataDir + "': " + ErrnoText(errno));
     }
-    s.hashes = DataFileHashes();
-    if (std::string error; !s.replayPath.empty() && !s.force && !SameDataFiles(s.replay.data, s.hashes, error))
+    DataHashes why;
+    s.hashes = DataFileHashes(&why);
+    if (std::string error; !s.replayPath.empty() && !s.force && !SameDataFiles(s.replay.data, s.hashes, error, &why))
         Refuse(error + "; --force plays it anyway");
     // Last, so that a run refused above leaves no file behind.
     if (std::string error; !TraceOpen(s.tracePath, error)) Refuse(error);

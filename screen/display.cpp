@@ -3,6 +3,7 @@
 #include "screen/display.h"
 
 #include <cstring>
+#include <string>
 
 thread_local constinit uint8_t* BackBuffer = nullptr;
 uint8_t Palette[768];
@@ -10,6 +11,10 @@ ImageTableRecord ImageTable;
 
 void InitScreen() {
     SetGraphicsMode();
+    if (ScreenBytes > HeapSize - HeapInUse())
+        NoteStopCause(203, "the pictures take " + std::to_string(HeapInUse()) + " bytes of the heap's " +
+                               std::to_string(HeapSize) + "; the screen needs " + std::to_string(ScreenBytes) +
+                               " more");
     BackBuffer = static_cast<uint8_t*>(GetMemOrStop(ScreenBytes, place::BackBuffer));
     std::memset(BackBuffer, 0, ScreenBytes);
     ImageTable.count = 0;  // the slots keep their pictures

@@ -2,10 +2,12 @@
 // the png2scx converter.
 #include <gtest/gtest.h>
 #include <png.h>
+#include <zlib.h>
 
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 
 #include "imagefiles/loadimage.h"
 #include "imagefiles/palette.h"
@@ -248,6 +250,168 @@ TEST_F(InFolder, Png2scxWarnsOfOpaqueColourZeroAndTakesAColourAsEmpty) {
     LoadImage("b.scx");
     EXPECT_EQ(ImageTable.slots[1].pixels[0], 0);
     EXPECT_EQ(ImageTable.slots[1].pixels[2], 4);
+}
+
+// A PNG of any colour type and bit depth, written with libpng's own calls.
+// sample(x, y, c) gives channel c as a 16-bit value (gray, or red, green,
+// blue; alpha last), or the palette index for a palette picture.
+void WritePngOf(const std::string& path, uint32_t w, uint32_t h, int type, int depth,
+                const std::function<int(uint32_t, uint32_t, int)>& sample, const std::vector<png_color>& palette = {},
+                const std::vector<png_byte>& paletteAlpha = {}) {
+    FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_TRUE(file);
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    ASSERT_EQ(setjmp(png_jmpbuf(png)), 0);
+    png_init_io(png, file);
+    png_set_compression_level(png, 1);
+    png_set_IHDR(png, info, w, h, depth, type, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    if (type == PNG_COLOR_TYPE_PALETTE) png_set_PLTE(png, info, palette.data(), int(palette.size()));
+    if (!paletteAlpha.empty()) png_set_tRNS(png, info, paletteAlpha.data(), int(paletteAlpha.size()), nullptr);
+    png_write_info(png, info);
+    const int channels = type == PNG_COLOR_TYPE_GRAY || type == PNG_COLOR_TYPE_PALETTE ? 1
+                         : type == PNG_COLOR_TYPE_GRAY_ALPHA                           ? 2
+                         : type == PNG_COLOR_TYPE_RGB                                  ? 3
+                                                                                       : 4;
+    std::vector<png_byte> row(size_t(w) * size_t(channels) * 2 + 1);
+    for (uint32_t y = 0; y < h; y++) {
+        std::fill(row.begin(), row.end(), 0);
+        for (uint32_t x = 0; x < w; x++)
+            for (int c = 0; c < channels; c++) {
+                const int v = sample(x, y, c);
+                const size_t at = size_t(x) * size_t(channels) + size_t(c);
+                if (depth == 16) {
+                    row[at * 2] = png_byte(v >> 8);
+                    row[at * 2 + 1] = png_byte(v);
+                } else if (depth == 8) {
+                    row[at] = png_byte(type == PNG_COLOR_TYPE_PALETTE ? v : v >> 8);
+                } else {  // palette indices of 4 bits
+                    row[at / 2] = png_byte(row[at / 2] | v << (at % 2 ? 0 : 4));
+                }
+            }
+        png_write_row(png, row.data());
+    }
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    ASSERT_EQ(std::fclose(file), 0);
+}
+
+// The default water colour, #1C59A2, at 8 bits and widened to 16 (v * 257).
+constexpr int Water16[3] = {0x1C * 257, 0x59 * 257, 0xA2 * 257};
+
+// The same picture at two bit depths of one colour type gives the same
+// picture for the game: 16-bit samples are not taken as linear light.
+TEST_F(InFolder, Png2scxMapsSixteenBitPicturesLikeTheirEightBitTwins) {
+    // 4 x 2: water, its neighbours in shades, half-transparent and clear.
+    auto rgb = [](uint32_t x, uint32_t y, int c) {
+        const int shade = int(x + 4 * y) * 9 * 257;
+        return x == 0 ? Water16[c] : std::min(65535, Water16[c] / 2 + shade);
+    };
+    auto alpha = [](uint32_t x, uint32_t) { return x == 3 ? 0 : x == 2 ? 127 * 257 : 65535; };
+    const std::vector<png_color> palette = {
+        {0x1C, 0x59, 0xA2}, {0x10, 0x90, 0x20}, {0xF0, 0xE0, 0xD0}, {0x00, 0x00, 0x00}};
+    struct Case {
+        const char* name;
+        int type;
+        int depths[2];
+        std::function<int(uint32_t, uint32_t, int)> sample;
+        std::vector<png_byte> paletteAlpha;
+    } cases[] = {
+        {"gray", PNG_COLOR_TYPE_GRAY, {8, 16}, [&](uint32_t x, uint32_t y, int) { return rgb(x, y, 1); }, {}},
+        {"gray+alpha",
+         PNG_COLOR_TYPE_GRAY_ALPHA,
+         {8, 16},
+         [&](uint32_t x, uint32_t y, int c) { return c == 1 ? alpha(x, y) : rgb(x, y, 1); },
+         {}},
+        {"RGB", PNG_COLOR_TYPE_RGB, {8, 16}, rgb, {}},
+        {"RGBA",
+         PNG_COLOR_TYPE_RGB_ALPHA,
+         {8, 16},
+         [&](uint32_t x, uint32_t y, int c) { return c == 3 ? alpha(x, y) : rgb(x, y, c); },
+         {}},
+        {"palette",
+         PNG_COLOR_TYPE_PALETTE,
+         {4, 8},
+         [](uint32_t x, uint32_t y, int) { return int(x + y) % 4; },
+         {255, 255, 100, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> scx[2];
+        for (int k = 0; k < 2; k++) {
+            const std::string png = c.depths[k] == 16 ? "p16.png" : c.depths[k] == 8 ? "p8.png" : "p4.png";
+            WritePngOf(png, 4, 2, c.type, c.depths[k], c.sample,
+                       c.type == PNG_COLOR_TYPE_PALETTE ? palette : std::vector<png_color>{}, c.paletteAlpha);
+            const RunResult r = RunProgram({Tool("png2scx"), "--palette", SourcePath("data/gfx2.pal"), png, "out.scx"});
+            ASSERT_EQ(r.exitCode, 0) << r.err;
+            scx[k] = ReadFileBytes("out.scx");
+        }
+        EXPECT_TRUE(scx[0] == scx[1]) << "bit depths " << c.depths[0] << " and " << c.depths[1] << " differ";
+        if (c.type != PNG_COLOR_TYPE_GRAY && c.type != PNG_COLOR_TYPE_GRAY_ALPHA) {
+            ASSERT_EQ(scx[1].size(), 778u + 8u);
+            EXPECT_EQ(scx[1][778], 164) << "#1C59A2 is the water's colour";
+        }
+    }
+}
+
+// A PNG chunk by hand: length, type, data and its checksum.
+std::string Chunk(const char* type, const std::string& data, uint32_t claimed = UINT32_MAX) {
+    const uint32_t length = claimed == UINT32_MAX ? uint32_t(data.size()) : claimed;
+    std::string out;
+    for (int s = 24; s >= 0; s -= 8) out += char(length >> s);
+    const std::string body = std::string(type) + data;
+    out += body;
+    const uint32_t crc = uint32_t(crc32(0, reinterpret_cast<const Bytef*>(body.data()), uInt(body.size())));
+    for (int s = 24; s >= 0; s -= 8) out += char(crc >> s);
+    return out;
+}
+
+std::string Ihdr(uint32_t w, uint32_t h) {
+    std::string d;
+    for (uint32_t v : {w, h})
+        for (int s = 24; s >= 0; s -= 8) d += char(v >> s);
+    d += std::string("\x08\x06\x00\x00\x00", 5);  // 8-bit RGBA
+    return Chunk("IHDR", d);
+}
+
+const std::string PngSignature = "\x89PNG\r\n\x1a\n";
+
+// The game holds at most 591,360 pixels of a picture (its 640 KB heap less
+// the screen's 64,000 bytes): one pixel more is refused by the header,
+// before any pixel is allocated or decoded.
+TEST_F(InFolder, Png2scxRefusesAPictureLargerThanTheGameCanLoad) {
+    const std::string pal = SourcePath("data/gfx2.pal");
+    auto opaque = [](uint32_t, uint32_t, int c) { return c == 3 ? 65535 : Water16[c % 3]; };
+    WritePngOf("most.png", 768, 770, PNG_COLOR_TYPE_RGB_ALPHA, 8, opaque);
+    RunResult r = RunProgram({Tool("png2scx"), "--palette", pal, "most.png", "most.scx"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(ReadFileBytes("most.scx").size(), 778u + 591360u);
+
+    WriteFile("tall.png", PngSignature + Ihdr(1, 591361) + Chunk("IDAT", "x"));
+    WriteFile("square.png", PngSignature + Ihdr(769, 769) + Chunk("IDAT", "x"));
+    WriteFile("huge.png", PngSignature + Ihdr(65535, 65535) + Chunk("IDAT", "x"));
+    WriteFile("wider.png", PngSignature + Ihdr(65536, 1) + Chunk("IDAT", "x"));
+    // A text chunk that claims 2 GB in a file of 61 bytes is not read into memory.
+    WriteFile("text.png", PngSignature + Ihdr(1, 1) + Chunk("tEXt", "a", 0x7FFFFFF0u));
+    const struct {
+        const char* file;
+        const char* says;
+    } cases[] = {
+        {"square.png", "square.png is 769 x 769 pixels: more than 591360 pixels"},
+        {"huge.png", "huge.png is 65535 x 65535 pixels: more than 591360 pixels"},
+        {"tall.png", "cannot read tall.png: Invalid IHDR data (Image height exceeds user limit in IHDR)"},
+        {"wider.png", "cannot read wider.png: Invalid IHDR data (Image width exceeds user limit in IHDR)"},
+        {"text.png", "cannot read text.png: the file ends early"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        r = RunProgram({Tool("png2scx"), "--palette", pal, c.file, "o.scx"});
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_EQ(r.err.rfind(std::string("png2scx: ") + c.says, 0), 0u) << r.err;
+        EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+        EXPECT_FALSE(fs::exists("o.scx"));
+    }
 }
 
 TEST_F(InFolder, Png2scxRefusesWithOneLine) {

@@ -368,9 +368,17 @@ TEST(LoadStops, FileFailuresEndWithTheRunTimeErrorReportAndOneLineOnTheFile) {
         // Stored size 0: the padding comes out negative, a huge count of bytes.
         {"BMP with a negative padding", "kanal.scx", MakeBmp(BmpOf(3, 2, Pattern(3, 2), -1, 0)), 100,
          Report(100, place::BmpRowPadding), Short("kanal.scx", 1086, 1401)},
-        {"BMP of height 0", "kanal.scx", MakeBmp(BmpOf(3, 0, {})), 200, Report(200, place::BmpPadding), ""},
+        // The stops that are no failed file operation name the file and the cause as well.
+        {"BMP of height 0", "kanal.scx", MakeBmp(BmpOf(3, 0, {})), 200, Report(200, place::BmpPadding),
+         "splash-headless: kanal.scx in DIR: a BMP of height 0 (its row padding is a division by zero)\n"},
         // 1000 x 700 bytes do not fit into the heap; no pixel has to be there.
-        {"SCX beyond the heap", "kanal.scx", MakeScx(1000, 700, {}), 203, Report(203, place::ScxPixelsAlloc), ""},
+        {"SCX beyond the heap", "kanal.scx", MakeScx(1000, 700, {}), 203, Report(203, place::ScxPixelsAlloc),
+         "splash-headless: kanal.scx in DIR: a picture of 1000 x 700 needs 700000 bytes of the heap, which has "
+         "655359 of its 655360 left\n"},
+        // The pictures fit, and leave too little for the screen: 581,000 + 11,200 + 64,000 bytes.
+        {"pictures leave no room for the screen", "zeiger.scx", MakeScx(1000, 581, std::vector<uint8_t>(581000)), 203,
+         Report(203, place::BackBuffer),
+         "splash-headless: the pictures take 592200 bytes of the heap's 655360; the screen needs 64000 more\n"},
     });
 }
 // The game's report stays as it is on standard output; the program names the

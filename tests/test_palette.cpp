@@ -8,6 +8,7 @@
 
 #include "imagefiles/fatal.h"
 #include "imagefiles/palette.h"
+#include "imagefiles/palettemap.h"
 #include "platform/platform.h"
 #include "screen/display.h"
 #include "tests/support/fixtures.h"
@@ -86,3 +87,28 @@ TEST(PaletteStops, EveryFailureEndsWithTheRunTimeErrorReportAndOneLineOnTheFile)
 }
 
 }  // namespace
+
+// The mapping's quick search finds what a search of every entry finds, the
+// first of equally near entries included, for colours of the whole cube.
+TEST(PaletteMap, QuickSearchMatchesTheFullSearch) {
+    std::vector<uint8_t> palettes[2] = {ReadFileBytes(SourcePath("data/gfx2.pal")), std::vector<uint8_t>(768)};
+    for (size_t i = 0; i < 768; i++) palettes[1][i] = uint8_t((i * 37 / 5) % 64 & ~3u);  // many equal entries
+    uint32_t seed = 12345;
+    std::vector<uint8_t> rgba;
+    for (int i = 0; i < 40000; i++) {
+        seed = seed * 1103515245u + 12345u;
+        rgba.insert(rgba.end(), {uint8_t(seed >> 8), uint8_t(seed >> 16), uint8_t(seed >> 24), 255});
+    }
+    for (int v = 0; v < 256; v += 15) rgba.insert(rgba.end(), {uint8_t(v), uint8_t(255 - v), uint8_t(v / 2), 255});
+    for (const std::vector<uint8_t>& palette : palettes) {
+        MapSummary summary;
+        const std::vector<uint8_t> pixels = MapOntoPalette(rgba.data(), rgba.size() / 4, palette, nullptr, summary);
+        long farthest = 0;
+        for (size_t i = 0; i < pixels.size(); i++) {
+            long d = 0;
+            ASSERT_EQ(pixels[i], NearestColour(palette, rgba[i * 4], rgba[i * 4 + 1], rgba[i * 4 + 2], &d)) << i;
+            farthest = std::max(farthest, d);
+        }
+        EXPECT_EQ(summary.farthest, farthest);
+    }
+}

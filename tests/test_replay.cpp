@@ -65,22 +65,24 @@ TEST(Recording, ReadsWhatPeopleWrite) {
     std::string error;
     const std::string a = std::string(64, 'a'), b = std::string(64, 'b'), c = std::string(64, 'c');
     ASSERT_TRUE(ParseRecording("# my game\r\nsplash-recording 1\r\n\r\n  seed 7 \r\ndata gfx2.pal " + c +
-                                   "\ndata zeiger.scx " + a + "\ndata kanal.scx " + b + "\n3:SPACE\n",
+                                   "\ndata zeiger.scx " + a + "\ndata kanal.scx " + b +
+                                   "\nframes 9\n3:SPACE\r\n end \n# done\n",
                                r, error))
         << error;
     EXPECT_EQ(r.seed, 7u);
     EXPECT_EQ(r.data, (DataHashes{a, b, c}));
-    EXPECT_EQ(r.frames, 0u);
+    EXPECT_EQ(r.frames, 9u);
     EXPECT_EQ(r.keys.size(), 2u);  // a tap
 }
 
 TEST(Recording, BadOnesSayWhatIsWrong) {
-    const std::string h = std::string(64, 'a');
+    const std::string h = std::string(64, 'a'), g = std::string(64, 'b');
     const std::string head =
         "splash-recording 1\nseed 1\ndata zeiger.scx " + h + "\ndata kanal.scx " + h + "\ndata gfx2.pal " + h + "\n";
+    const std::string framed = head + "frames 20\n";  // events from line 7
     const struct {
         std::string text;
-        const char* message;
+        std::string message;
     } cases[] = {
         {"", "not a Splash recording (it is empty)"},
         {"splash-recording 2\n", "line 1: not a Splash recording"},
@@ -91,9 +93,28 @@ TEST(Recording, BadOnesSayWhatIsWrong) {
         {"splash-recording 1\nseed 4294967296\n", "line 2: bad seed"},
         {"splash-recording 1\ndata other.pal " + h + "\n", "line 2: bad data line"},
         {"splash-recording 1\ndata gfx2.pal ABC\n", "line 2: bad data line"},
-        {head + "frames 0\n", "line 6: bad frame count '0'"},
-        {head + "5:+a\n4:-a\n", "line 7: key events out of frame order"},
-        {head + "5:+nokey\n", "line 6: unknown key 'nokey'"},
+        {head + "frames 0\n", "line 6: bad frame count '0' (want 1 to 6055430, a day of play)"},
+        {head + "frames 6055431\n", "line 6: bad frame count '6055431'"},
+        {head + "5:+a\nend\n", "the recording has no frames line"},
+        {framed + "5:+a\n4:-a\n", "line 8: key events out of frame order"},
+        {framed + "5:+nokey\n", "line 7: unknown key 'nokey'"},
+        // Each of seed, frames and data once: a wrong hash followed by the right one is no way round.
+        {"splash-recording 1\nseed 1\nseed 2\n", "line 3: a second seed line"},
+        {framed + "frames 20\nend\n", "line 7: a second frames line"},
+        {"splash-recording 1\ndata gfx2.pal " + g + "\ndata gfx2.pal " + h + "\n",
+         "line 3: a second data line for gfx2.pal"},
+        // Inside the frame count, however it is written; and not cut off.
+        {framed + "20:+a\n21:-a\nend\n",
+         "line 8: the event 21:-a lies past the recording's 20 frames; --force plays it without"},
+        {framed + "20:a\nend\n", "line 7: the event 21:-a lies past the recording's 20 frames"},
+        {head + "25:+a\nframes 20\nend\n", "line 7: the event 25:+a lies past the recording's 20 frames"},
+        {framed + "5:+a\n", "the recording ends without its closing line 'end': it was cut off; --force plays"},
+        {framed + "end\n6:-a\n", "line 8: '6:-a' after the closing line 'end'"},
+        // Outside bytes come back escaped and cut.
+        {"splash-recording 1\nseed 1\x1b[2J\x07\n", "line 2: bad seed '1\\x1b[2J\\x07'"},
+        {framed + std::string("5:+a\0b\n", 7), "line 7: unknown key 'a\\0b'"},
+        {"splash-recording 1\nseed " + std::string(900, '7') + "\n",
+         "line 2: bad seed '" + std::string(200, '7') + "...' (900 bytes)"},
     };
     for (const auto& c : cases) {
         GameRecord r{};
@@ -101,6 +122,27 @@ TEST(Recording, BadOnesSayWhatIsWrong) {
         EXPECT_FALSE(ParseRecording(c.text, r, error)) << c.text;
         EXPECT_EQ(error.rfind(c.message, 0), 0u) << c.text << " gave: " << error;
     }
+}
+
+// --force plays a recording that was cut off, and one whose events go past
+// its frame count, without those events; the rest it still refuses.
+TEST(Recording, ForcePlaysWhatWasCutOrGoesPastTheEnd) {
+    const std::string h = std::string(64, 'a');
+    const std::string framed = "splash-recording 1\nseed 1\ndata zeiger.scx " + h + "\ndata kanal.scx " + h +
+                               "\ndata gfx2.pal " + h + "\nframes 20\n";
+    GameRecord r{};
+    std::string error;
+    ASSERT_TRUE(ParseRecording(framed + "5:+a\n20:-a\n21:+b\n30:-b\nend\n", r, error, true)) << error;
+    ASSERT_EQ(r.keys.size(), 2u);
+    EXPECT_EQ(r.keys.back().frame, 20u);
+    ASSERT_TRUE(ParseRecording(framed + "5:+a\n", r, error, true)) << error;
+    EXPECT_EQ(r.keys.size(), 1u);
+    ASSERT_TRUE(ParseRecording(framed.substr(0, framed.find("frames")) + "5:+a\n25:+b\nframes 20\n", r, error, true))
+        << error;
+    EXPECT_EQ(r.keys.size(), 1u);
+    EXPECT_FALSE(ParseRecording(framed + "5:+a\n4:-a\nend\n", r, error, true));
+    EXPECT_FALSE(ParseRecording(framed + "frames 20\nend\n", r, error, true));
+    EXPECT_FALSE(ParseRecording(framed.substr(0, framed.find("frames")) + "end\n", r, error, true));
 }
 
 TEST(Recording, DataFilesAreHashedAndCompared) {
@@ -122,7 +164,12 @@ TEST(Recording, DataFilesAreHashedAndCompared) {
     other[1] = Hash("x");
     other[2] = Hash("y");
     EXPECT_FALSE(SameDataFiles(other, here, error));
-    EXPECT_EQ(error, "the recording was made with other data files (kanal.scx, gfx2.pal differ)");
+    EXPECT_EQ(error,
+              "the data folder lacks data files of the recording: gfx2.pal; the recording was made with other "
+              "data files (kanal.scx differ)");
+    other[2] = here[2];
+    EXPECT_FALSE(SameDataFiles(other, here, error));
+    EXPECT_EQ(error, "the recording was made with other data files (kanal.scx differ)");
 }
 
 // A recording plays the game its keys and seed say, without a window: the
@@ -160,6 +207,24 @@ TEST(Recording, HeadlessReplayPlaysTheRecordedGame) {
     const RunResult forced = RunHeadless({"--data", data, "--replay", dir / "other.rec", "--force", "--trace", "-"});
     EXPECT_EQ(forced.exitCode, 0);
     EXPECT_EQ(forced.out, scripted.out);
+
+    // No more than the recorded frames, whatever --frames says; a recording cut
+    // off is refused, and played as far as it goes with --force.
+    const RunResult longer =
+        RunHeadless({"--data", data, "--replay", dir / "game.rec", "--frames", "400", "--trace", "-"});
+    ASSERT_EQ(longer.exitCode, 0) << longer.err;
+    EXPECT_EQ(longer.out, scripted.out);
+    const std::string whole = ReadFileText(dir / "game.rec");
+    ASSERT_EQ(whole.substr(whole.size() - 4), "end\n");
+    WriteFile(dir / "cut.rec", whole.substr(0, whole.size() - 4));
+    const RunResult cut = RunHeadless({"--data", data, "--replay", dir / "cut.rec", "--trace", "-"});
+    EXPECT_EQ(cut.exitCode, 2);
+    EXPECT_EQ(cut.err, "splash-headless: " + (dir / "cut.rec") +
+                           ": the recording ends without its closing line 'end': it was cut off; --force plays what "
+                           "there is\n");
+    const RunResult cutForced = RunHeadless({"--data", data, "--replay", dir / "cut.rec", "--force", "--trace", "-"});
+    EXPECT_EQ(cutForced.exitCode, 0) << cutForced.err;
+    EXPECT_EQ(cutForced.out, scripted.out);
 
     for (const std::vector<std::string>& bad :
          std::vector<std::vector<std::string>>{{"--replay", dir / "none.rec"},

@@ -6,33 +6,40 @@
 // (default: gfx2.pal in the current directory). Transparent pixels (alpha
 // below 128) become 0, the empty colour; an opaque pixel is matched against
 // entries 1 to 255 only, so it never turns into empty, unless it has exactly
-// the colour given with --empty. Writes an uncompressed SCX picture (any size)
+// the colour given with --empty. Writes an uncompressed SCX picture (any shape
+// the game can load: at most 591,360 pixels, which its heap holds beside the screen)
 // and, with --bmp, also an 8-bit BMP of the layout the game reads: a 256-entry
 // colour table from the palette, rows from offset 1078, at most 320 x 200.
 // Ends with one line of what the pixels became.
-#include <png.h>
-
-#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "files/cmdline.h"
 #include "files/outfile.h"
+#include "files/pngread.h"
+#include "files/version.h"
 #include "imagefiles/palettemap.h"
 #include "platform/platform.h"
 
-static bool ReadBytes(const std::string& path, std::vector<uint8_t>& bytes) {
+// The first count bytes of the file, or fewer when it is shorter.
+static bool ReadStart(const std::string& path, size_t count, std::vector<uint8_t>& bytes) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    bytes.resize(count);
+    in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(count));
+    bytes.resize(size_t(in.gcount()));
     return !in.bad();
 }
+
+// The largest picture the game can load: its heap less the screen's back
+// buffer, with the other picture counted as nothing, and sides of 16 bits.
+constexpr PngLimits GameLimits = {65535, 65535, HeapSize - 320 * 200};
 
 static void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
     std::string error;
@@ -109,7 +116,7 @@ static std::string Hex(int r, int g, int b) {
     return text;
 }
 
-int main(int argc, char** argv) {
+static int Convert(int argc, char** argv) {
     std::string palettePath = "gfx2.pal", bmpPath, input, output;
     bool paletteGiven = false;
     int empty[3] = {-1, -1, -1};
@@ -134,28 +141,22 @@ int main(int argc, char** argv) {
     if (!bmpPath.empty()) CheckOutputFile(bmpPath);
 
     std::vector<uint8_t> palette;
-    if (!ReadBytes(palettePath, palette))
+    if (!ReadStart(palettePath, 768, palette))
         Refuse("cannot read the palette " + palettePath +
                (paletteGiven ? "" : " (the default; --palette FILE names another)"));
     if (palette.size() < 768) Refuse(palettePath + " holds fewer than 768 bytes: not a palette");
     palette.resize(768);
 
-    std::vector<uint8_t> head;
-    if (!ReadBytes(input, head)) Refuse(ReadFailure(input, errno));
-    if (head.size() < 8 || png_sig_cmp(head.data(), 0, 8) != 0) Refuse(input + " is not a PNG file");
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_memory(&image, head.data(), head.size()))
-        Refuse("cannot read " + input + ": " + image.message);
-    image.format = PNG_FORMAT_RGBA;
-    const uint32_t w = image.width, h = image.height;
-    if (w > 65535 || h > 65535) {
-        png_image_free(&image);
-        Refuse(input + " is larger than 65535 x 65535");
-    }
-    std::vector<uint8_t> rgba(size_t(w) * h * 4);
-    if (!png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr))
-        Refuse("cannot read " + input + ": " + image.message);
+    // The header first: a picture the game cannot load is refused before any
+    // pixel is allocated or decoded.
+    std::vector<uint8_t> rgba;
+    uint32_t w = 0, h = 0;
+    std::string error;
+    if (!ReadPngFile(input, GameLimits, rgba, w, h, error))
+        Refuse(error +
+               (error.find(" pixels: more than ") == std::string::npos
+                    ? ""
+                    : ": the game cannot load it (its heap holds 640 KB, the screen takes 64,000 bytes of it)"));
     if (!bmpPath.empty() && (w > 320 || h > 200))
         Refuse("a BMP of " + std::to_string(w) + " x " + std::to_string(h) +
                " would not load: the game takes BMP pictures up to 320 x 200 (an SCX picture may be larger)");
@@ -179,4 +180,13 @@ int main(int argc, char** argv) {
         pixels.size() - summary.water - summary.emptied - summary.foam, std::sqrt(double(summary.farthest)));
     FinishStandardOutput();
     return 0;
+}
+
+int main(int argc, char** argv) {
+    // Memory that cannot be had is an error like any other, never an abort.
+    try {
+        return Convert(argc, argv);
+    } catch (const std::bad_alloc&) {
+        Refuse("not enough memory");
+    }
 }

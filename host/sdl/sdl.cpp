@@ -735,6 +735,9 @@ void BackendPollKeyboard(KeyboardAccess access) {
             DeliverEvent({0, uint16_t(FindKey("esc")), true, NoStroke});
             Keys.quitDelivered = true;
         }
+        // A replay ends after the recording's frames, as the game did.
+        if (WindowSetup.replaying && WindowSetup.replayFrames != 0 && Keys.frame >= WindowSetup.replayFrames)
+            DeliverKeySignals(KeyEventSignals({0, uint16_t(FindKey("esc")), true, NoStroke}));
         // The frame has been shown; what the test reads belongs to it, and
         // the next frame's keys come after it.
         WindowFrameDone(Keys.frame);

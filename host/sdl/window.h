@@ -20,7 +20,8 @@ struct WindowConfig {
     std::string capturesFolder;  // where Ctrl+F5 and Ctrl+Alt+F5 save
     bool replaying;              // keys come from replayKeys, not from the window
     KeyEvents replayKeys;
-    bool recording;  // every key event the keyboard takes joins recorded
+    uint32_t replayFrames;  // Escape at the test of this frame (0: none)
+    bool recording;         // every key event the keyboard takes joins recorded
     KeyEvents recorded;
     bool captureFailed;  // a screenshot or GIF could not be written (and said so)
 };

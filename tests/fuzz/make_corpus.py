@@ -81,3 +81,62 @@ palettes = {
 }
 for name, data in palettes.items():
     write("fuzz_palette", name, data)
+
+# Recordings: the first byte picks --force (odd) or not.
+H = "a" * 64
+HEAD = f"splash-recording 1\nseed 7\ndata zeiger.scx {H}\ndata kanal.scx missing\ndata gfx2.pal {H}\nframes 40\n"
+recordings = {
+    "whole": b"\x00" + (HEAD + "3:+space\n4:-space\n9:+a=65\n12:-a\n40:+esc\nend\n").encode(),
+    "cut-forced": b"\x01" + (HEAD + "3:+space\n").encode(),
+    "past-end-forced": b"\x01" + (HEAD + "39:lshift\n41:+a\nend\n").encode(),
+    "crlf-comments": b"\x00" + ("# a game\r\n" + HEAD.replace("\n", "\r\n") + "  5:ctrl-break \r\nend\r\n").encode(),
+    "twice-seed": b"\x00" + (HEAD + "seed 8\nend\n").encode(),
+    "escapes": b"\x00splash-recording 1\nseed 1\x1b[2J\x00\n",
+}
+for name, data in recordings.items():
+    write("fuzz_recording", name, data)
+
+keyscripts = {
+    "taps": b"26:space, 40:+lshift, 41:+a=65, 43:-a",
+    "lines": b"1:+Shift\r\n1:+RETURN\n\n 9:+b, 3:a, 4:+c\n",
+    "strokes": b"2:+space=none,2:+f5=0,3:+pause,4:-pause,5:printscreen",
+    "bad": b"3:spacebar\n4294967295:a\n3:-a=65",
+}
+for name, data in keyscripts.items():
+    write("fuzz_keyscript", name, data)
+
+extcalc = {
+    "add": b"add 0xc.90fdaa22168c235p-2 -0x0p+0",
+    "div": b"div 0x8p-3 0x0p+0",
+    "sin": b"sin 0x0.000000000000001p-16385",
+    "cos": b"cos -inf",
+    "nan": b"mul nan 0x1.8p+1",
+    "bad": b"sub 0x1..2p0 0x1p",
+}
+for name, data in extcalc.items():
+    write("fuzz_extcalc", name, data)
+
+
+def png(width, height, depth, kind, rows, extra=b""):
+    import zlib
+    def chunk(t, d):
+        return struct.pack(">I", len(d)) + t + d + struct.pack(">I", zlib.crc32(t + d) & 0xFFFFFFFF)
+    ihdr = struct.pack(">IIBBBBB", width, height, depth, kind, 0, 0, 0)
+    raw = b"".join(b"\x00" + r for r in rows)
+    return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", ihdr) + extra + chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b"")
+
+
+pngs = {
+    "rgb8": png(2, 2, 8, 2, [bytes([0x1C, 0x59, 0xA2, 9, 9, 9])] * 2),
+    "rgb16": png(2, 1, 16, 2, [bytes([0x1C, 0x1C, 0x59, 0x59, 0xA2, 0xA2] * 2)]),
+    "rgba8": png(2, 1, 8, 6, [bytes([1, 2, 3, 0, 200, 100, 50, 255])]),
+    "gray4": png(3, 1, 4, 0, [bytes([0x1F, 0x80])]),
+    "grayalpha16": png(1, 1, 16, 4, [bytes([0x80, 0x00, 0xFF, 0xFF])]),
+    "palette-trns": png(2, 1, 8, 3, [bytes([0, 1])],
+                        b"".join([struct.pack(">I", 6) + b"PLTE" + bytes([10, 20, 30, 40, 50, 60]) + b"\0\0\0\0",
+                                  struct.pack(">I", 1) + b"tRNS" + bytes([0]) + b"\0\0\0\0"])),
+    "huge-header": png(65535, 65535, 8, 6, []),
+    "text-claims-2g": b"\x89PNG\r\n\x1a\n" + png(1, 1, 8, 2, [b"\0\0\0"])[8:33] + struct.pack(">I", 0x7FFFFFF0) + b"tEXta",
+}
+for name, data in pngs.items():
+    write("fuzz_png", name, data)

@@ -1,0 +1,188 @@
+// The bounded readers: lines and sizes one byte under their limits and one
+// over, quotes of outside text, and the key script and recording files.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <string>
+
+#include "files/lines.h"
+#include "files/quote.h"
+#include "host/keynames.h"
+#include "programs/replay.h"
+#include "tests/support/run.h"
+
+namespace {
+
+TEST(Quoted, EscapesControlsAndCutsLongTexts) {
+    const struct {
+        std::string text;
+        std::string quoted;
+    } cases[] = {
+        {"space", "'space'"},
+        {"a\x1b[2Jb\x07", "'a\\x1b[2Jb\\x07'"},
+        {std::string("a\0b", 3), "'a\\0b'"},
+        {"tab\there\r\n", "'tab\\x09here\\x0d\\x0a'"},
+        {"back\\slash", "'back\\\\slash'"},
+        {"gr\xC3\xBC\xC3\x9F \xE2\x82\xAC", "'gr\xC3\xBC\xC3\x9F \xE2\x82\xAC'"},  // UTF-8 text stays
+        {"\xC2\x9B"
+         "c1",
+         "'\\xc2\\x9bc1'"},                                // a C1 control does not
+        {"\xFF\xA3\xA3 \xC3", "'\\xff\\xa3\\xa3 \\xc3'"},  // nor broken UTF-8
+        {"\x7f", "'\\x7f'"},
+        {std::string(200, 'x'), std::string("'") + std::string(200, 'x') + "'"},
+        {std::string(201, 'x'), std::string("'") + std::string(200, 'x') + "...' (201 bytes)"},
+        {std::string(1 << 20, '\x1b'), std::string("'") +
+                                           [] {
+                                               std::string s;
+                                               for (int i = 0; i < 200; i++) s += "\\x1b";
+                                               return s;
+                                           }() +
+                                           "...' (1048576 bytes)"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Quoted(c.text), c.quoted) << c.text.substr(0, 40);
+}
+
+// Every line of the file, or the error that stopped the reading.
+std::string ReadAll(const std::string& path, LineLimits limits) {
+    LineReader in;
+    std::string error, line, out;
+    if (!OpenLines(in, path, limits, error)) return "error: " + error;
+    while (NextLine(in, line, error)) out += "[" + line + "]";
+    CloseLines(in);
+    return error.empty() ? out : "error: " + error;
+}
+
+TEST(Lines, LimitsOneByteUnderAndOneOver) {
+    TempDir dir;
+    const std::string f = dir / "t";
+    const struct {
+        std::string text;
+        LineLimits limits;
+        std::string result;
+    } cases[] = {
+        {"abcd\nef", {4, 0}, "[abcd][ef]"},
+        {"abcd\r\nef\r\n", {4, 0}, "[abcd][ef]"},  // the "\r" of a line end is no part of the line
+        {"abcde\nef", {4, 0}, "error: " + f + ": line 1 is longer than 4 bytes"},
+        {"ab\nabcde", {4, 0}, "error: " + f + ": line 2 is longer than 4 bytes"},
+        {"abcd\r\r\n", {4, 0}, "error: " + f + ": line 1 is longer than 4 bytes"},
+        {std::string(100000, 'x'), {99999, 0}, "error: " + f + ": line 1 is longer than 99999 bytes"},
+        {"ab\ncd\n", {4, 6}, "[ab][cd]"},
+        {"ab\ncd\ne", {4, 6}, "error: " + f + " is larger than 6 bytes, more than it may be"},
+        {"", {4, 6}, ""},
+        {"\n\n", {4, 6}, "[][]"},
+    };
+    for (const auto& c : cases) {
+        WriteFile(f, c.text);
+        EXPECT_EQ(ReadAll(f, c.limits), c.result) << c.text.substr(0, 20);
+    }
+    EXPECT_EQ(ReadAll(dir.path, {4, 0}), "error: cannot read " + dir.path + ": it is a folder");
+    EXPECT_EQ(ReadAll(dir / "none", {4, 0}), "error: cannot read " + dir.path + "/none: no such file or directory");
+    EXPECT_EQ(ReadAll("/dev/zero", {4, 0}), "error: /dev/zero: line 1 is longer than 4 bytes");
+}
+
+// A valid recording of exactly size bytes, padded with a comment line.
+std::string RecordingOfSize(size_t size, uint32_t frames = 20) {
+    const std::string h(64, 'a');
+    const std::string head = "splash-recording 1\nseed 1\ndata zeiger.scx " + h + "\ndata kanal.scx " + h +
+                             "\ndata gfx2.pal " + h + "\nframes " + std::to_string(frames) + "\n";
+    const std::string tail = "end\n";
+    std::string text = head;
+    // Comment lines of the longest length until the size is almost there.
+    while (text.size() + tail.size() + RecordingMaxLine + 1 < size)
+        text += std::string("#") + std::string(RecordingMaxLine - 1, 'c') + "\n";
+    text += std::string("#") + std::string(size - text.size() - tail.size() - 2, 'c') + "\n";
+    return text + tail;
+}
+
+TEST(Lines, RecordingLimitsOneByteUnderAndOneOver) {
+    TempDir dir;
+    const std::string f = dir / "game.rec";
+    const std::string head = RecordingOfSize(400);
+    const std::string body = head.substr(0, head.rfind("end\n"));
+    const struct {
+        std::string what, text, error;  // error empty: accepted
+    } cases[] = {
+        {"the longest line", body + "#" + std::string(RecordingMaxLine - 1, 'x') + "\nend\n", ""},
+        {"a line too long", body + "#" + std::string(RecordingMaxLine, 'x') + "\nend\n",
+         f + ": line 8 is longer than 1024 bytes"},
+        {"the largest file", RecordingOfSize(RecordingMaxSize), ""},
+        {"a file too large", RecordingOfSize(RecordingMaxSize + 1), f + " is larger than 16 MiB, more than it may be"},
+        {"the most frames", RecordingOfSize(400, RecordingMaxFrames), ""},
+        {"a frame too many", RecordingOfSize(400, RecordingMaxFrames + 1),
+         f + ": line 6: bad frame count '6055431' (want 1 to 6055430, a day of play)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFile(f, c.text);
+        GameRecord r{};
+        std::string error;
+        EXPECT_EQ(ReadRecordingFile(f, r, error), c.error.empty());
+        EXPECT_EQ(error, c.error);
+    }
+}
+
+TEST(Lines, KeyScriptLimitsOneByteUnderAndOneOver) {
+    TempDir dir;
+    const std::string f = dir / "keys";
+    // One line of items, blanks filling it to the length wanted.
+    auto line = [](size_t length) { return "1:a," + std::string(length - 8, ' ') + ",2:b\n"; };
+    auto size = [&](size_t bytes) {
+        std::string text;
+        while (text.size() + KeyScriptMaxLine + 1 <= bytes) text += line(KeyScriptMaxLine);
+        return text + line(bytes - text.size() - 1);
+    };
+    const struct {
+        std::string what, text, error;
+    } cases[] = {
+        {"the longest line", line(KeyScriptMaxLine), ""},
+        {"a line too long", line(KeyScriptMaxLine + 1), f + ": line 1 is longer than 65536 bytes"},
+        {"the largest file", size(KeyScriptMaxSize), ""},
+        {"a file too large", size(KeyScriptMaxSize + 1), f + " is larger than 4 MiB, more than it may be"},
+        {"a bad item", "1:a\n\n3:b, 4:\x1b[31m\n", f + ": line 3: unknown key '\\x1b[31m' in '4:\\x1b[31m'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFile(f, c.text);
+        KeyEvents events;
+        std::string error;
+        EXPECT_EQ(ReadKeyScriptFile(f, events, error), c.error.empty());
+        EXPECT_EQ(error, c.error);
+        if (c.error.empty()) {
+            EXPECT_EQ(events.size(), 4 * size_t(std::count(c.text.begin(), c.text.end(), '\n')));
+        }
+    }
+}
+
+// Data files are hashed only as regular files the game could load: a FIFO or
+// a link to a device is refused at once, a file too large by its size.
+TEST(Lines, DataFilesOfOtherKindsAreNotHashed) {
+    TempDir dir;
+    WriteFile(dir / "zeiger.scx", std::string(DataFileMaxSize, 'z'));
+    ASSERT_EQ(symlink("/dev/zero", (dir / "kanal.scx").c_str()), 0);
+    ASSERT_EQ(mkfifo((dir / "gfx2.pal").c_str(), 0600), 0);
+    char cwd[4096];
+    ASSERT_TRUE(getcwd(cwd, sizeof cwd));
+    ASSERT_EQ(chdir(dir.path.c_str()), 0);
+    DataHashes why;
+    DataHashes here = DataFileHashes(&why);
+    EXPECT_EQ(here[0].size(), 64u);
+    EXPECT_EQ(here[1], "missing");
+    EXPECT_EQ(why[1], "not a regular file");
+    EXPECT_EQ(here[2], "missing");
+    EXPECT_EQ(why[2], "not a regular file");
+    WriteFile(dir / "zeiger.scx", std::string(DataFileMaxSize + 1, 'z'));
+    here = DataFileHashes(&why);
+    ASSERT_EQ(chdir(cwd), 0);
+    EXPECT_EQ(here[0], "missing");
+    EXPECT_EQ(why[0], "1048577 bytes, more than a data file may hold (1048576)");
+    std::string error;
+    const DataHashes recorded = {std::string(64, 'a'), std::string(64, 'b'), "missing"};
+    EXPECT_FALSE(SameDataFiles(recorded, here, error, &why));
+    EXPECT_EQ(error,
+              "the data folder lacks data files of the recording: zeiger.scx (1048577 bytes, more than a data file may "
+              "hold (1048576)), kanal.scx (not a regular file)");
+}
+
+}  // namespace
