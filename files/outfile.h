@@ -28,3 +28,13 @@ bool FinishOutput(FILE* file, const std::string& path, std::string& error);
 
 // The whole file at once, checked as above.
 bool WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error);
+
+// Little-endian words and longs appended to a file's bytes (BMP, ICO).
+inline void PutWord(std::vector<uint8_t>& bytes, uint32_t v) {
+    bytes.push_back(uint8_t(v));
+    bytes.push_back(uint8_t(v >> 8));
+}
+inline void PutLong(std::vector<uint8_t>& bytes, uint32_t v) {
+    PutWord(bytes, v & 0xFFFF);
+    PutWord(bytes, v >> 16);
+}

@@ -46,16 +46,6 @@ static void WriteBytes(const std::string& path, const std::vector<uint8_t>& byte
     if (!WriteBytes(path, bytes, error)) OutputFailed(error);
 }
 
-static void PutWord(std::vector<uint8_t>& b, uint32_t v) {
-    b.push_back(uint8_t(v));
-    b.push_back(uint8_t(v >> 8));
-}
-
-static void PutLong(std::vector<uint8_t>& b, uint32_t v) {
-    PutWord(b, v & 0xFFFF);
-    PutWord(b, v >> 16);
-}
-
 // The VGA's 6-bit component as an 8-bit one (63 becomes 255).
 static int Wide(uint8_t c) { return DacTo8Bit(c); }
 
