@@ -5,6 +5,8 @@
 //   platform/headless.cpp  - splash-headless, tests, tools, benchmarks
 //   platform/sdl.cpp       - splash, the game in a window, with
 //   platform/sdl_keys.cpp    its key translation (no video: tested on its own)
+//   platform/sdl_pads.cpp    and SDL's game controllers, by the rule of
+//   platform/gamepad.cpp     the gamepads' buttons as keys, which the page shares
 //   platform/web.cpp       - the game in a web page (web/), with
 //   platform/web_keys.cpp    the page's names for the window's keys (sdl_keys.cpp)
 //   platform/web_pacing.cpp  and the retraces counted from the page's timestamps

@@ -20,8 +20,8 @@
 // The 320x200 picture is shown at 4:3, centred with black borders, scaled as
 // platform/convert.h lays it out. The keys become the PC's as
 // platform/sdl_keys.h translates them, and wait for the frame's delivery
-// point (platform/window.h); Ctrl+F5 and Ctrl+Alt+F5 save what the screen
-// shows (platform/capture.h).
+// point (platform/window.h), and so do a gamepad's (platform/sdl_pads.h);
+// Ctrl+F5 and Ctrl+Alt+F5 save what the screen shows (platform/capture.h).
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <poll.h>
@@ -43,6 +43,7 @@
 #include "platform/platform.h"
 #include "platform/scancodes.h"
 #include "platform/sdl_keys.h"
+#include "platform/sdl_pads.h"
 #include "platform/window.h"
 
 WindowConfig WindowSetup;
@@ -92,6 +93,7 @@ static HostWindow Host;
 
 struct HostKeyboard {
     HostKeys held;
+    GamepadKeys pad;     // what the gamepads hold of it
     KeySignals signals;  // what the last event sent, reused
     KeyEvents pending;   // taken by the keyboard at the next delivery point
     KeyEvents split;     // reused
@@ -424,6 +426,7 @@ static void HandleEvent(const SDL_Event& e, int64_t now) {
             DestroyTextures();
             break;
         default:
+            if (PadsEvent(e, Keys.held, Keys.pad, now, Keys.signals)) Deliver();
             break;
     }
 }
@@ -449,9 +452,10 @@ static bool EventsWaiting() {
 }
 
 // Takes the window's events when there are any, and ten times a second in any
-// case: SDL turns signals into events only while it pumps.
+// case: SDL turns signals into events only while it pumps. A gamepad's
+// events come only from a pump: then every frame pumps.
 static void TakeEvents() {
-    if (EventsWaiting() || ClockNs() - Host.pumpedNs > 100000000)
+    if (PadsOpen() || EventsWaiting() || ClockNs() - Host.pumpedNs > 100000000)
         PumpEvents();
     else
         KeyRepeats(ClockNs());
@@ -551,6 +555,7 @@ static void StartVideo() {
         if (!up) NoDisplay(MissingDisplay());
     }
     Host.videoUp = true;
+    PadsStart();
 }
 
 // An accelerated renderer on graphics hardware, not a rasteriser on the CPU.
@@ -732,6 +737,7 @@ void ExitProgram(uint8_t status) {
     WindowProgramEnd(Keys.lastFrame, status);
     StatsReport("splash", true);
     CloseWindow();
+    PadsStop();
     SDL_Quit();  // also after a failed start, which leaves some of SDL up
     std::fflush(stdout);
     std::fflush(stderr);

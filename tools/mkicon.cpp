@@ -1,6 +1,7 @@
 // mkicon - the program's icon, made from the game's own first frames.
 //
 //   mkicon --data data --out build/icons/hicolor --name splash
+//   mkicon --data data --out build-web/icons --sizes 32,192,512    (the page's)
 //
 // Plays the opening frames of a game with no key pressed, with the game's own
 // loaders and drawing, and writes the lower-left corner of the screen (the
@@ -17,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -28,7 +30,7 @@
 #include "screen/display.h"
 #include "tools/toolkit.h"
 
-static const char Usage[] = "usage: mkicon [--data DIR] --out DIR [--name NAME]";
+static const char Usage[] = "usage: mkicon [--data DIR] --out DIR [--name NAME] [--sizes N,N,...]";
 
 // The frame shown: the needle has swung up far enough to be seen.
 constexpr int IconFrame = 16;
@@ -38,6 +40,25 @@ constexpr int IconSizes[] = {16, 22, 24, 32, 48, 64, 128, 256};
 [[noreturn]] static void Fail(const std::string& message) {
     std::fprintf(stderr, "mkicon: %s\n", message.c_str());
     std::exit(1);
+}
+
+constexpr unsigned long long IconSizeMax = 1024;
+
+// "32,192,512": each 1 to IconSizeMax.
+static std::vector<int> ParseSizes(const std::string& list) {
+    std::vector<int> sizes;
+    size_t from = 0;
+    for (;;) {
+        const size_t comma = list.find(',', from);
+        unsigned long long n = 0;
+        const std::string item = list.substr(from, comma == std::string::npos ? std::string::npos : comma - from);
+        if (!ParseNumber(item, IconSizeMax, n) || n == 0)
+            Fail("bad --sizes value '" + list + "' (sizes of 1 to " + std::to_string(IconSizeMax) +
+                 ", separated by commas)");
+        sizes.push_back(int(n));
+        if (comma == std::string::npos) return sizes;
+        from = comma + 1;
+    }
 }
 
 void HeadlessFrameDone(uint32_t) {}
@@ -73,6 +94,7 @@ static std::vector<uint8_t> Shrink(const std::vector<uint8_t>& rgb, int size) {
 
 int main(int argc, char** argv) {
     std::string data, out, name = "splash";
+    std::vector<int> sizes(std::begin(IconSizes), std::end(IconSizes));
     for (int i = 1; i < argc; i++) {
         std::string opt = argv[i];
         if (opt == "--version") {
@@ -87,6 +109,8 @@ int main(int argc, char** argv) {
             out = value;
         } else if (opt == "--name") {
             name = value;
+        } else if (opt == "--sizes") {
+            sizes = ParseSizes(value);
         } else {
             Fail(std::string(Usage));
         }
@@ -110,7 +134,7 @@ int main(int argc, char** argv) {
                 rgb[(size_t(y) * CropWidth + size_t(x)) * 3 + size_t(k)] = DacTo8Bit(Vga.colourTable[c * 3 + k]);
         }
     DoneScreen();
-    for (int size : IconSizes) {
+    for (int size : sizes) {
         std::string dir = out + "/" + std::to_string(size) + "x" + std::to_string(size) + "/apps";
         std::error_code ec;
         std::filesystem::create_directories(dir, ec);
