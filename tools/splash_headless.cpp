@@ -3,6 +3,7 @@
 //   splash-headless --data data --frames 600 --keys 26:space,40:space
 //                   --trace run.jsonl --png last.png --gif shot.gif --scale 2
 //   splash-headless --data data --frames 700 --realtime --stats   (at 70.086 Hz)
+//   splash-headless --data data --keys 26:space,40:space,300:esc --record game.rec
 //
 // Runs the very start-up and frame loop of the game; the keyboard is a script.
 #include <unistd.h>
@@ -28,7 +29,8 @@
 
 static const char Usage[] =
     "usage: splash-headless [--data DIR] [--frames N] [--seed S] [--keys SPEC] [--keys-file FILE] "
-    "[--replay FILE] [--force] [--trace FILE|-] [--png FILE] [--gif FILE] [--frames-dir DIR] [--scale K] [--realtime] "
+    "[--replay FILE] [--force] [--record FILE] [--trace FILE|-] [--png FILE] [--gif FILE] [--frames-dir DIR] [--scale "
+    "K] [--realtime] "
     "[--stats] "
     "[--help] [--version]";
 
@@ -61,6 +63,35 @@ static std::string ReadWholeFile(const std::string& path, const char* what) {
 
 static RecordOptions Recording;
 
+// --record: the game as a recording that splash, the page and --replay play
+// again. Written as the program ends, when the frame count is known.
+struct RecordingOut {
+    std::string path;
+    FILE* file;
+    GameRecord game;
+};
+static RecordingOut GameOut;
+
+static bool WriteRecording(std::string& error) {
+    if (!GameOut.file) return true;
+    FILE* file = GameOut.file;
+    GameOut.file = nullptr;
+    GameOut.game.frames = HeadlessFramesShown();
+    // What the game took: the keys of later frames never reached it.
+    KeyEvents& keys = GameOut.game.keys;
+    keys.erase(
+        std::remove_if(keys.begin(), keys.end(), [](const KeyEvent& e) { return e.frame > GameOut.game.frames; }),
+        keys.end());
+    const std::string text = FormatRecording(GameOut.game);
+    errno = 0;
+    if (std::fwrite(text.data(), 1, text.size(), file) != text.size()) {
+        error = WriteFailure(GameOut.path, errno);
+        std::fclose(file);
+        return false;
+    }
+    return FinishOutput(file, GameOut.path, error);
+}
+
 // A recording that cannot be written ends the run at once: what it would
 // have written is lost anyway.
 [[noreturn]] static void OutputFailure(const std::string& error) {
@@ -77,7 +108,7 @@ void HeadlessFrameDone(uint32_t frame) {
 
 void HeadlessProgramEnd(uint8_t) {
     std::string error;
-    if (!RecordEnd(error)) OutputFailure(error);
+    if (!RecordEnd(error) || !WriteRecording(error)) OutputFailure(error);
 }
 
 int main(int argc, char** argv) {
@@ -111,6 +142,8 @@ int main(int argc, char** argv) {
             replayPath = value();
         } else if (opt == "--force") {
             force = true;
+        } else if (opt == "--record") {
+            GameOut.path = value();
         } else if (opt == "--trace") {
             Recording.tracePath = value();
         } else if (opt == "--png") {
@@ -158,12 +191,24 @@ int main(int argc, char** argv) {
         if (Headless.maxFrames == 0) Headless.maxFrames = replay.frames;
     }
     HeadlessAddKeyEvents(events);
+    if (!GameOut.path.empty()) {
+        if (!RandomSeedFixed) {
+            // The clock's seed, as the game would take it, known here for the recording.
+            uint16_t cx, dx;
+            GetTime(cx, dx);
+            RandomSeedFixed = true;
+            RandomSeedValue = uint32_t(dx) << 16 | cx;
+        }
+        GameOut.game.seed = RandomSeedValue;
+        GameOut.game.keys = events;
+    }
 
     const std::string cwd = CurrentFolder();
     Recording.tracePath = AbsolutePath(Recording.tracePath, cwd);
     Recording.pngPath = AbsolutePath(Recording.pngPath, cwd);
     Recording.gifPath = AbsolutePath(Recording.gifPath, cwd);
     Recording.framesDir = AbsolutePath(Recording.framesDir, cwd);
+    GameOut.path = AbsolutePath(GameOut.path, cwd);
     if (dataDir.empty()) dataDir = DefaultDataFolder();
     if (!dataDir.empty() && chdir(dataDir.c_str()) != 0)
         Refuse("cannot use data folder '" + dataDir + "': " + ErrnoText(errno));
@@ -175,6 +220,11 @@ int main(int argc, char** argv) {
         if (ec) Refuse("cannot make folder '" + Recording.framesDir + "': " + ErrnoText(ec.value()));
     }
     std::string error;
+    if (!GameOut.path.empty()) {
+        GameOut.game.data = DataFileHashes();
+        GameOut.file = CreateOutput(GameOut.path, error);
+        if (!GameOut.file) Refuse(error);
+    }
     if (!RecordOpen(Recording, error)) {
         RecordAbandon();
         Refuse(error);
