@@ -80,7 +80,8 @@ page_tests() {
   echo "== the page in headless Chromium"
   need_packages chromium || return 1
   npm_packages || return 1
-  SPLASH_SITE="$OUT/site" node --test --test-concurrency=1 "$ROOT/tests/web/page.test.mjs"
+  SPLASH_SITE="$OUT/site" SPLASH_HEADLESS="$OUT/native/splash-headless" \
+    node --test --test-concurrency=1 "$ROOT/tests/web/page.test.mjs"
 }
 
 npm_packages() {

@@ -491,11 +491,16 @@
     return new TextDecoder().decode(await new Blob(parts).arrayBuffer());
   }
 
+  // The page's address with the recording in its fragment.
+  async function linkFor(text) {
+    return location.origin + location.pathname + location.search + '#' + LinkKey + await squeeze(text);
+  }
+
   linkButton.addEventListener('click', async () => {
     canvas.focus({ preventScroll: true });
     const text = recording();
     if (!text) return;
-    const link = location.origin + location.pathname + location.search + '#' + LinkKey + await squeeze(text);
+    const link = await linkFor(text);
     history.replaceState(null, '', link);
     splash.link = link;
     let copied = false;
@@ -581,7 +586,7 @@
           taken++;
         }
       } catch (e) {
-        refused.push(name + ' (' + printable(e.message || e.name) + ')');
+        refused.push(name + ' (' + printable(e.message || e.name).replace(/\.$/, '') + ')');
       }
     }
     if (taken) defaultsButton.hidden = false;
@@ -614,6 +619,7 @@
   splash.takeFiles = takeFiles;
   splash.restart = () => start();
   splash.recording = recording;
+  splash.linkFor = linkFor;
   // The trace lines of the game that runs (or ran last), when games keep them.
   splash.trace = () => {
     const text = splash.running && game ? textAt(game, game._SplashTrace()) : finished && finished.trace;
