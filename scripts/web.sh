@@ -8,6 +8,7 @@
 #   scripts/web.sh test          - build, the traces, then the page's checks in headless Chromium
 #   scripts/web.sh ci            - build, the traces, the golden traces and the page's checks
 #   scripts/web.sh bench         - build, then the page's CPU, start-up time and size
+#   scripts/web.sh screenshots   - build, then docs/web.png, web-landscape.png, web-portrait.png
 # Installs what it needs with apt-get (emscripten; what the native build needs,
 # for the icons and the traces; chromium for test and bench) and npm
 # (playwright-core, from tests/web/package-lock.json). JOBS sets the build's jobs.
@@ -121,6 +122,12 @@ case "$COMMAND" in
     page_tests || status=1
     exit $status
     ;;
+  screenshots)
+    build
+    need_packages chromium
+    npm_packages
+    node "$ROOT/tests/web/screenshot.mjs" "$OUT/site" "$ROOT/docs"
+    ;;
   bench)
     build
     need_packages chromium
@@ -128,7 +135,7 @@ case "$COMMAND" in
     SPLASH_SITE="$OUT/site" node "$ROOT/bench/web_page.mjs"
     ;;
   *)
-    echo "usage: scripts/web.sh [build|serve [PORT]|traces|golden|test|ci|bench]" >&2
+    echo "usage: scripts/web.sh [build|serve [PORT]|traces|golden|test|ci|bench|screenshots]" >&2
     exit 2
     ;;
 esac
