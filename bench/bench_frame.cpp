@@ -21,21 +21,21 @@
 #include <string>
 #include <vector>
 
-#include "bench/frame_pixels.h"
+#include "arith/real48.h"
 #include "game/aim.h"
 #include "game/droplets.h"
 #include "game/game.h"
 #include "game/particle.h"
-#include "game/real48.h"
 #include "game/state.h"
 #include "game/status.h"
 #include "game/trace.h"
-#include "platform/headless.h"
+#include "host/convert.h"
+#include "host/headless.h"
 #include "platform/platform.h"
 #include "platform/scancodes.h"
+#include "programs/record.h"
 #include "screen/display.h"
 #include "screen/image.h"
-#include "tools/record.h"
 
 // ---------------------------------------------------------------- game states
 
@@ -71,10 +71,10 @@ static void PlayToTheStates() {
     if (chdir(data ? data : SPLASH_DATA_DIR) != 0) SetUpFailed("cannot enter the data folder");
     RandomSeedFixed = true;
     RandomSeedValue = 1;
-    Headless.keys = {{AngleKeyFrame, ScanSpace, ' ', KeyPress},
-                     {AngleKeyFrame + 1, ScanSpace, 0, KeyRelease},
-                     {PowerKeyFrame, ScanSpace, ' ', KeyPress},
-                     {PowerKeyFrame + 1, ScanSpace, 0, KeyRelease}};
+    Headless.keys = {{AngleKeyFrame, ScanSpace, ' ', HeadlessKeyAction::Press},
+                     {AngleKeyFrame + 1, ScanSpace, 0, HeadlessKeyAction::Release},
+                     {PowerKeyFrame, ScanSpace, ' ', HeadlessKeyAction::Press},
+                     {PowerKeyFrame + 1, ScanSpace, 0, HeadlessKeyAction::Release}};
     Played = new GameState[LastPlayedFrame + 1];
     StartGame();
     for (uint32_t frame = 1; frame <= LastPlayedFrame; frame++) {
@@ -268,10 +268,12 @@ BENCHMARK(BM_WaitRetrace)->Name("Step/WaitRetrace(headless)");
 
 static uint32_t DisplayTable[256];
 
+// The window's pixels, 0xAARRGGBB, a row at a time as the window converts them.
 static void BM_ConvertFrame(benchmark::State& state) {
-    BuildDisplayTable(Vga.colourTable, DisplayTable);
+    ColourTablePixels(DisplayTable, 16, 8, 0);
     for (auto _ : state) {
-        ConvertFrame(VideoMemory, Pixels, DisplayTable);
+        for (int y = 0; y < ScreenHeight; y++)
+            ConvertRow(VideoMemory + y * ScreenWidth, Pixels + y * ScreenWidth, ScreenWidth, DisplayTable);
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * ScreenBytes);
@@ -285,7 +287,7 @@ static void BM_ScaleFrame960(benchmark::State& state) {
     static uint16_t first[Wide], second[Wide], weight[Wide];
     static uint32_t rows[ScreenHeight * Wide];
     for (int o = 0; o < Wide; o++) first[o] = second[o] = uint16_t(o / 3), weight[o] = 0;
-    BuildDisplayTable(Vga.colourTable, DisplayTable);
+    ColourTablePixels(DisplayTable, 16, 8, 0);
     for (auto _ : state) {
         for (int y = 0; y < ScreenHeight; y++)
             ScaleRow(VideoMemory + y * ScreenWidth, rows + y * Wide, 0, Wide, first, second, weight, DisplayTable);

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "game/real48.h"
+#include "arith/real48.h"
 
 extern Real48 Angle;          // degrees, 0 to the right, positive upwards
 extern Real48 Power;          // the needle's length; launch speed is Power / 5

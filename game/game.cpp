@@ -2,6 +2,7 @@
 #include "game/game.h"
 
 #include "game/aim.h"
+#include "game/datafiles.h"
 #include "game/droplets.h"
 #include "game/particle.h"
 #include "game/status.h"
@@ -14,10 +15,10 @@
 
 void StartGame() {
     Randomize();
-    LoadImage("zeiger.scx");  // the first free slot: PointerSlot, never shown
-    LoadImage("kanal.scx");   // the next one: ChannelSlot
+    LoadImage(PointerFile);  // the first free slot: PointerSlot, never shown
+    LoadImage(ChannelFile);  // the next one: ChannelSlot
     InitScreen();
-    LoadPalette("gfx2.pal");
+    LoadPalette(PaletteFile);
     SetPalette();
     Particles[Ball].stopped = true;
 }

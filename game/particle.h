@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "game/real48.h"
+#include "arith/real48.h"
 
 struct Particle {
     Real48 x, y;    // position in pixels; the pixel is the value truncated toward zero

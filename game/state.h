@@ -10,8 +10,8 @@
 
 #include <cstdint>
 
+#include "arith/real48.h"
 #include "game/particle.h"
-#include "game/real48.h"
 
 // The aiming values (game/aim.h), to branch the aiming at a frame and come back.
 struct AimState {

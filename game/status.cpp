@@ -1,8 +1,8 @@
 // status.cpp - the status line.
 #include "game/status.h"
 
+#include "arith/real48.h"
 #include "game/aim.h"
-#include "game/real48.h"
 #include "screen/text.h"
 
 std::string NumberToText(int32_t n) {

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <string>
 
+#include "arith/shortest.h"
 #include "game/aim.h"
 #include "game/particle.h"
-#include "game/shortest.h"
 
 // The trace is written for every frame, so a line is put together in one
 // buffer without allocating, and a stored value's text is made again only

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <string>
 
-#include "game/real48.h"
+#include "arith/real48.h"
 
 // A line is under 3,000 bytes: 107 numbers of 24 characters at most.
 constexpr size_t TraceLineMax = 4096;

@@ -3,10 +3,11 @@
 
 #include "platform/platform.h"
 
-void FatalError(const std::string& message, uint16_t code) {
+void FatalError(const std::string& message, uint16_t code, const char* why) {
     std::string line = CutText(message);
     CheckIo(ConsoleWrite(line.data(), line.size()), place::FatalMessage);
     CheckIo(ConsoleWrite("\r\n", 2), place::FatalMessage);
+    ReportRefusedFile(why);
     ExitProgram(uint8_t(code & 0xFF));
 }
 

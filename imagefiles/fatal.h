@@ -2,7 +2,7 @@
 // of the loaders' run-time errors (the stops themselves: platform/runtime.h).
 //
 //   CheckIo(FileOpen(name, f), place::ImageOpen);
-//   if (bad) FatalError(name + " ist kein 8 Bit BMP", 1);
+//   if (bad) FatalError(name + " ist kein 8 Bit BMP", 1, "not an 8-bit BMP");
 //
 // Neither stop restores the text mode or releases memory.
 #pragma once
@@ -13,8 +13,10 @@
 #include "platform/runtime.h"
 
 // Writes message (code page 437, cut at 255 characters) and a line end to the
-// console, then exits with code. A failed write becomes a run-time error.
-[[noreturn]] void FatalError(const std::string& message, uint16_t code);
+// console, then the host's line on the file just read (ReportRefusedFile,
+// with why in plain words), then exits with code. A failed write becomes a
+// run-time error.
+[[noreturn]] void FatalError(const std::string& message, uint16_t code, const char* why);
 
 // Texts are at most 255 characters; a joined text is cut there.
 std::string CutText(std::string text);

@@ -55,7 +55,7 @@ static void ReadBmp(DosFile& file, const std::string& name) {
     CheckIo(FileRead(file, field, 2), place::BmpBits);
     if (Word(field) != 8) {
         CheckIo(FileClose(file), place::BmpBitsClose);
-        FatalError(name + " ist kein 8 Bit BMP", 1);
+        FatalError(name + " ist kein 8 Bit BMP", 1, "not an 8-bit BMP");
     }
 
     CheckIo(FileSeek(file, BmpWidthOffset), place::BmpSizeSeek);
@@ -69,7 +69,7 @@ static void ReadBmp(DosFile& file, const std::string& name) {
                        " hat zu gro\xE1"
                        "e Ausma\xE1"
                        "e",
-                   1);  // "große Ausmaße" in code page 437
+                   1, "a BMP larger than 320 x 200");  // "große Ausmaße" in code page 437
     }
     const uint16_t width = slot.width, height = slot.height;
 
@@ -122,7 +122,7 @@ void LoadImage(const std::string& name) {
         ReadBmp(file, fileName);
     } else {
         CheckIo(FileClose(file), place::ImageBadKindClose);
-        FatalError("ERROR: " + fileName + " is not a .bmp or .scx File", 1);
+        FatalError("ERROR: " + fileName + " is not a .bmp or .scx File", 1, "neither a BMP nor an SCX picture");
     }
     CheckIo(FileClose(file), place::ImageClose);
 }

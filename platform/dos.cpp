@@ -6,13 +6,6 @@
 // would have seen (HostErrorToDos below lists them); the file operations also
 // keep the failure in the host's terms for ReportFileFault.
 #include <dirent.h>
-#include <fcntl.h>
-#ifdef _WIN32
-#include <io.h>
-#else
-#include <poll.h>
-#include <signal.h>
-#endif
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/outfile.h"
+#include "files/hostfile.h"
 #include "platform/platform.h"
 
 // Codes beyond the DosError names, as the run-time support reports them.
@@ -111,15 +104,6 @@ static void SetOwned(int fd, bool owned, const std::string& place = std::string(
     OwnedFiles[size_t(fd)] = {owned, place};
 }
 
-#ifdef _WIN32
-// Windows (MinGW): no links, no terminals to adopt, and files must be read
-// as they are, without text-mode translation.
-constexpr int HostOpenFlags = O_RDONLY | O_BINARY;
-static int lstat(const char* path, struct stat* info) { return stat(path, info); }
-#else
-constexpr int HostOpenFlags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
-#endif
-
 // ---------------------------------------------------------------- what failed
 
 const char* ProgramName;
@@ -132,6 +116,8 @@ struct FileFault {
     std::string text;  // "kanal.scx: no such file in /home/me/pictures"
 };
 static FileFault Fault;
+// Where the last file that opened is, for ReportRefusedFile.
+static std::string LastOpened;
 
 static uint16_t Failed(uint16_t code, const std::string& text) {
     Fault = {true, code, text};
@@ -161,6 +147,13 @@ void ReportFileFault(uint16_t code) {
 }
 
 static std::string PlaceOf(int fd) { return OwnedFiles[size_t(fd)].place; }
+
+void ReportRefusedFile(const char* why) {
+    if (ProgramName == nullptr || LastOpened.empty()) return;
+    std::fflush(stdout);
+    std::fprintf(stderr, "%s: %s: %s\n", ProgramName, LastOpened.c_str(), why);
+    std::fflush(stderr);
+}
 
 static bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 
@@ -199,7 +192,7 @@ static uint16_t FindIgnoringCase(const std::string& folder, const std::string& p
 static uint16_t ResolveName(const char* name, std::string& path) {
     path.clear();
     size_t length = std::strlen(name);
-    if (length > 0 && IsSeparator(name[0])) path = "/";
+    if (length > 0 && IsSeparator(name[0])) path.push_back('/');
     bool lost = false;
     size_t i = 0;
     while (i < length) {
@@ -211,7 +204,7 @@ static uint16_t ResolveName(const char* name, std::string& path) {
         std::string folder = path;
         std::string candidate = path.empty() || path.back() == '/' ? path + part : path + "/" + part;
         struct stat info;
-        if (!lost && lstat(candidate.c_str(), &info) != 0 && errno == ENOENT) {
+        if (!lost && HostLinkStat(candidate.c_str(), &info) != 0 && errno == ENOENT) {
             std::string found;
             uint16_t rc = FindIgnoringCase(folder, part, found);
             if (rc != DosOk) return rc;
@@ -261,7 +254,7 @@ uint16_t FileOpen(const char* name, DosFile& file) {
     if (rc != DosOk) return OpenFailed(rc, errno, path.empty() ? name : path);
     // Reading is all the program does with its files, so a read-only file
     // opens. Non-blocking only for the open itself: a pipe must not hang it.
-    int fd = open(path.c_str(), HostOpenFlags);
+    int fd = HostOpenForReading(path.c_str());
     if (fd < 0) {
         const int error = errno;
         return OpenFailed(error == ENOENT ? MissingFileOrPath(path) : HostErrorToDos(error), error, path);
@@ -276,13 +269,11 @@ uint16_t FileOpen(const char* name, DosFile& file) {
         close(fd);
         return OpenFailed(DosAccessDenied, EISDIR, path);
     }
-#ifndef _WIN32
-    int flags = fcntl(fd, F_GETFL);
-    if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-#endif
+    HostMakeBlocking(fd);
     std::string folder, part;
     SplitPath(path, folder, part);
     SetOwned(fd, true, part + " in " + folder);
+    LastOpened = part + " in " + folder;
     file.fd = fd;
     return DosOk;
 }
@@ -370,11 +361,7 @@ void GetTime(uint16_t& cx, uint16_t& dx) {
     clock_gettime(CLOCK_REALTIME, &now);
     time_t seconds = now.tv_sec;
     tm local{};
-#ifdef _WIN32
-    localtime_s(&local, &seconds);
-#else
-    localtime_r(&seconds, &local);
-#endif
+    HostLocalTime(seconds, local);
     int second = local.tm_sec > 59 ? 59 : local.tm_sec;  // DOS has no leap second
     cx = uint16_t(local.tm_hour * 256 + local.tm_min);
     dx = uint16_t(second * 256 + int(now.tv_nsec / 10000000));
@@ -434,60 +421,12 @@ static void AppendUtf8(std::string& out, uint16_t code) {
 
 static bool IsConsoleControl(unsigned char c) { return c == 7 || c == 8 || c == 9 || c == 10 || c == 13; }
 
-// Writes all of data to fd. A reader that went away is a failed write, not a
-// signal that ends the program: SIGPIPE is held back meanwhile, in this
-// thread's mask (SDL starts threads of its own; a broken pipe signals the
-// thread that wrote).
-#ifdef _WIN32
-// Windows has no SIGPIPE: a reader that went away is a failed write anyway.
+// Writes all of data to fd; a reader that went away is a failed write.
 static uint16_t WriteAll(int fd, const char* data, size_t length) {
-    while (length > 0) {
-        int n = write(fd, data, unsigned(length));
-        if (n <= 0) return n < 0 ? HostErrorToDos(errno) : DosWriteFailed;
-        data += n;
-        length -= size_t(n);
-    }
-    return DosOk;
+    const int error = HostWriteAll(fd, data, length);
+    if (error == 0) return DosOk;
+    return error < 0 ? DosWriteFailed : HostErrorToDos(error);
 }
-#else
-static uint16_t WriteAll(int fd, const char* data, size_t length) {
-    sigset_t pipeSignal, previous, pending;
-    sigemptyset(&pipeSignal);
-    sigaddset(&pipeSignal, SIGPIPE);
-    sigemptyset(&pending);
-    sigpending(&pending);
-    bool wasPending = sigismember(&pending, SIGPIPE) == 1;
-    pthread_sigmask(SIG_BLOCK, &pipeSignal, &previous);
-    uint16_t result = DosOk;
-    bool brokenPipe = false;
-    while (length > 0) {
-        ssize_t n = write(fd, data, length);
-        if (n > 0) {
-            data += n;
-            length -= size_t(n);
-            continue;
-        }
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            pollfd wait = {fd, POLLOUT, 0};
-            if (poll(&wait, 1, -1) < 0 && errno != EINTR) {
-                result = HostErrorToDos(errno);
-                break;
-            }
-            continue;
-        }
-        brokenPipe = n < 0 && errno == EPIPE;
-        result = n < 0 ? HostErrorToDos(errno) : DosWriteFailed;
-        break;
-    }
-    if (brokenPipe && !wasPending) {
-        timespec now = {0, 0};
-        sigtimedwait(&pipeSignal, nullptr, &now);
-    }
-    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-    return result;
-}
-#endif
 
 uint16_t ConsoleWrite(const char* text, size_t length) {
     std::string out;
@@ -508,8 +447,6 @@ uint16_t ConsoleWrite(const char* text, size_t length) {
 uint16_t StdoutWrite(const char* text, size_t length) {
     // Whatever stdio holds for standard output goes first, to keep the order.
     std::fflush(stdout);
-#ifdef _WIN32
-    _setmode(STDOUT_FILENO, _O_BINARY);  // the report's CR LF as it is
-#endif
+    HostBinaryStdout();  // the report's CR LF as it is
     return WriteAll(STDOUT_FILENO, text, length);
 }

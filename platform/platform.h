@@ -12,9 +12,9 @@
 //   platform/font.cpp      the 8x8 font
 //   platform/runtime.cpp   the run-time error stops (platform/runtime.h)
 // Chosen at link time, one backend per program, of one or a few files
-// (platform/backend.h says what a backend provides): platform/headless.cpp has
-// no window and its retraces come at once (tests, tools); platform/sdl*.cpp
-// show a window at the VGA's own 70.086 Hz.
+// (platform/backend.h says what a backend provides): host/headless.cpp has
+// no window and its retraces come at once (tests, tools); host/sdl/sdl.cpp
+// shows a window at the VGA's own 70.086 Hz, host/web/web.cpp the page.
 //
 // Usage, as the game does it:
 //   SetGraphicsMode();                     // window / virtual screen appears
@@ -50,6 +50,13 @@ struct VgaState {
 };
 extern VgaState Vga;
 extern uint8_t VideoMemory[ScreenBytes];
+
+// A 6-bit DAC component at the full 8-bit range, as the DAC's output levels
+// run: 63 becomes 255.
+inline uint8_t DacTo8Bit(uint8_t c) {
+    c &= 63;
+    return uint8_t((c << 2) | (c >> 4));
+}
 
 // int 10h, AX = 0013h. Called by InitScreen. Opens the virtual screen.
 void SetGraphicsMode();
@@ -120,6 +127,11 @@ extern const char* ProgramName;
 // file, its folder and why, in plain words:
 //   splash-headless: kanal.scx: no such file in /home/me/pictures
 void ReportFileFault(uint16_t code);
+// Called after the game's own stop for a file it opened and refused: one line
+// on standard error naming the program, the last file opened, its folder and
+// why, while ProgramName is set:
+//   splash-headless: kanal.scx in /home/me/pictures: not an 8-bit BMP
+void ReportRefusedFile(const char* why);
 
 // ---------------------------------------------------------------- memory
 

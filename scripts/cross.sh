@@ -12,9 +12,9 @@ set -eu
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 JOBS=${JOBS:-$(nproc)}
 
-AARCH64_PACKAGES="cmake ninja-build pkg-config g++-aarch64-linux-gnu qemu-user
+AARCH64_PACKAGES="cmake ninja-build pkg-config libcli11-dev g++-aarch64-linux-gnu qemu-user
   libsdl2-dev:arm64 libpng-dev:arm64 libgif-dev:arm64 libgtest-dev:arm64 libmpfr-dev:arm64"
-WINDOWS_PACKAGES="cmake ninja-build g++-mingw-w64-x86-64-posix wine64"
+WINDOWS_PACKAGES="cmake ninja-build libcli11-dev g++-mingw-w64-x86-64-posix wine64"
 
 # install_missing PACKAGE...: those that are missing; nothing when all are there.
 install_missing() { "$ROOT/scripts/setup.sh" install "$@"; }

@@ -11,7 +11,8 @@
 #   scripts/web.sh screenshots   - build, then docs/web.png, web-landscape.png, web-portrait.png
 # Installs what it needs with apt-get (emscripten; what the native build needs,
 # for the icons and the traces; chromium for test and bench) and npm
-# (playwright-core, from tests/web/package-lock.json). JOBS sets the build's jobs.
+# (playwright-core, from tests/web/package-lock.json). JOBS sets the builds'
+# parallelism (default: the processor count).
 set -eu
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 OUT=${SPLASH_WEB_BUILD:-$ROOT/build-web}
@@ -28,7 +29,7 @@ need_node() {
 JOBS=${JOBS:-$(nproc 2>/dev/null || echo 4)}
 
 build() {
-  need_packages emscripten
+  need_packages emscripten libcli11-dev
   need_node
   # emscripten's optimiser needs Debian's node modules (acorn).
   export NODE_PATH=/usr/share/nodejs
@@ -36,7 +37,7 @@ build() {
   cmake --build "$OUT/wasm" -j "$JOBS"
   native
   rm -rf "$OUT/site" "$OUT/icons"
-  mkdir -p "$OUT/site/icons"
+  mkdir -p "$OUT/site/icons" "$OUT/icons"
   cp "$ROOT/web/index.html" "$ROOT/web/page.js" "$ROOT/web/style.css" "$ROOT/web/manifest.webmanifest" \
     "$OUT/wasm/splash.js" "$OUT/wasm/splash.wasm" "$OUT/site/"
   # The icons are the window's (tools/mkicon), in the sizes a browser asks for.

@@ -15,10 +15,10 @@ find_library(GMP_LIBRARY gmp)
 if(MPFR_INCLUDE_DIR AND MPFR_LIBRARY AND GMP_LIBRARY)
   add_executable(mpfr_sincos arith/mpfr_sincos.cpp)
   target_include_directories(mpfr_sincos PRIVATE ${MPFR_INCLUDE_DIR})
-  target_link_libraries(mpfr_sincos PRIVATE splash_core splash_headless_backend splash_test_support GTest::gtest_main
+  splash_test_links(mpfr_sincos
     ${MPFR_LIBRARY} ${GMP_LIBRARY})
   gtest_discover_tests(mpfr_sincos DISCOVERY_TIMEOUT 60)
-  # Writes game/sincos_tables.h (see the file).
+  # Writes arith/sincos_tables.h (see the file).
   add_executable(trig-tables arith/trig_tables.cpp)
   target_include_directories(trig-tables PRIVATE ${CMAKE_SOURCE_DIR} ${MPFR_INCLUDE_DIR})
   target_link_libraries(trig-tables PRIVATE ${MPFR_LIBRARY} ${GMP_LIBRARY})

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tests/support/run.h"
+#include "tests/support/trace.h"
 
 namespace {
 
@@ -85,31 +86,13 @@ int ColourAt(const Channel& c, int column, int row) {
 // first time it comes after that frame.
 int KeyGap(int power) { return power >= 22 ? power - 21 : 39 - power; }
 
-// The fields of a trace line that matter here.
-struct TraceFrame {
-    std::string angle, power;
-    bool angleLocked, powerLocked;
-    std::vector<std::string> ball;  // x, y, vx, vy, ay, colour, stopped, inWater
-    std::vector<std::string> firstDroplet;
-};
-
-TraceFrame ParseTrace(const std::string& line) {
-    auto field = [&](const std::string& name) {
-        size_t at = line.find("\"" + name + "\":");
-        EXPECT_NE(at, std::string::npos) << name << " in " << line;
-        at += name.size() + 3;
-        return line.substr(at, line.find(',', at) - at);
-    };
-    TraceFrame t;
-    t.angle = field("angle");
-    t.power = field("power");
-    t.angleLocked = field("angleLocked") == "1";
-    t.powerLocked = field("powerLocked") == "1";
-    size_t at = line.find("\"p\":[[") + 6;
-    t.ball = SplitFields(line.substr(at, line.find(']', at) - at));
-    at = line.find("],[", at) + 3;
-    t.firstDroplet = SplitFields(line.substr(at, line.find(']', at) - at));
-    return t;
+// A real of the table is the trace's to the bit (the two write the same
+// shortest decimals).
+std::string Bits(const std::string& decimal) {
+    char* end = nullptr;
+    const double v = std::strtod(decimal.c_str(), &end);
+    EXPECT_TRUE(!decimal.empty() && *end == '\0') << "not a number: '" << decimal << "'";
+    return HexDouble(v);
 }
 
 // Rows spread over the table, with the first, middle and last row of every
@@ -148,20 +131,24 @@ void CheckAgainstHeadless(const std::string& dir, const Channel& channel, const 
         std::vector<std::string> lines = SplitLines(run.out);
         ASSERT_EQ(lines.size(), size_t(last));
         // Fired in the launch frame with the row's angle and power ...
-        TraceFrame fired = ParseTrace(lines[launch - 1]);
-        EXPECT_EQ(fired.angle, r.angle);
-        EXPECT_EQ(fired.power, r.power);
+        const TraceFrame fired = ParseTraceLine(lines[launch - 1]);
+        const TraceFrame flying = ParseTraceLine(lines[last - 2]);
+        const TraceFrame stop = ParseTraceLine(lines[last - 1]);
+        ASSERT_EQ(fired.particles.size(), 21u);
+        ASSERT_EQ(flying.particles.size(), 21u);
+        ASSERT_EQ(stop.particles.size(), 21u);
+        EXPECT_EQ(HexDouble(fired.angle), Bits(r.angle));
+        EXPECT_EQ(HexDouble(fired.power), Bits(r.power));
         EXPECT_FALSE(fired.angleLocked || fired.powerLocked);
-        EXPECT_EQ(fired.ball.at(6), "0");
+        EXPECT_EQ(fired.particles[0][Stopped], 0);
         // ... in flight until the row's last frame, and stopped there.
-        EXPECT_EQ(ParseTrace(lines[last - 2]).ball.at(6), "0");
-        TraceFrame stop = ParseTrace(lines[last - 1]);
-        EXPECT_EQ(stop.ball.at(6), "1");
-        EXPECT_EQ(stop.ball.at(0), r.x);
-        EXPECT_EQ(stop.ball.at(1), r.y);
+        EXPECT_EQ(flying.particles[0][Stopped], 0);
+        EXPECT_EQ(stop.particles[0][Stopped], 1);
+        EXPECT_EQ(HexDouble(stop.particles[0][X]), Bits(r.x));
+        EXPECT_EQ(HexDouble(stop.particles[0][Y]), Bits(r.y));
         // The splash clears the ball's inWater in its frame; its droplets show
         // it (this is the game's first shot: before it they are colour 0).
-        EXPECT_EQ(stop.firstDroplet.at(5), r.outcome == "water" ? "165" : "0");
+        EXPECT_EQ(stop.particles[1][Colour], r.outcome == "water" ? 165 : 0);
         const double x = std::strtod(r.x.c_str(), nullptr), y = std::strtod(r.y.c_str(), nullptr);
         EXPECT_EQ(r.column, int(std::trunc(x)));
         EXPECT_EQ(r.row, int(std::trunc(y)));
@@ -237,8 +224,7 @@ TEST(Atlas, LaterCyclesAreReportedAsTheSwingRuns) {
     RunResult run = RunHeadless({"--data", SourcePath("data"), "--frames", "768", "--trace", "-"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     std::vector<double> angle;
-    for (const std::string& line : SplitLines(run.out))
-        angle.push_back(std::strtod(ParseTrace(line).angle.c_str(), nullptr));
+    for (const std::string& line : SplitLines(run.out)) angle.push_back(ParseTraceLine(line).angle);
     ASSERT_EQ(angle.size(), 768u);
     const std::vector<std::string> report = SplitLines(atlas.out);
     ASSERT_EQ(report.size(), 4u) << atlas.out;
@@ -348,9 +334,9 @@ TEST(Atlas, RefusedDataStopsItAsItStopsTheGame) {
         EXPECT_EQ(game.exitCode, c.code) << c.what << game.err;
         EXPECT_EQ(atlas.exitCode, game.exitCode) << c.what;
         EXPECT_EQ(atlas.out, game.out) << c.what;
-        // The same line on the file at fault, under the atlas's own name.
+        // The same lines on the file at fault, under the atlas's own name.
         std::string err = game.err;
-        if (err.rfind("splash-headless:", 0) == 0) err.replace(0, 15, "splash-atlas");
+        for (size_t at; (at = err.find("splash-headless:")) != std::string::npos;) err.replace(at, 15, "splash-atlas");
         EXPECT_EQ(atlas.err, err) << c.what;
         EXPECT_FALSE(std::filesystem::exists(dir / "a.csv")) << c.what;
         EXPECT_FALSE(std::filesystem::exists(dir / "a.png")) << c.what;

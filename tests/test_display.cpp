@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "platform/headless.h"
+#include "host/headless.h"
 #include "platform/platform.h"
 #include "screen/display.h"
 

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "platform/gamepad.h"
+#include "host/sdl/gamepad.h"
 
 namespace {
 

@@ -149,7 +149,8 @@ TEST_F(HeadlessRun, APngThatCannotBeMadeIsRefusedBeforeTheFirstFrame) {
     RunResult r = Run({"--frames", "10", "--trace", "-", "--png", dir / "no/such/x.png"});
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_EQ(r.out, "");  // not one frame ran
-    EXPECT_EQ(r.err, "splash-headless: cannot write " + dir / "no/such/x.png" + ": no such file or directory\n");
+    EXPECT_EQ(r.err,
+              "splash-headless: cannot write " + dir / "no/such/x.png" + ": no such folder " + dir / "no/such\n");
 }
 
 TEST_F(HeadlessRun, AFrameThatCannotBeWrittenEndsTheRunThere) {
@@ -163,6 +164,7 @@ TEST_F(HeadlessRun, AFrameThatCannotBeWrittenEndsTheRunThere) {
 }
 
 TEST_F(HeadlessRun, OutputsAreMadeWithTheUsualPermissions) {
+    fs::create_directory(dir / "f");
     const mode_t previous = umask(027);
     RunResult r = Run({"--frames", "3", "--trace", dir / "t.jsonl", "--png", dir / "p.png", "--gif", dir / "a.gif",
                        "--frames-dir", dir / "f"});
@@ -218,6 +220,7 @@ TEST_F(HeadlessRun, PngOfTheLastFrameGoesThroughTheColourTable) {
 }
 
 TEST_F(HeadlessRun, FramesDirHoldsEveryFrame) {
+    fs::create_directory(dir / "frames");
     RunResult r = Run({"--frames", "4", "--frames-dir", dir / "frames"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     for (int f = 1; f <= 4; f++) {
@@ -229,38 +232,58 @@ TEST_F(HeadlessRun, FramesDirHoldsEveryFrame) {
 }
 
 // The GIF's last picture is the last frame shown, also when that frame is not
-// one of the every-second frames kept: the same picture as the PNG.
+// one of the every-second frames kept: the same picture as the PNG. No picture
+// is shown for under 2 cs (browsers would stretch it to 10 cs): a final frame
+// that short takes the place of the picture before it, and the whole still
+// lasts as long as the frames did.
 TEST_F(HeadlessRun, GifEndsOnTheFinalPicture) {
-    RunResult r = Run({"--frames", "140", "--gif", dir / "a.gif", "--png", dir / "last.png"});
-    ASSERT_EQ(r.exitCode, 0) << r.err;
-    int error = 0;
-    GifFileType* gif = DGifOpenFileName((dir / "a.gif").c_str(), &error);
-    ASSERT_NE(gif, nullptr);
-    ASSERT_EQ(DGifSlurp(gif), GIF_OK);
-    ASSERT_EQ(gif->ImageCount, 71);  // frames 1, 3, ..., 139 and 140
-    const SavedImage& last = gif->SavedImages[gif->ImageCount - 1];
-    const SavedImage& before = gif->SavedImages[gif->ImageCount - 2];
-    const ColorMapObject* map = last.ImageDesc.ColorMap ? last.ImageDesc.ColorMap : gif->SColorMap;
-    ASSERT_NE(map, nullptr);
+    const struct {
+        const char* frames;
+        int images;        // kept frames 1, 3, ..., and the final one
+        int centiseconds;  // frames + 1 at 70.086 a second, rounded
+    } cases[] = {
+        {"130", 66, 187},  // frame 130 ends 2 cs after 129: a picture of its own
+        {"140", 70, 201},  // frame 140 ends 1 cs after 139: it replaces 139's picture
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.frames);
+        RunResult r = Run({"--frames", c.frames, "--gif", dir / "a.gif", "--png", dir / "last.png"});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        int error = 0;
+        GifFileType* gif = DGifOpenFileName((dir / "a.gif").c_str(), &error);
+        ASSERT_NE(gif, nullptr);
+        ASSERT_EQ(DGifSlurp(gif), GIF_OK);
+        ASSERT_EQ(gif->ImageCount, c.images);
+        const SavedImage& last = gif->SavedImages[gif->ImageCount - 1];
+        const SavedImage& before = gif->SavedImages[gif->ImageCount - 2];
+        const ColorMapObject* map = last.ImageDesc.ColorMap ? last.ImageDesc.ColorMap : gif->SColorMap;
+        ASSERT_NE(map, nullptr);
 
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    ASSERT_TRUE(png_image_begin_read_from_file(&image, (dir / "last.png").c_str()));
-    image.format = PNG_FORMAT_RGB;
-    std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
-    ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr));
-    size_t differing = 0, changed = 0;
-    for (size_t i = 0; i < 320u * 200u; i++) {
-        const GifColorType c = map->Colors[last.RasterBits[i]];
-        if (c.Red != rgb[i * 3] || c.Green != rgb[i * 3 + 1] || c.Blue != rgb[i * 3 + 2]) differing++;
-        if (last.RasterBits[i] != before.RasterBits[i]) changed++;
+        png_image image{};
+        image.version = PNG_IMAGE_VERSION;
+        ASSERT_TRUE(png_image_begin_read_from_file(&image, (dir / "last.png").c_str()));
+        image.format = PNG_FORMAT_RGB;
+        std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
+        ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr));
+        size_t differing = 0, changed = 0;
+        for (size_t i = 0; i < 320u * 200u; i++) {
+            const GifColorType colour = map->Colors[last.RasterBits[i]];
+            if (colour.Red != rgb[i * 3] || colour.Green != rgb[i * 3 + 1] || colour.Blue != rgb[i * 3 + 2])
+                differing++;
+            if (last.RasterBits[i] != before.RasterBits[i]) changed++;
+        }
+        EXPECT_EQ(differing, 0u);
+        EXPECT_GT(changed, 0u);  // the needle moved: the final picture is a picture of its own
+        int total = 0;
+        for (int i = 0; i < gif->ImageCount; i++) {
+            GraphicsControlBlock gcb;
+            ASSERT_EQ(DGifSavedExtensionToGCB(gif, i, &gcb), GIF_OK);
+            EXPECT_GE(gcb.DelayTime, 2) << i;
+            total += gcb.DelayTime;
+        }
+        EXPECT_EQ(total, c.centiseconds);
+        DGifCloseFile(gif, &error);
     }
-    EXPECT_EQ(differing, 0u);
-    EXPECT_GT(changed, 0u);  // the needle moved: the final picture is a picture of its own
-    GraphicsControlBlock gcb;
-    ASSERT_EQ(DGifSavedExtensionToGCB(gif, gif->ImageCount - 1, &gcb), GIF_OK);
-    EXPECT_TRUE(gcb.DelayTime == 1 || gcb.DelayTime == 2) << gcb.DelayTime;  // one frame
-    DGifCloseFile(gif, &error);
 }
 
 TEST_F(HeadlessRun, GifKeepsEverySecondFrameAtTheGamesSpeed) {

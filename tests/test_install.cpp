@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-#include "platform/install.h"
+#include "programs/install.h"
 #include "tests/support/run.h"
 
 namespace fs = std::filesystem;

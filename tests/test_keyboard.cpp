@@ -3,8 +3,8 @@
 
 #include <cstdio>
 
+#include "host/headless.h"
 #include "platform/backend.h"
-#include "platform/headless.h"
 #include "platform/platform.h"
 #include "platform/scancodes.h"
 
@@ -81,7 +81,7 @@ TEST_F(KeyboardTest, CtrlBreakIsNotLostInAFullBuffer) {
 TEST_F(KeyboardTest, ReadKeyOnAnEmptyBufferStopsWhereNoKeyCanCome) {
     EXPECT_DEATH(ReadKey(), "internal error: Read key waits on an empty keyboard buffer");
     auto dueThenNone = [] {
-        Headless.keys.push_back({1, ScanA, 'a', KeyPress});
+        Headless.keys.push_back({1, ScanA, 'a', HeadlessKeyAction::Press});
         if (ReadKey() == 'a') std::fputs("took the due stroke\n", stderr);
         ReadKey();
     };

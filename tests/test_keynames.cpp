@@ -4,8 +4,8 @@
 
 #include <string>
 
+#include "host/keynames.h"
 #include "platform/backend.h"
-#include "platform/keynames.h"
 #include "platform/platform.h"
 #include "platform/scancodes.h"
 

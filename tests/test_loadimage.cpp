@@ -304,9 +304,13 @@ void RunStops(const std::vector<Stop>& stops) {
     }
 }
 
-const std::string NotAPicture = "ERROR: kanal.scx is not a .bmp or .scx File\n";
-const std::string Not8Bit = "kanal.scx ist kein 8 Bit BMP\n";
-const std::string TooLarge = "kanal.scx hat zu gro\u00DFe Ausma\u00DFe\n";
+// The game's line, then the program's on the file and its folder.
+const std::string NotAPicture =
+    "ERROR: kanal.scx is not a .bmp or .scx File\nsplash-headless: kanal.scx in DIR: neither a BMP nor an SCX "
+    "picture\n";
+const std::string Not8Bit = "kanal.scx ist kein 8 Bit BMP\nsplash-headless: kanal.scx in DIR: not an 8-bit BMP\n";
+const std::string TooLarge =
+    "kanal.scx hat zu gro\u00DFe Ausma\u00DFe\nsplash-headless: kanal.scx in DIR: a BMP larger than 320 x 200\n";
 
 TEST(LoadStops, PicturesTheLoaderRejectsEndWithOneLineAndCode1) {
     std::vector<uint8_t> pixels = Pattern(1, 1);
@@ -325,7 +329,8 @@ TEST(LoadStops, PicturesTheLoaderRejectsEndWithOneLineAndCode1) {
         {"320 x 201", "kanal.scx", MakeBmp(BmpOf(320, 201, Pattern(320, 201))), 1, "", TooLarge},
         {"stored top-down", "kanal.scx", Cut(MakeBmp(BmpOf(5, uint32_t(-5), {})), 1078), 1, "", TooLarge},
         {"the name is the one given", "zeiger.scx", Bytes("GIF89a"), 1, "",
-         "ERROR: zeiger.scx is not a .bmp or .scx File\n"},
+         "ERROR: zeiger.scx is not a .bmp or .scx File\n"
+         "splash-headless: zeiger.scx in DIR: neither a BMP nor an SCX picture\n"},
     });
 }
 
@@ -416,7 +421,8 @@ TEST(LoadStops, TheStartUpLoadsZeigerThenKanalThenThePalette) {
     WriteFile(data / "gfx2.pal", "");
     RunResult r = RunHeadless({"--data", data.path, "--frames", "1"});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.err, "ERROR: zeiger.scx is not a .bmp or .scx File\n");
+    EXPECT_EQ(r.err, "ERROR: zeiger.scx is not a .bmp or .scx File\nsplash-headless: zeiger.scx in " +
+                         fs::canonical(data.path).string() + ": neither a BMP nor an SCX picture\n");
     WriteFile(data / "zeiger.scx", MakeScx(1, 1, {4}));
     r = RunHeadless({"--data", data.path, "--frames", "1"});
     EXPECT_EQ(r.exitCode, 100);

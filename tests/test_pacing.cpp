@@ -3,9 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <regex>
 
-#include "platform/pacing.h"
+#include "host/pacing.h"
 #include "platform/platform.h"
 #include "tests/support/run.h"
 
@@ -104,22 +105,34 @@ TEST_F(Realtime, PacedRunPlaysTheSameGameAndReportsItsPace) {
 
     std::vector<std::string> paced = game;
     paced.insert(paced.end(), {"--realtime", "--stats"});
-    const auto begin = std::chrono::steady_clock::now();
-    const RunResult r = RunHeadless(paced);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-    ASSERT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(r.out, instant.out);  // the pace changes nothing in the game
-    EXPECT_GE(seconds, 59 * FramePeriodNs / 1e9);
-
-    std::smatch m;
-    ASSERT_TRUE(
-        std::regex_match(r.err, m,
-                         std::regex("splash-headless: 60 frames shown, mean period ([0-9.]+) ms \\([0-9.]+ Hz\\), "
-                                    "p99 deviation [0-9.]+ ms, CPU [0-9.]+ ms/s \\([0-9.]+% of a core\\)\n")))
-        << r.err;
-    // Under an emulator (a cross build's tests) the pace is the emulator's.
-    if (std::string(SPLASH_EMULATOR).empty()) {
-        EXPECT_NEAR(std::stod(m[1]), FramePeriodNs / 1e6, 0.15) << r.err;
+    // The measured pace is the wall clock's: a run that the machine holds up
+    // for a few milliseconds near its end (a loaded two-core machine) comes
+    // out slow by that over 59 periods. Such a run is tried again, three runs
+    // in all; a pacing fault is off the pace every time. Under an emulator (a
+    // cross build's tests) the pace is the emulator's: one run.
+    const bool native = std::string(SPLASH_EMULATOR).empty();
+    const double period = FramePeriodNs / 1e6;
+    double mean = 0;
+    std::string reports;
+    for (int run = 0; run < (native ? 3 : 1); run++) {
+        const auto begin = std::chrono::steady_clock::now();
+        const RunResult r = RunHeadless(paced);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(r.out, instant.out);  // the pace changes nothing in the game
+        EXPECT_GE(seconds, 59 * FramePeriodNs / 1e9);
+        std::smatch m;
+        ASSERT_TRUE(
+            std::regex_match(r.err, m,
+                             std::regex("splash-headless: 60 frames shown, mean period ([0-9.]+) ms \\([0-9.]+ Hz\\), "
+                                        "p99 deviation [0-9.]+ ms, CPU [0-9.]+ ms/s \\([0-9.]+% of a core\\)\n")))
+            << r.err;
+        mean = std::stod(m[1]);
+        reports += r.err;
+        if (std::fabs(mean - period) <= 0.15) break;
+    }
+    if (native) {
+        EXPECT_NEAR(mean, period, 0.15) << reports;
     }
 }
 

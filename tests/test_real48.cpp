@@ -7,7 +7,7 @@
 #include <cmath>
 #include <limits>
 
-#include "game/real48.h"
+#include "arith/real48.h"
 #include "tests/support/longdouble.h"
 
 namespace {

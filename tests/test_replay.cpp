@@ -6,8 +6,8 @@
 #include <fstream>
 #include <string>
 
-#include "platform/replay.h"
-#include "platform/sha256.h"
+#include "files/sha256.h"
+#include "programs/replay.h"
 #include "tests/support/run.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <random>
 #include <string>
 
-#include "game/shortest.h"
+#include "arith/shortest.h"
 
 namespace {
 

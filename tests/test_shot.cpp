@@ -11,54 +11,9 @@
 #include <vector>
 
 #include "tests/support/run.h"
+#include "tests/support/trace.h"
 
 namespace {
-
-struct TraceFrame {
-    int frame;
-    double angle, power;
-    int swing, angleLocked, powerLocked;
-    double ball[8];  // x, y, vx, vy, ay, colour, stopped, inWater
-};
-
-double NumberAfter(const std::string& line, const std::string& key, size_t& at) {
-    size_t k = line.find("\"" + key + "\":", at);
-    if (k == std::string::npos) {
-        ADD_FAILURE() << "no " << key << " in " << line;
-        return 0;
-    }
-    const char* start = line.c_str() + k + key.size() + 3;
-    char* end = nullptr;
-    double value = std::strtod(start, &end);
-    at = size_t(end - line.c_str());
-    return value;
-}
-
-TraceFrame ParseFrame(const std::string& line) {
-    TraceFrame t{};
-    size_t at = 0;
-    t.frame = int(NumberAfter(line, "frame", at));
-    t.angle = NumberAfter(line, "angle", at);
-    t.power = NumberAfter(line, "power", at);
-    t.swing = int(NumberAfter(line, "swing", at));
-    NumberAfter(line, "powerStep", at);
-    t.angleLocked = int(NumberAfter(line, "angleLocked", at));
-    t.powerLocked = int(NumberAfter(line, "powerLocked", at));
-    size_t p = line.find("\"p\":[[", at);
-    if (p == std::string::npos) {
-        ADD_FAILURE() << "no particles in " << line;
-        return t;
-    }
-    const char* s = line.c_str() + p + 6;
-    for (double& v : t.ball) {
-        char* end = nullptr;
-        v = std::strtod(s, &end);
-        s = end + 1;  // past the comma
-    }
-    return t;
-}
-
-enum { X, Y, Vx, Vy, Ay, Colour, Stopped, InWater };
 
 struct ShotCase {
     const char* what;
@@ -76,23 +31,24 @@ TEST_P(Shot, FliesAboveTheTopComesBackStopsAndAimsAgain) {
     RunResult r = RunHeadless({"--data", dir.path, "--frames", "700", "--keys", "26:space,35:space", "--trace", "-"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     std::vector<TraceFrame> frames;
-    for (const std::string& line : SplitLines(r.out)) frames.push_back(ParseFrame(line));
+    for (const std::string& line : SplitLines(r.out)) frames.push_back(ParseTraceLine(line));
     ASSERT_EQ(frames.size(), 700u);
+    for (const TraceFrame& t : frames) ASSERT_EQ(t.particles.size(), 21u) << "frame " << t.frame;
     auto at = [&](int f) -> const TraceFrame& { return frames[size_t(f - 1)]; };
 
     EXPECT_NEAR(at(26).angle, 81.4587, 5e-5);
     EXPECT_EQ(at(26).angleLocked, 1);
     EXPECT_EQ(at(26).power, 21);
-    EXPECT_EQ(at(34).ball[Stopped], 1) << "still aiming at power 29";
+    EXPECT_EQ(at(34).particles[0][Stopped], 1) << "still aiming at power 29";
     const TraceFrame& launch = at(35);
     EXPECT_EQ(launch.power, 30);
     EXPECT_EQ(launch.angleLocked, 0);
     EXPECT_EQ(launch.powerLocked, 0);
-    EXPECT_EQ(launch.ball[Stopped], 0);
-    EXPECT_EQ(launch.ball[X], 5);
-    EXPECT_EQ(launch.ball[Y], 164);
-    EXPECT_EQ(launch.ball[Colour], 4);
-    EXPECT_NEAR(std::hypot(launch.ball[Vx], launch.ball[Vy]), 6.0, 1e-10);
+    EXPECT_EQ(launch.particles[0][Stopped], 0);
+    EXPECT_EQ(launch.particles[0][X], 5);
+    EXPECT_EQ(launch.particles[0][Y], 164);
+    EXPECT_EQ(launch.particles[0][Colour], 4);
+    EXPECT_NEAR(std::hypot(launch.particles[0][Vx], launch.particles[0][Vy]), 6.0, 1e-10);
 
     // The flight, one step per frame from the next frame on.
     int stop = 0;
@@ -101,15 +57,15 @@ TEST_P(Shot, FliesAboveTheTopComesBackStopsAndAimsAgain) {
     for (int f = 36; f <= 700 && stop == 0; f++) {
         const TraceFrame& t = at(f);
         const TraceFrame& before = at(f - 1);
-        EXPECT_EQ(t.ball[Vx], launch.ball[Vx]) << "frame " << f;
-        EXPECT_NEAR(t.ball[Vy] - before.ball[Vy], 0.0981 / 4, 1e-9) << "frame " << f;
-        EXPECT_NEAR(t.ball[X] - before.ball[X], launch.ball[Vx] / 4, 1e-9) << "frame " << f;
+        EXPECT_EQ(t.particles[0][Vx], launch.particles[0][Vx]) << "frame " << f;
+        EXPECT_NEAR(t.particles[0][Vy] - before.particles[0][Vy], 0.0981 / 4, 1e-9) << "frame " << f;
+        EXPECT_NEAR(t.particles[0][X] - before.particles[0][X], launch.particles[0][Vx] / 4, 1e-9) << "frame " << f;
         EXPECT_EQ(t.angle, launch.angle);
         EXPECT_EQ(t.swing, launch.swing);
-        highest = std::min(highest, t.ball[Y]);
-        if (t.ball[Y] < 0) above = true;
-        if (above && t.ball[Y] >= 0) backInFrame = true;
-        if (t.ball[Stopped] == 1) stop = f;
+        highest = std::min(highest, t.particles[0][Y]);
+        if (t.particles[0][Y] < 0) above = true;
+        if (above && t.particles[0][Y] >= 0) backInFrame = true;
+        if (t.particles[0][Stopped] == 1) stop = f;
     }
     EXPECT_TRUE(above) << "the ball should leave by the top";
     EXPECT_TRUE(backInFrame) << "and come back";
@@ -118,52 +74,25 @@ TEST_P(Shot, FliesAboveTheTopComesBackStopsAndAimsAgain) {
     ASSERT_NE(stop, 0) << "the ball never stopped";
     // It comes down below the launch point onto the channel or past the
     // bottom edge, whichever the picture gives.
-    EXPECT_GT(at(stop).ball[Y], 164);
+    EXPECT_GT(at(stop).particles[0][Y], 164);
     if (GetParam().emptyChannel) {
         // Nothing to land on: it stops below the bottom edge, not in water.
-        EXPECT_GE(at(stop).ball[Y], 200);
-        EXPECT_EQ(at(stop).ball[InWater], 0);
+        EXPECT_GE(at(stop).particles[0][Y], 200);
+        EXPECT_EQ(at(stop).particles[0][InWater], 0);
     }
 
     // Aiming resumes in the next frame, the swing going on from where it was.
     for (int f = stop + 1; f <= stop + 3; f++) {
         const TraceFrame& t = at(f);
         SCOPED_TRACE(f);
-        EXPECT_EQ(t.ball[Stopped], 1);
-        EXPECT_EQ(t.ball[X], at(stop).ball[X]);
-        EXPECT_EQ(t.ball[Y], at(stop).ball[Y]);
+        EXPECT_EQ(t.particles[0][Stopped], 1);
+        EXPECT_EQ(t.particles[0][X], at(stop).particles[0][X]);
+        EXPECT_EQ(t.particles[0][Y], at(stop).particles[0][Y]);
         EXPECT_EQ(t.angleLocked, 0);
         EXPECT_EQ(t.swing, (launch.swing + 5 * (f - stop)) % 256);
         EXPECT_NE(t.angle, at(f - 1).angle);
         EXPECT_EQ(t.power, 20);
     }
-}
-
-// Every real of a frame's particles, exactly: the trace writes the shortest
-// decimal that reads back to the same double, and a Real48 is a double.
-std::vector<std::array<double, 8>> Particles(const std::string& line) {
-    std::vector<std::array<double, 8>> p;
-    size_t at = line.find("\"p\":[[");
-    if (at == std::string::npos) return p;
-    const char* s = line.c_str() + at + 5;
-    while (*s == '[') {
-        std::array<double, 8> v{};
-        s++;
-        for (double& field : v) {
-            char* end = nullptr;
-            field = std::strtod(s, &end);
-            s = end + 1;  // past the comma or the closing bracket
-        }
-        p.push_back(v);
-        if (*s == ',') s++;
-    }
-    return p;
-}
-
-std::string Hex(double v) {
-    char text[40];
-    std::snprintf(text, sizeof text, "%a", v);
-    return text;
 }
 
 // The README's screenshot run, to the last bit: the ball at its launch and
@@ -195,21 +124,22 @@ TEST(ShotValues, TheScreenshotRunIsExactToTheLastBit) {
     const std::vector<std::string> lines = SplitLines(r.out);
     ASSERT_EQ(lines.size(), 266u);
     // The ball lands in frame 262: stopped there, flying the frame before.
-    EXPECT_EQ(Particles(lines[260])[0][Stopped], 0);
-    EXPECT_EQ(Particles(lines[261])[0][Stopped], 1);
+    EXPECT_EQ(ParseTraceLine(lines[260]).particles.at(0)[Stopped], 0);
+    EXPECT_EQ(ParseTraceLine(lines[261]).particles.at(0)[Stopped], 1);
     std::string now;
     bool same = true;
     for (const Value& v : table) {
-        const std::vector<std::array<double, 8>> p = Particles(lines[size_t(v.frame - 1)]);
+        const std::vector<std::array<double, 8>> p = ParseTraceLine(lines[size_t(v.frame - 1)]).particles;
         ASSERT_EQ(p.size(), 21u) << "frame " << v.frame;
         const double value = p[size_t(v.particle)][size_t(v.field)];
         int exponent = 0;
         const double top40 = std::ldexp(std::frexp(value, &exponent), 40);
-        EXPECT_EQ(top40, std::trunc(top40)) << "more than a Real48's 40 bits: " << Hex(value);
-        const std::string hex = Hex(value);
+        EXPECT_EQ(top40, std::trunc(top40)) << "more than a Real48's 40 bits: " << HexDouble(value);
+        const std::string hex = HexDouble(value);
         same = same && hex == v.hex;
-        now += "{" + std::to_string(v.frame) + ", " + std::to_string(v.particle) + ", " +
-               (const char*[]){"X", "Y", "Vx", "Vy"}[v.field] + ", \"" + hex + "\"},\n";
+        const char* field = (const char*[]){"X", "Y", "Vx", "Vy"}[v.field];
+        now.append("{").append(std::to_string(v.frame)).append(", ").append(std::to_string(v.particle));
+        now.append(", ").append(field).append(", \"").append(hex).append("\"},\n");
     }
     EXPECT_TRUE(same) << "the run's values now:\n" << now;
 }

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "host/web/web_keys.h"
 #include "platform/backend.h"
 #include "platform/platform.h"
-#include "platform/web_keys.h"
 
 namespace {
 

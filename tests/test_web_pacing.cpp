@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/pacing.h"
-#include "platform/web_pacing.h"
+#include "host/pacing.h"
+#include "host/web/web_pacing.h"
 
 namespace {
 

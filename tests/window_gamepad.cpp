@@ -17,9 +17,9 @@
 
 #include "game/game.h"
 #include "game/trace.h"
+#include "host/sdl/window.h"
 #include "platform/platform.h"
-#include "platform/replay.h"
-#include "platform/window.h"
+#include "programs/replay.h"
 
 struct PadScript {
     FILE* trace;
@@ -94,7 +94,7 @@ void WindowFrameDone(uint32_t frame) {
     Act(frame);
 }
 
-void WindowProgramEnd(uint32_t lastFrame, uint8_t) {
+uint8_t WindowProgramEnd(uint32_t lastFrame, uint8_t status) {
     Script.recording.frames = lastFrame;
     Script.recording.keys = WindowSetup.recorded;
     const std::string text = FormatRecording(Script.recording);
@@ -104,8 +104,9 @@ void WindowProgramEnd(uint32_t lastFrame, uint8_t) {
     if (std::fclose(Script.trace) != 0) Script.failed = true;
     if (Script.failed) {
         std::fputs("test-window-gamepad: failed (above), or an output could not be written\n", stderr);
-        std::_Exit(1);
+        return 1;
     }
+    return status;
 }
 
 int main(int argc, char** argv) {

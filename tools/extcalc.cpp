@@ -7,13 +7,16 @@
 // line read, in order. Blank lines are skipped. A line that cannot be read
 // gets one line on standard error and no answer; the exit code is then 2.
 //   extcalc < lines
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <iostream>
 #include <sstream>
 #include <string>
 
-#include "game/extended.h"
+#include "arith/extended.h"
+#include "files/cmdline.h"
+#include "files/outfile.h"
 
 namespace {
 
@@ -205,10 +208,12 @@ bool Answer(const std::string& line, std::string& result, std::string& why) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc > 1) {
-        std::fprintf(stderr, "usage: %s < lines   (each line: add|sub|mul|div A B, or sin|cos A)\n", argv[0]);
-        return 2;
-    }
+    CLI::App app;
+    CommandLineStart(app, "extcalc",
+                     "The game's arithmetic on the command line: each line of standard input is add|sub|mul|div A B "
+                     "or sin|cos A, each operand as printf(\"%La\") writes an x87 long double; each answer is one "
+                     "line on standard output.");
+    CommandLineParse(app, argc, argv);
     std::ios::sync_with_stdio(false);
     std::string line, result, why;
     long number = 0;
@@ -225,5 +230,8 @@ int main(int argc, char** argv) {
             status = 2;
         }
     }
+    std::cout.flush();
+    if (!std::cout) OutputFailed(WriteFailure("the standard output", errno));
+    FinishStandardOutput();
     return status;
 }

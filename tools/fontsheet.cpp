@@ -12,8 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "files/cmdline.h"
+#include "files/pngfile.h"
 #include "platform/platform.h"
-#include "tools/toolkit.h"
 
 struct Rgb {
     uint8_t r, g, b;
@@ -54,35 +55,18 @@ static void DrawGlyph(const uint8_t* font, uint8_t code, int x, int y, int size,
     }
 }
 
-static bool WritePng(const char* path) {
-    std::string error;
-    if (WriteRgbPng(path, SheetWidth, SheetHeight, Pixels.data(), error)) return true;
-    std::fprintf(stderr, "fontsheet: %s\n", error.c_str());
-    return false;
-}
-
-static void Usage() {
-    std::fprintf(stderr, "usage: fontsheet [--scale K] [--no-grid] OUTPUT.png   (K from 1 to 16, default 4)\n");
-    std::exit(2);
-}
-
 int main(int argc, char** argv) {
-    const char* output = nullptr;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--scale") == 0 && i + 1 < argc) {
-            char* end = nullptr;
-            long value = std::strtol(argv[++i], &end, 10);
-            if (*end != '\0' || value < 1 || value > 16) Usage();
-            Scale = static_cast<int>(value);
-        } else if (std::strcmp(argv[i], "--no-grid") == 0) {
-            Grid = false;
-        } else if (argv[i][0] == '-' || output) {
-            Usage();
-        } else {
-            output = argv[i];
-        }
-    }
-    if (!output) Usage();
+    std::string output;
+    bool noGrid = false;
+    CLI::App app;
+    CommandLineStart(app, "fontsheet", "The whole 8x8 font as one PNG picture, 16 x 16 glyphs.");
+    AddNumber(app, "--scale", Scale, 1, 16, "K", "each font pixel K x K (default 4)");
+    app.add_flag("--no-grid", noGrid, "cells edge to edge, no grid between them");
+    app.add_option("OUTPUT.png", output, "the picture written")->type_name("");
+    CommandLineParse(app, argc, argv);
+    if (output.empty()) UsageError("want the name of the picture to write");
+    Grid = !noGrid;
+    CheckOutputFile(output);
 
     const uint8_t* font = GetFont8x8();
     int glyphSize = 8 * Scale;
@@ -115,5 +99,7 @@ int main(int argc, char** argv) {
         DrawGlyph(font, static_cast<uint8_t>(code), x, y, Scale, Ink);
     }
 
-    return WritePng(output) ? 0 : 1;
+    std::string error;
+    if (!WriteRgbPng(output, SheetWidth, SheetHeight, Pixels.data(), error)) OutputFailed(error);
+    return 0;
 }

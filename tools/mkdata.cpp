@@ -17,6 +17,7 @@
 //   size 320 35                      width and height
 //   key w 164                        character w stands for colour 164
 //   art                              then height lines of width characters
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -25,9 +26,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/convert.h"
-#include "platform/version.h"
-#include "tools/toolkit.h"
+#include "files/cmdline.h"
+#include "files/outfile.h"
+#include "files/pngfile.h"
+#include "files/version.h"
+#include "host/convert.h"
+#include "imagefiles/palettemap.h"
+#include "platform/platform.h"
 
 struct Picture {
     int width;
@@ -35,21 +40,9 @@ struct Picture {
     std::vector<uint8_t> pixels;  // top row first
 };
 
-static const char Usage[] = "usage: mkdata [--src DIR] [--out DIR] [--preview FILE.png] [--scale K] | --version";
-
-[[noreturn]] static void Fail(const std::string& message) {
-    std::fprintf(stderr, "mkdata: %s\n", message.c_str());
-    std::exit(1);
-}
-
-[[noreturn]] static void UsageError(const std::string& message) {
-    std::fprintf(stderr, "mkdata: %s (%s)\n", message.c_str(), Usage);
-    std::exit(2);
-}
-
 static std::vector<std::string> ReadLines(const std::string& path) {
     std::ifstream in(path);
-    if (!in) Fail("cannot read " + path);
+    if (!in) Refuse(ReadFailure(path, errno));
     std::vector<std::string> lines;
     std::string line;
     while (std::getline(in, line)) {
@@ -68,7 +61,7 @@ static int ParseInt(const std::string& word, int low, int high, const std::strin
     unsigned long long value = 0;
     if (low < 0 || !ParseNumber(word, static_cast<unsigned long long>(high), value) ||
         value < static_cast<unsigned long long>(low))
-        Fail(where + ": '" + word + "' is not a number from " + std::to_string(low) + " to " + std::to_string(high));
+        Refuse(where + ": '" + word + "' is not a number from " + std::to_string(low) + " to " + std::to_string(high));
     return int(value);
 }
 
@@ -99,20 +92,20 @@ static std::vector<uint8_t> ReadPalette(const std::string& path) {
             last = ParseInt(w[0].substr(dash + 1), first, 255, where);
         }
         const size_t want = first == last ? 4 : 7;
-        if (w.size() != want) Fail(where + (first == last ? ": want 'N r g b'" : ": want 'N-M r g b r g b'"));
+        if (w.size() != want) Refuse(where + (first == last ? ": want 'N r g b'" : ": want 'N-M r g b r g b'"));
         int from[3], to[3];
         for (int c = 0; c < 3; c++) {
             from[c] = ParseInt(w[1 + c], 0, 63, where);
             to[c] = first == last ? from[c] : ParseInt(w[4 + c], 0, 63, where);
         }
         for (int e = first; e <= last; e++) {
-            if (given[e]) Fail(where + ": entry " + std::to_string(e) + " is given twice");
+            if (given[e]) Refuse(where + ": entry " + std::to_string(e) + " is given twice");
             given[e] = true;
             for (int c = 0; c < 3; c++) palette[e * 3 + c] = uint8_t(Between(from[c], to[c], e - first, last - first));
         }
     }
     for (int e = 0; e < 256; e++)
-        if (!given[e]) Fail(path + ": entry " + std::to_string(e) + " is missing");
+        if (!given[e]) Refuse(path + ": entry " + std::to_string(e) + " is missing");
     return palette;
 }
 
@@ -137,32 +130,32 @@ static Picture ReadPicture(const std::string& path) {
             n++;
             break;
         } else {
-            Fail(where + ": want 'size W H', 'key C N' or 'art'");
+            Refuse(where + ": want 'size W H', 'key C N' or 'art'");
         }
     }
-    if (picture.width == 0) Fail(path + ": no 'size' before 'art'");
+    if (picture.width == 0) Refuse(path + ": no 'size' before 'art'");
     if (lines.size() - n < size_t(picture.height))
-        Fail(path + ": " + std::to_string(picture.height) + " rows of art wanted");
+        Refuse(path + ": " + std::to_string(picture.height) + " rows of art wanted");
     for (int y = 0; y < picture.height; y++) {
         const std::string& row = lines[n + size_t(y)];
         const std::string where = path + ":" + std::to_string(n + size_t(y) + 1);
         if (row.size() != size_t(picture.width))
-            Fail(where + ": row has " + std::to_string(row.size()) + " characters, want " +
-                 std::to_string(picture.width));
+            Refuse(where + ": row has " + std::to_string(row.size()) + " characters, want " +
+                   std::to_string(picture.width));
         for (char c : row) {
             int colour = key[uint8_t(c)];
-            if (colour < 0) Fail(where + ": no key for '" + std::string(1, c) + "'");
+            if (colour < 0) Refuse(where + ": no key for '" + std::string(1, c) + "'");
             picture.pixels.push_back(uint8_t(colour));
         }
     }
     for (size_t rest = n + size_t(picture.height); rest < lines.size(); rest++)
-        if (!lines[rest].empty()) Fail(path + ":" + std::to_string(rest + 1) + ": text after the art");
+        if (!lines[rest].empty()) Refuse(path + ":" + std::to_string(rest + 1) + ": text after the art");
     return picture;
 }
 
 static void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
     std::string error;
-    if (!WriteBytes(path, bytes, error)) Fail(error);
+    if (!WriteBytes(path, bytes, error)) OutputFailed(error);
 }
 
 static std::vector<uint8_t> ScxFile(const Picture& picture, const std::vector<uint8_t>& palette) {
@@ -182,47 +175,27 @@ static void WritePreview(const std::string& path, const Picture& channel, const 
         }
     for (int x = 5; x <= 25; x++) frame[164 * 320 + size_t(x)] = 4;
     const int w = 320 * scale, h = 200 * scale;
-    std::vector<uint8_t> rgb(size_t(w) * size_t(h) * 3);
-    for (int y = 0; y < h; y++)
-        for (int x = 0; x < w; x++) {
-            uint8_t c = frame[size_t(y / scale) * 320 + size_t(x / scale)];
-            for (int k = 0; k < 3; k++) {
-                rgb[(size_t(y) * size_t(w) + size_t(x)) * 3 + size_t(k)] = DacTo8Bit(palette[c * 3 + k]);
-            }
-        }
+    std::vector<uint8_t> scaled;
+    ScaleFrame(frame.data(), w, h, scaled);
+    std::vector<uint8_t> rgb(scaled.size() * 3);
+    IndexedToRgb(scaled.data(), scaled.size(), palette.data(), rgb.data());
     std::string error;
-    if (!WriteRgbPng(path, w, h, rgb.data(), error)) Fail(error);
+    if (!WriteRgbPng(path, w, h, rgb.data(), error)) OutputFailed(error);
 }
 
 int main(int argc, char** argv) {
     std::string src = "data/src", out = "data", preview;
     int scale = 1;
-    for (int i = 1; i < argc; i++) {
-        std::string opt = argv[i];
-        if (opt == "--version") {
-            PrintVersion("mkdata");
-            return 0;
-        }
-        if (opt == "--help" || opt == "-h") {
-            std::printf("%s\n", Usage);
-            return 0;
-        }
-        if (i + 1 >= argc) UsageError("option " + opt + " needs a value");
-        std::string value = argv[++i];
-        if (opt == "--src") {
-            src = value;
-        } else if (opt == "--out") {
-            out = value;
-        } else if (opt == "--preview") {
-            preview = value;
-        } else if (opt == "--scale") {
-            unsigned long long n = 0;
-            if (!ParseNumber(value, 16, n) || n == 0) UsageError("bad --scale value '" + value + "' (1 to 16)");
-            scale = int(n);
-        } else {
-            UsageError("unknown option '" + opt + "'");
-        }
-    }
+    CLI::App app;
+    CommandLineStart(app, "mkdata", "Makes the default data files from their text sources.");
+    AddPath(app, "--src", src, "DIR", "the folder of gfx2.txt, kanal.txt and zeiger.txt (default data/src)");
+    AddPath(app, "--out", out, "DIR", "where gfx2.pal, kanal.scx and zeiger.scx go (default data)");
+    CLI::Option* previewOption =
+        AddPath(app, "--preview", preview, "FILE.png", "also the first screen the player sees, as a PNG");
+    AddNumber(app, "--scale", scale, 1, 16, "K", "each pixel of the preview K x K (default 1)")->needs(previewOption);
+    CommandLineParse(app, argc, argv);
+    CheckOutputFolder(out);
+    if (!preview.empty()) CheckOutputFile(preview);
     std::vector<uint8_t> palette = ReadPalette(src + "/gfx2.txt");
     Picture channel = ReadPicture(src + "/kanal.txt");
     Picture needle = ReadPicture(src + "/zeiger.txt");

@@ -1,7 +1,7 @@
 // mkfont.cpp - turns the drawn font (platform/font8x8.txt) into the 2,048-byte
 // table that platform/font.cpp compiles in.
 //
-//   mkfont platform/font8x8.txt build/generated/font8x8.inc
+//   mkfont platform/font8x8.txt platform/font8x8.inc     (cmake --build build --target font)
 //
 // Source: lines starting with "//" and blank lines between glyphs are skipped.
 // Each glyph is a header line "0xHH ..." (codes 0x00 to 0xFF in order, the rest

@@ -22,26 +22,19 @@
 #include <string>
 #include <vector>
 
+#include "files/cmdline.h"
+#include "files/hostfile.h"
+#include "files/pngfile.h"
 #include "game/game.h"
-#include "platform/convert.h"
-#include "platform/headless.h"
+#include "host/convert.h"
+#include "host/headless.h"
 #include "platform/platform.h"
-#include "platform/version.h"
 #include "screen/display.h"
-#include "tools/toolkit.h"
-
-static const char Usage[] = "usage: mkicon [--data DIR] --out DIR [--name NAME] [--sizes N,N,...]";
 
 // The frame shown: the needle has swung up far enough to be seen.
 constexpr int IconFrame = 16;
 constexpr int CropX = 0, CropY = 140, CropWidth = 72, CropHeight = 60;
 constexpr int IconSizes[] = {16, 22, 24, 32, 48, 64, 128, 256};
-
-[[noreturn]] static void Fail(const std::string& message) {
-    std::fprintf(stderr, "mkicon: %s\n", message.c_str());
-    std::exit(1);
-}
-
 constexpr unsigned long long IconSizeMax = 1024;
 
 // "32,192,512": each 1 to IconSizeMax.
@@ -53,17 +46,12 @@ static std::vector<int> ParseSizes(const std::string& list) {
         unsigned long long n = 0;
         const std::string item = list.substr(from, comma == std::string::npos ? std::string::npos : comma - from);
         if (!ParseNumber(item, IconSizeMax, n) || n == 0)
-            Fail("bad --sizes value '" + list + "' (sizes of 1 to " + std::to_string(IconSizeMax) +
-                 ", separated by commas)");
+            UsageError("--sizes: want sizes of 1 to " + std::to_string(IconSizeMax) + ", separated by commas");
         sizes.push_back(int(n));
         if (comma == std::string::npos) return sizes;
         from = comma + 1;
     }
 }
-
-void HeadlessFrameDone(uint32_t) {}
-
-void HeadlessProgramEnd(uint8_t) {}
 
 // How much of source cell s (width size in units of 1/size) lies in icon cell i
 // (width span): the overlap of [i * span, (i + 1) * span) and [s * size, (s + 1) * size).
@@ -93,32 +81,22 @@ static std::vector<uint8_t> Shrink(const std::vector<uint8_t>& rgb, int size) {
 }
 
 int main(int argc, char** argv) {
-    std::string data, out, name = "splash";
-    std::vector<int> sizes(std::begin(IconSizes), std::end(IconSizes));
-    for (int i = 1; i < argc; i++) {
-        std::string opt = argv[i];
-        if (opt == "--version") {
-            PrintVersion("mkicon");
-            return 0;
-        }
-        if (i + 1 >= argc) Fail(std::string(Usage));
-        std::string value = argv[++i];
-        if (opt == "--data") {
-            data = value;
-        } else if (opt == "--out") {
-            out = value;
-        } else if (opt == "--name") {
-            name = value;
-        } else if (opt == "--sizes") {
-            sizes = ParseSizes(value);
-        } else {
-            Fail(std::string(Usage));
-        }
-    }
-    if (out.empty()) Fail(std::string(Usage));
-    out = std::filesystem::absolute(out).string();
-    if (!data.empty() && chdir(data.c_str()) != 0)
-        Fail("cannot use data folder '" + data + "': " + std::strerror(errno));
+    std::string data, out, name = "splash", sizeList;
+    CLI::App app;
+    CommandLineStart(app, "mkicon", "The program's icon, made from the game's own first frames.");
+    AddPath(app, "--data", data, "DIR", "the folder of the data files (default: the current folder)");
+    AddPath(app, "--out", out, "DIR", "where the icons go, as DIR/NxN/apps/NAME.png (needed)");
+    AddPath(app, "--name", name, "NAME", "the icons' name (default splash)");
+    app.add_option("--sizes", sizeList, "the icons' sizes in pixels, 1 to 1024 (default 16,22,24,32,48,64,128,256)")
+        ->type_name("N,N,...");
+    CommandLineParse(app, argc, argv);
+    const std::vector<int> sizes =
+        sizeList.empty() ? std::vector<int>(std::begin(IconSizes), std::end(IconSizes)) : ParseSizes(sizeList);
+    if (out.empty()) UsageError("--out DIR is needed");
+    out = AbsolutePath(out, CurrentFolder());
+    CheckOutputFolder(out);
+    if (!data.empty() && chdir(data.c_str()) != 0) Refuse("cannot use data folder '" + data + "': " + ErrnoText(errno));
+    ProgramName = "mkicon";
 
     // The seed decides only the droplets, which these frames do not show.
     RandomSeedFixed = true;
@@ -128,21 +106,18 @@ int main(int argc, char** argv) {
 
     std::vector<uint8_t> rgb(size_t(CropWidth) * CropHeight * 3);
     for (int y = 0; y < CropHeight; y++)
-        for (int x = 0; x < CropWidth; x++) {
-            uint8_t c = VideoMemory[(CropY + y) * ScreenWidth + CropX + x];
-            for (int k = 0; k < 3; k++)
-                rgb[(size_t(y) * CropWidth + size_t(x)) * 3 + size_t(k)] = DacTo8Bit(Vga.colourTable[c * 3 + k]);
-        }
+        IndexedToRgb(VideoMemory + (CropY + y) * ScreenWidth + CropX, CropWidth, Vga.colourTable,
+                     &rgb[size_t(y) * CropWidth * 3]);
     DoneScreen();
     for (int size : sizes) {
         std::string dir = out + "/" + std::to_string(size) + "x" + std::to_string(size) + "/apps";
+        // The folders of the icon theme's layout are part of the output, inside the one named.
         std::error_code ec;
         std::filesystem::create_directories(dir, ec);
-        if (ec) Fail("cannot make folder '" + dir + "': " + ec.message());
+        if (ec) OutputFailed("cannot make folder " + dir + ": " + ErrnoText(ec.value()));
         std::string error;
         std::string path = dir + "/" + name + ".png";
-        if (!WriteRgbPng(path, size, size, Shrink(rgb, size).data(), error))
-            Fail("cannot write " + path + ": " + error);
+        if (!WriteRgbPng(path, size, size, Shrink(rgb, size).data(), error)) OutputFailed(error);
     }
     return 0;
 }

@@ -12,6 +12,7 @@
 // Ends with one line of what the pixels became.
 #include <png.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -21,23 +22,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/convert.h"
-#include "platform/version.h"
-#include "tools/toolkit.h"
-
-static const char Usage[] =
-    "usage: png2scx [--palette FILE] [--bmp OUT.bmp] [--empty RRGGBB] IN.png OUT.scx; "
-    "without --palette, FILE is gfx2.pal in the current folder; also --help, --version";
-
-[[noreturn]] static void Fail(const std::string& message) {
-    std::fprintf(stderr, "png2scx: %s\n", message.c_str());
-    std::exit(1);
-}
-
-[[noreturn]] static void UsageError(const std::string& message) {
-    std::fprintf(stderr, "png2scx: %s (%s)\n", message.c_str(), Usage);
-    std::exit(2);
-}
+#include "files/cmdline.h"
+#include "files/outfile.h"
+#include "imagefiles/palettemap.h"
+#include "platform/platform.h"
 
 static bool ReadBytes(const std::string& path, std::vector<uint8_t>& bytes) {
     std::ifstream in(path, std::ios::binary);
@@ -48,7 +36,7 @@ static bool ReadBytes(const std::string& path, std::vector<uint8_t>& bytes) {
 
 static void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
     std::string error;
-    if (!WriteBytes(path, bytes, error)) Fail(error);
+    if (!WriteBytes(path, bytes, error)) OutputFailed(error);
 }
 
 static void PutWord(std::vector<uint8_t>& b, uint32_t v) {
@@ -122,64 +110,55 @@ static std::string Hex(int r, int g, int b) {
 }
 
 int main(int argc, char** argv) {
-    std::string palettePath = "gfx2.pal", bmpPath;
+    std::string palettePath = "gfx2.pal", bmpPath, input, output;
     bool paletteGiven = false;
     int empty[3] = {-1, -1, -1};
-    std::vector<std::string> names;
-    for (int i = 1; i < argc; i++) {
-        std::string arg = argv[i];
-        if (arg == "--palette" || arg == "--bmp" || arg == "--empty") {
-            if (i + 1 >= argc) UsageError("option " + arg + " needs a value");
-            const std::string value = argv[++i];
-            if (arg == "--palette") {
-                palettePath = value;
-                paletteGiven = true;
-            } else if (arg == "--bmp") {
-                bmpPath = value;
-            } else if (!ParseColour(value, empty)) {
-                UsageError("bad --empty colour '" + value + "' (want six hex digits, RRGGBB)");
-            }
-        } else if (arg == "--help" || arg == "-h") {
-            std::printf("%s\n", Usage);
-            return 0;
-        } else if (arg == "--version") {
-            PrintVersion("png2scx");
-            return 0;
-        } else if (!arg.empty() && arg[0] == '-') {
-            UsageError("unknown option '" + arg + "'");
-        } else {
-            names.push_back(arg);
-        }
-    }
-    if (names.size() != 2) UsageError("want one PNG and one SCX file name");
-    const std::string& input = names[0];
+    CLI::App app;
+    CommandLineStart(app, "png2scx", "A PNG turned into a picture for the game, in the colours of its palette.");
+    AddPath(app, "--palette", palettePath, "FILE", "the palette (default: gfx2.pal in the current folder)")
+        ->each([&](const std::string&) { paletteGiven = true; });
+    AddPath(app, "--bmp", bmpPath, "OUT.bmp", "also an 8-bit BMP of the layout the game reads (at most 320 x 200)");
+    app.add_option_function<std::string>(
+           "--empty",
+           [&](const std::string& text) {
+               if (!ParseColour(text, empty))
+                   throw CLI::ValidationError("bad --empty colour '" + text + "' (want six hex digits, RRGGBB)");
+           },
+           "opaque pixels of exactly this colour become 0, the empty colour")
+        ->type_name("RRGGBB");
+    app.add_option("IN.png", input, "the picture")->type_name("");
+    app.add_option("OUT.scx", output, "the SCX picture written")->type_name("");
+    CommandLineParse(app, argc, argv);
+    if (input.empty() || output.empty()) UsageError("want one PNG and one SCX file name");
+    CheckOutputFile(output);
+    if (!bmpPath.empty()) CheckOutputFile(bmpPath);
 
     std::vector<uint8_t> palette;
     if (!ReadBytes(palettePath, palette))
-        Fail("cannot read the palette " + palettePath +
-             (paletteGiven ? "" : " (the default; --palette FILE names another)"));
-    if (palette.size() < 768) Fail(palettePath + " holds fewer than 768 bytes: not a palette");
+        Refuse("cannot read the palette " + palettePath +
+               (paletteGiven ? "" : " (the default; --palette FILE names another)"));
+    if (palette.size() < 768) Refuse(palettePath + " holds fewer than 768 bytes: not a palette");
     palette.resize(768);
 
     std::vector<uint8_t> head;
-    if (!ReadBytes(input, head)) Fail("cannot read " + input);
-    if (head.size() < 8 || png_sig_cmp(head.data(), 0, 8) != 0) Fail(input + " is not a PNG file");
+    if (!ReadBytes(input, head)) Refuse(ReadFailure(input, errno));
+    if (head.size() < 8 || png_sig_cmp(head.data(), 0, 8) != 0) Refuse(input + " is not a PNG file");
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_memory(&image, head.data(), head.size()))
-        Fail("cannot read " + input + ": " + image.message);
+        Refuse("cannot read " + input + ": " + image.message);
     image.format = PNG_FORMAT_RGBA;
     const uint32_t w = image.width, h = image.height;
     if (w > 65535 || h > 65535) {
         png_image_free(&image);
-        Fail(input + " is larger than 65535 x 65535");
+        Refuse(input + " is larger than 65535 x 65535");
     }
     std::vector<uint8_t> rgba(size_t(w) * h * 4);
     if (!png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr))
-        Fail("cannot read " + input + ": " + image.message);
+        Refuse("cannot read " + input + ": " + image.message);
     if (!bmpPath.empty() && (w > 320 || h > 200))
-        Fail("a BMP of " + std::to_string(w) + " x " + std::to_string(h) +
-             " would not load: the game takes BMP pictures up to 320 x 200 (an SCX picture may be larger)");
+        Refuse("a BMP of " + std::to_string(w) + " x " + std::to_string(h) +
+               " would not load: the game takes BMP pictures up to 320 x 200 (an SCX picture may be larger)");
 
     const int zero[3] = {Wide(palette[0]), Wide(palette[1]), Wide(palette[2])};
     MapSummary summary;
@@ -191,12 +170,13 @@ int main(int argc, char** argv) {
                      summary.opaqueZero, Hex(zero[0], zero[1], zero[2]).c_str(), unsigned(summary.zeroBecame),
                      Hex(zero[0], zero[1], zero[2]).c_str());
 
-    WriteBytes(names[1], ScxFile(uint16_t(w), uint16_t(h), pixels, palette));
+    WriteBytes(output, ScxFile(uint16_t(w), uint16_t(h), pixels, palette));
     if (!bmpPath.empty()) WriteBytes(bmpPath, BmpFile(w, h, pixels, palette));
     std::printf(
         "png2scx: %s: %u x %u: %zu pixels water (164), %zu empty (0), %zu foam (165), %zu solid; "
         "largest colour distance of a match %.1f\n",
-        names[1].c_str(), unsigned(w), unsigned(h), summary.water, summary.emptied, summary.foam,
+        output.c_str(), unsigned(w), unsigned(h), summary.water, summary.emptied, summary.foam,
         pixels.size() - summary.water - summary.emptied - summary.foam, std::sqrt(double(summary.farthest)));
+    FinishStandardOutput();
     return 0;
 }

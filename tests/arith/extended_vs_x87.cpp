@@ -11,7 +11,7 @@
 #include <limits>
 #include <string>
 
-#include "game/extended.h"
+#include "arith/extended.h"
 #include "tests/arith/random_extended.h"
 #include "tests/arith/x87_bits.h"
 

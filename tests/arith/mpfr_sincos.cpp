@@ -12,8 +12,8 @@
 #include <string>
 #include <utility>
 
-#include "game/real48.h"
-#include "game/sincos_tables.h"
+#include "arith/real48.h"
+#include "arith/sincos_tables.h"
 #include "tests/arith/random_extended.h"
 #include "tests/arith/trig_reference.h"
 

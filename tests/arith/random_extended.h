@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "game/extended.h"
+#include "arith/extended.h"
 
 namespace randomext {
 

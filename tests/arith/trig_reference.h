@@ -12,7 +12,7 @@
 
 #include <cstdlib>
 
-#include "game/extended.h"
+#include "arith/extended.h"
 
 namespace reference {
 

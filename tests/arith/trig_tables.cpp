@@ -1,7 +1,7 @@
-// trig_tables.cpp - writes game/sincos_tables.h from MPFR. The test
+// trig_tables.cpp - writes arith/sincos_tables.h from MPFR. The test
 // mpfr_sincos checks the committed header against the same values, so the
 // header only needs remaking if the layout of the tables changes:
-//   build/tests/trig-tables > game/sincos_tables.h && clang-format -i game/sincos_tables.h
+//   build/tests/trig-tables > arith/sincos_tables.h && clang-format -i arith/sincos_tables.h
 #include <cstdio>
 
 #include "tests/arith/trig_reference.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <limits>
 
-#include "game/extended.h"
+#include "arith/extended.h"
 
 static_assert(std::numeric_limits<long double>::digits == 64, "the checks against the x87 need its long double");
 

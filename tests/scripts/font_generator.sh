@@ -1,6 +1,6 @@
 #!/bin/sh
-# mkfont must turn the font drawing into the table and refuse a broken drawing
-# with a clear message, a non-zero exit and no output, so that the build fails.
+# mkfont must turn the font drawing into the table that is checked in, and
+# refuse a broken drawing with a clear message, a non-zero exit and no output.
 # Called as: font_generator.sh BUILD_DIR SOURCE_DIR
 set -u
 mkfont="$1/mkfont"
@@ -31,6 +31,11 @@ if ! $run "$mkfont" "$source" "$work/good.inc"; then
 fi
 count=$(grep -o '0x[0-9A-F][0-9A-F],' "$work/good.inc" | wc -l)
 [ "$count" -eq 2048 ] || { echo "FAIL: table has $count bytes, expected 2048"; failures=$((failures + 1)); }
+# The table compiled in is the one the drawing makes now.
+if ! cmp -s "$work/good.inc" "$2/platform/font8x8.inc"; then
+    echo "FAIL: platform/font8x8.inc is not what platform/font8x8.txt makes: cmake --build BUILD --target font"
+    failures=$((failures + 1))
+fi
 
 # Line of the header of glyph 0x41, and of its first row.
 header=$(grep -n '^0x41' "$source" | cut -d: -f1)

@@ -1,22 +1,54 @@
 #!/bin/sh
-# The layers point one way: platform/ <- screen/ <- imagefiles/ <- game/ <- tools/.
-# A file may include files of its own layer or of lower ones; tests/ and bench/
-# may include anything. No chain of includes may come back to where it began.
+# Includes point one way: the table below says which folder may include which.
+# A file of a folder may include files of that folder and of the folders (or
+# single files) its row names; any other include of the project fails, and so
+# does a chain of includes that comes back to where it began.
 # Called as: include_layers.sh BUILD_DIR SOURCE_DIR
 set -u
 src="$2"
 cd "$src" || { echo "FAIL: no source folder $src"; exit 1; }
 edges=$(mktemp)
-trap 'rm -f "$edges"' EXIT
+trap 'rm -f "$edges" "$edges.loop"' EXIT
 
-files=$(find platform screen imagefiles game tools tests bench -type f \( -name '*.cpp' -o -name '*.h' \) | sort)
+# folder: what it may include besides itself. A sub-folder (host/sdl) has a row
+# of its own; the longest folder that holds a file is its folder.
+ALLOW='
+files:
+platform:     files
+arith:        platform/runtime.h
+screen:       platform files
+imagefiles:   screen platform files
+game:         imagefiles screen arith platform files
+host:         platform files
+host/sdl:     host platform files
+host/web:     host/sdl/sdl_keys.h host/sdl/gamepad.h host platform files
+programs:     game imagefiles screen arith platform host host/sdl host/web files
+tools:        game imagefiles screen arith platform host files
+tests:        *
+bench:        *
+'
+FOLDERS="files platform arith screen imagefiles game host programs tools tests bench"
+
+# The table is the house: each of its folders is there, and no source lies
+# outside them.
+for d in $FOLDERS; do
+    [ -d "$d" ] || { echo "FAIL: the table names $d/, which is not in the tree"; exit 1; }
+done
+strays=$(find . -path ./.git -prune -o -path './build*' -prune -o -path ./web/node_modules -prune -o \
+    -path ./tests/web/node_modules -prune -o -type f \( -name '*.cpp' -o -name '*.h' \) -print |
+    sed 's|^\./||' | grep -v -E "^($(echo $FOLDERS | tr ' ' '|'))/")
+if [ -n "$strays" ]; then
+    echo "FAIL: sources in no folder of the table:"; echo "$strays"; exit 1
+fi
+
+files=$(find $FOLDERS -type f \( -name '*.cpp' -o -name '*.h' -o -name '*.inc' \) | sort)
 if [ -z "$files" ]; then
     echo "FAIL: no sources found under $src"; exit 1
 fi
 
 # One line per quoted include: "file target", the target as a path from the
 # top folder (a bare name is looked up beside the file; one that is not there
-# is generated and belongs to the file's own layer).
+# is generated and belongs to the file's own folder).
 for f in $files; do
     dir=$(dirname "$f")
     sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^"]*\)".*/\1/p' "$f" | while read -r target; do
@@ -27,30 +59,33 @@ for f in $files; do
     done
 done >"$edges"
 
-# Each file's layer from its top folder; tests/ and bench/ stand above all.
-awk '
-function rank(path,   top) {
-    top = path; sub(/\/.*/, "", top)
-    if (top == "platform") return 1
-    if (top == "screen") return 2
-    if (top == "imagefiles") return 3
-    if (top == "game") return 4
-    if (top == "tools") return 5
-    if (top == "tests" || top == "bench") return 6
-    return 0
+echo "$ALLOW" | awk -v edges="$edges" '
+function folder(path,   best, f) {
+    best = ""
+    for (f in allow) if (index(path, f "/") == 1 && length(f) > length(best)) best = f
+    return best
 }
-{
-    if (rank($2) == 0) { print "FAIL: " $1 " includes " $2 ", which is in no folder of the project"; bad++ }
-    else if (rank($2) > rank($1)) { print "FAIL: " $1 " includes " $2 ", a file of a higher layer"; bad++ }
+NF > 0 {
+    name = $1; sub(/:$/, "", name)
+    allow[name] = " " name " "
+    for (i = 2; i <= NF; i++) allow[name] = allow[name] $i " "
 }
-END { exit bad > 0 }' "$edges"
+END {
+    while ((getline line < edges) > 0) {
+        split(line, e, " ")
+        from = folder(e[1]); to = folder(e[2])
+        if (to == "") { print "FAIL: " e[1] " includes " e[2] ", which is in no folder of the project"; bad++; continue }
+        if (allow[from] ~ / \* /) continue
+        if (index(allow[from], " " to " ") || index(allow[from], " " e[2] " ")) continue
+        print "FAIL: " e[1] " includes " e[2] ": " from "/ may not include " to "/"; bad++
+    }
+    exit bad > 0
+}'
 layers=$?
 
 # tsort refuses a graph with a loop and names the files in it.
 if ! tsort <"$edges" >/dev/null 2>"$edges.loop"; then
     echo "FAIL: the includes run in a circle:"; sed 's/^tsort: \(-: \)\{0,1\}//' "$edges.loop"
-    rm -f "$edges.loop"
     exit 1
 fi
-rm -f "$edges.loop"
 exit $layers

@@ -20,7 +20,7 @@ skip() {
     exit 77
 }
 
-for tool in cpack dpkg dpkg-deb dpkg-shlibdeps file desktop-file-validate appstreamcli groff readelf; do
+for tool in cpack dpkg dpkg-deb dpkg-shlibdeps file desktop-file-validate appstreamcli groff readelf lintian; do
     command -v "$tool" >/dev/null 2>&1 || skip "$tool is not installed (scripts/setup.sh package installs it)"
 done
 [ -z "${SPLASH_EMULATOR:-}" ] || skip "a package of a cross build is not checked on this machine"
@@ -91,7 +91,8 @@ done <"$WORK/files"
 expect="$GAMES/splash $BIN/splash-headless $BIN/png2scx
     $SHARE/splash/zeiger.scx $SHARE/splash/kanal.scx $SHARE/splash/gfx2.pal
     $SHARE/applications/$ID.desktop $SHARE/metainfo/$ID.metainfo.xml
-    $SHARE/man/man6/splash.6 $SHARE/man/man1/splash-headless.1 $SHARE/man/man1/png2scx.1"
+    $SHARE/man/man6/splash.6.gz $SHARE/man/man1/splash-headless.1.gz $SHARE/man/man1/png2scx.1.gz
+    $SHARE/doc/$PACKAGE/copyright $SHARE/doc/$PACKAGE/changelog.gz"
 for size in 16 22 24 32 48 64 128 256; do expect="$expect $SHARE/icons/hicolor/${size}x$size/apps/$ID.png"; done
 for f in $expect; do grep -qx "$f" "$WORK/files" || fail "the package lacks $f"; done
 for f in $GAMES/splash $BIN/splash-headless $BIN/png2scx; do [ -x "$ROOT$f" ] || fail "$f is not executable"; done
@@ -128,17 +129,46 @@ grep -q "<launchable type=\"desktop-id\">$ID.desktop</launchable>" "$METAINFO" |
     fail "the metainfo does not launch $ID.desktop"
 grep -q "<release version=\"$VERSION\"" "$METAINFO" || fail "the metainfo's release is not $VERSION"
 
-# Each manual page renders without a warning and names this version.
-for page in $SHARE/man/man6/splash.6 $SHARE/man/man1/splash-headless.1 $SHARE/man/man1/png2scx.1; do
-    out=$(groff -ww -z -man "$ROOT$page" 2>&1) || fail "groff failed on $page: $out"
+# Each manual page renders without a warning, names this version and the
+# package's data folder.
+PAGES="$SHARE/man/man6/splash.6.gz $SHARE/man/man1/splash-headless.1.gz $SHARE/man/man1/png2scx.1.gz"
+for page in $PAGES; do
+    gzip -dc "$ROOT$page" >"$WORK/page" || fail "$page is not gzip"
+    out=$(groff -ww -z -man "$WORK/page" 2>&1) || fail "groff failed on $page: $out"
     [ -z "$out" ] || fail "groff warns on $page: $out"
-    head -1 "$ROOT$page" | grep -q "\"Splash $VERSION\"" || fail "$page is not the page of version $VERSION"
+    head -1 "$WORK/page" | grep -q "\"Splash $VERSION\"" || fail "$page is not the page of version $VERSION"
+    ! grep -q "share/splash" "$WORK/page" || grep -q -F "$SHARE/splash" "$WORK/page" ||
+        fail "$page does not name the data folder $SHARE/splash"
 done
 if command -v man >/dev/null 2>&1; then
-    for page in $SHARE/man/man6/splash.6 $SHARE/man/man1/splash-headless.1 $SHARE/man/man1/png2scx.1; do
+    for page in $PAGES; do
         out=$(MANWIDTH=80 man -l "$ROOT$page" 2>&1 >/dev/null)
         [ -z "$out" ] || fail "man -l warns on $page: $out"
     done
+fi
+
+# The package's copyright names Splash's licence and those of the libraries
+# it links, in Debian's machine-readable format.
+COPYRIGHT=$ROOT$SHARE/doc/$PACKAGE/copyright
+head -1 "$COPYRIGHT" | grep -q "^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" ||
+    fail "$SHARE/doc/$PACKAGE/copyright is not in the machine-readable format"
+grep -q "^License: Expat" "$COPYRIGHT" || fail "the copyright file does not give Splash's licence"
+sed -n '/^ Permission/,$p' "$COPYRIGHT" | sed 's/^ //; s/^\.$//' >"$WORK/licence"
+sed -n '/^Permission/,$p' "$SOURCE/LICENSE" >"$WORK/mit"
+cmp -s "$WORK/licence" "$WORK/mit" || fail "the copyright file's licence text is not that of LICENSE"
+for library in SDL2 libpng giflib zlib; do
+    grep -q "$library" "$COPYRIGHT" || fail "the copyright file does not name the licence of $library"
+done
+
+# lintian, Debian's package checker, finds no error and no warning (its
+# overrides are in the package, each with its reason). Only a package for
+# /usr is one for Debian (scripts/package.sh makes it): lintian refuses the
+# others' /usr/local.
+if [ "$PREFIX" = /usr ]; then
+    lintian "$DEB" >"$WORK/lintian.log" 2>&1
+    grep -q '^[EW]: ' "$WORK/lintian.log" && fail "lintian: $(grep '^[EW]: ' "$WORK/lintian.log")"
+else
+    echo "lintian not run: the package is for $PREFIX, not /usr"
 fi
 
 # Purged, the package leaves none of its files behind.

@@ -51,7 +51,7 @@ done
 start_xvfb
 # The X server keeps Ctrl+Alt+F5 for itself (it switches consoles), so the
 # GIF is started and stopped with Ctrl+Shift+F5, which the window takes alike
-# (tests/test_window_keys.cpp: both are the same command).
+# (tests/test_sdl_keys.cpp: both are the same command).
 GIF_KEY=ctrl+shift+F5
 
 # (After a tap of Escape the window is gone before xdotool is done with it.)
@@ -93,6 +93,7 @@ count_droplet() {
 }
 
 CAPS=$WORK/captures
+mkdir "$CAPS"
 start_game --record "$WORK/game.rec" --trace "$WORK/window.trace" --captures "$CAPS"
 sleep 0.5
 before=$(count_droplet)
@@ -167,6 +168,18 @@ frames=$(wc -l <"$WORK/window.trace")
 wait_game $((frames * 10 / 70 + 50))
 [ "$GAME_CODE" -eq 0 ] || fail "splash --replay: exit code $GAME_CODE ($(cat "$WORK/game.err"))"
 cmp -s "$WORK/window.trace" "$WORK/replay.trace" || fail "splash --replay gives another trace"
+
+# An output that fails while the game runs: the game plays on to its end,
+# which says so in one line and with exit code 74.
+for output in --trace --record; do
+    start_game --seed 1 "$output" /dev/full
+    sleep 0.3
+    tap Escape
+    wait_game 50
+    [ "$GAME_CODE" -eq 74 ] || fail "splash $output /dev/full: exit code $GAME_CODE ($(cat "$WORK/game.err"))"
+    [ "$(cat "$WORK/game.err")" = "splash: cannot write /dev/full: no space left on device" ] ||
+        fail "splash $output /dev/full said: $(cat "$WORK/game.err")"
+done
 
 # Other data files stop a replay, unless it is forced.
 cp -r "$DATA" "$WORK/other"

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "game/extended.h"
+#include "arith/extended.h"
 
 #if SPLASH_SOFT_EXTENDED
 

@@ -15,7 +15,7 @@
 #include <iterator>
 #include <stdexcept>
 
-#include "tools/toolkit.h"
+#include "imagefiles/palettemap.h"
 
 extern char** environ;
 

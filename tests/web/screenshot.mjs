@@ -8,8 +8,17 @@ import { createHash } from 'node:crypto';
 import { readFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { chromium } from 'playwright-core';
 import { serve } from './serve.mjs';
+
+// playwright-core comes from tests/web/package-lock.json: without it, say how to get it.
+let chromium;
+try {
+  ({ chromium } = await import('playwright-core'));
+} catch (e) {
+  if (e.code !== 'ERR_MODULE_NOT_FOUND') throw e;
+  console.error('screenshot.mjs: playwright-core is not installed: run `npm ci --prefix tests/web` first');
+  process.exit(2);
+}
 
 const Here = dirname(fileURLToPath(import.meta.url));
 const Data = join(Here, '../../data');

@@ -1,0 +1,233 @@
+// cmdline.cpp - the programs' command lines and their error lines (cmdline.h).
+#include "files/cmdline.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "files/hostfile.h"
+#include "files/version.h"
+
+struct CommandLineState {
+    const char* program;
+    CLI::App* app;
+};
+static CommandLineState Command = {"splash", nullptr};
+
+const char* CommandProgram() { return Command.program; }
+
+void CommandLineStart(CLI::App& app, const char* program, const std::string& about) {
+    Command = {program, &app};
+    app.name(program);
+    app.description(about);
+    app.set_help_flag("-h,--help", "print this help and end");
+    app.set_version_flag("--version", std::string(program) + " (Splash) " + SplashVersion(),
+                         "print the version and end");
+    // As the programs always took them: a repeated option's last value counts.
+    app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    // Left over after parsing, so that the line names what was not taken.
+    app.allow_extras();
+}
+
+// "[--data DIR] [--force] IN.png OUT.scx", from the options themselves.
+static std::string Synopsis(const CLI::App& app) {
+    std::string options, positionals;
+    for (const CLI::Option* option : app.get_options()) {
+        if (option->get_group().empty()) continue;  // not in this build
+        if (option->get_positional()) {
+            positionals += " " + option->get_name(true);
+            continue;
+        }
+        const std::string name = option->get_name();
+        if (name == "--help" || name == "--version") continue;  // said last
+        const std::string type = option->get_type_name();
+        const std::string words = name + (option->get_expected_min() > 0 && !type.empty() ? " " + type : "");
+        options += option->get_required() ? " " + words : " [" + words + "]";
+    }
+    return std::string(Command.program) + options + positionals + " | --help | --version";
+}
+
+[[noreturn]] void UsageError(const std::string& message) {
+    const std::string usage = Command.app ? Synopsis(*Command.app) : Command.program;
+    std::fflush(stdout);
+    std::fprintf(stderr, "%s: %s (usage: %s)\n", Command.program, message.c_str(), usage.c_str());
+    std::exit(ExitRefused);
+}
+
+void SayLine(const std::string& message) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "%s: %s\n", Command.program, message.c_str());
+    std::fflush(stderr);
+}
+
+[[noreturn]] void Refuse(const std::string& message) {
+    SayLine(message);
+    std::exit(ExitRefused);
+}
+
+[[noreturn]] void OutputFailed(const std::string& message) {
+    SayLine(message);
+    std::exit(ExitOutputFailed);
+}
+
+// CLI11's own words for a missing value name the option first: "--seed: 1 required N missing".
+static std::string InOurWords(const CLI::ParseError& e) {
+    const std::string what = e.what();
+    if (dynamic_cast<const CLI::ArgumentMismatch*>(&e) && what.rfind("-", 0) == 0) {
+        const size_t colon = what.find(':');
+        if (colon != std::string::npos) return "option " + what.substr(0, colon) + " needs a value";
+    }
+    return what;
+}
+
+void CommandLineParse(CLI::App& app, int argc, char** argv) {
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp&) {
+        std::fputs(app.help().c_str(), stdout);
+        FinishStandardOutput();
+        std::exit(0);
+    } catch (const CLI::CallForVersion& e) {
+        std::printf("%s\n", e.what());
+        FinishStandardOutput();
+        std::exit(0);
+    } catch (const CLI::ParseError& e) {
+        UsageError(InOurWords(e));
+    }
+    const std::vector<std::string> rest = app.remaining();
+    if (!rest.empty()) {
+        const std::string& first = rest.front();
+        if (first.size() > 1 && first[0] == '-') UsageError("unknown option '" + first + "'");
+        UsageError("unexpected argument '" + first + "'");
+    }
+}
+
+CLI::Option* AddNumberOption(CLI::App& app, const std::string& name, unsigned long long low, unsigned long long high,
+                             const std::string& type, const std::string& help,
+                             std::function<void(unsigned long long)> take) {
+    auto parse = [name, low, high, take](const std::string& text) {
+        unsigned long long n = 0;
+        const std::string range = " (" + std::to_string(low) + " to " + std::to_string(high) + ")";
+        if (!ParseNumber(text, ULLONG_MAX, n))
+            throw CLI::ValidationError("bad " + name + " value '" + text + "'" + range);
+        if (n < low) throw CLI::ValidationError(name + " must be at least " + std::to_string(low));
+        if (n > high) throw CLI::ValidationError(name + " must be at most " + std::to_string(high));
+        take(n);
+    };
+    return app.add_option_function<std::string>(name, parse, help)->type_name(type);
+}
+
+CLI::Option* AddPath(CLI::App& app, const std::string& name, std::string& path, const std::string& type,
+                     const std::string& help) {
+    auto take = [name, &path](const std::string& text) {
+        if (text.empty()) throw CLI::ValidationError(name + " needs a name, not an empty one");
+        path = text;
+    };
+    return app.add_option_function<std::string>(name, take, help)->type_name(type);
+}
+
+void AddMissingOption(CLI::App& app, const std::string& name, const std::string& why) {
+    auto refuse = [name, why](const std::string&) {
+        throw CLI::ValidationError(name + " is not in this build (" + why + ")");
+    };
+    app.add_option_function<std::string>(name, refuse)->group("");
+}
+
+std::string FolderOf(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The host's reason why no file can be made in folder, or "": tried, as
+// only an attempt tells (a read-only mount, an access list, root).
+static std::string CannotMakeFileIn(const std::string& folder) {
+    const std::string probe = folder + "/." + Command.program + "-" + std::to_string(getpid());
+    const int fd = open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    if (fd < 0) return errno == EEXIST ? "" : ErrnoText(errno);
+    close(fd);
+    unlink(probe.c_str());
+    return "";
+}
+
+std::string OutputFolderProblem(const std::string& folder) {
+    struct stat info;
+    if (stat(folder.c_str(), &info) != 0) {
+        if (errno == ENOENT) return "cannot write into " + folder + ": no such folder";
+        return "cannot write into " + folder + ": " + ErrnoText(errno);
+    }
+    if (!S_ISDIR(info.st_mode)) return "cannot write into " + folder + ": not a folder";
+    const std::string why = CannotMakeFileIn(folder);
+    return why.empty() ? "" : "cannot write into " + folder + ": " + why;
+}
+
+std::string OutputFileProblem(const std::string& path) {
+    if (path == "-") return "";
+    struct stat info;
+    if (stat(path.c_str(), &info) == 0) {
+        // There already: a device or a file, which its own open decides.
+        if (S_ISDIR(info.st_mode)) return "cannot write " + path + ": it is a folder";
+        return "";
+    }
+    const std::string folder = FolderOf(path);
+    if (stat(folder.c_str(), &info) != 0) {
+        if (errno == ENOENT) return "cannot write " + path + ": no such folder " + folder;
+        return "cannot write " + path + ": " + ErrnoText(errno);
+    }
+    if (!S_ISDIR(info.st_mode)) return "cannot write " + path + ": " + folder + " is not a folder";
+    const std::string why = CannotMakeFileIn(folder);
+    return why.empty() ? "" : "cannot write " + path + ": " + why;
+}
+
+void CheckOutputFile(const std::string& path) {
+    if (const std::string problem = OutputFileProblem(path); !problem.empty()) Refuse(problem);
+}
+
+void CheckOutputFolder(const std::string& folder) {
+    if (const std::string problem = OutputFolderProblem(folder); !problem.empty()) Refuse(problem);
+}
+
+void FinishStandardOutput() {
+    errno = 0;
+    if (std::fflush(stdout) != 0 || std::ferror(stdout))
+        OutputFailed("cannot write the standard output: " + (errno ? ErrnoText(errno) : std::string("write error")));
+}
+
+bool ParseNumber(const std::string& text, unsigned long long max, unsigned long long& value) {
+    if (text.empty() || text.size() > 20) return false;
+    for (char c : text)
+        if (c < '0' || c > '9') return false;
+    errno = 0;
+    value = std::strtoull(text.c_str(), nullptr, 10);
+    return errno == 0 && value <= max;
+}
+
+std::string CurrentFolder() {
+    char buffer[PATH_MAX];
+    return getcwd(buffer, sizeof buffer) ? buffer : ".";
+}
+
+std::string AbsolutePath(const std::string& path, const std::string& cwd) {
+    if (path.empty() || path == "-" || path[0] == '/') return path;
+    return cwd + "/" + path;
+}
+
+bool ReadTextFile(const std::string& path, std::string& text) {
+    std::ifstream in(path);
+    if (!in) return false;
+    std::stringstream all;
+    all << in.rdbuf();
+    text = all.str();
+    return true;
+}
+
+std::string ReadFailure(const std::string& path, int error) {
+    return "cannot read " + path + ": " + (error != 0 ? ErrnoText(error) : std::string("read error"));
+}

@@ -1,0 +1,58 @@
+// pngfile.cpp - checked PNG files (pngfile.h).
+#include "files/pngfile.h"
+
+#include <png.h>
+
+#include <cerrno>
+
+#include "files/outfile.h"
+
+static bool WriteImage(png_image& image, FILE* file, const std::string& path, const void* pixels, const void* colourMap,
+                       std::string& error) {
+    errno = 0;
+    if (png_image_write_to_stdio(&image, file, 0, pixels, 0, colourMap)) return true;
+    error = errno != 0 ? WriteFailure(path, errno) : "cannot write " + path + ": " + image.message;
+    return false;
+}
+
+// Not png_image_write_to_file: on a failed write it removes the path.
+static bool WriteImage(png_image& image, const std::string& path, const void* pixels, const void* colourMap,
+                       std::string& error) {
+    FILE* file = CreateOutput(path, error);
+    if (file == nullptr) return false;
+    if (!WriteImage(image, file, path, pixels, colourMap, error)) {
+        std::fclose(file);
+        return false;
+    }
+    return FinishOutput(file, path, error);
+}
+
+static png_image RgbImage(int width, int height) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = png_uint_32(width);
+    image.height = png_uint_32(height);
+    image.format = PNG_FORMAT_RGB;
+    return image;
+}
+
+bool WriteRgbPng(FILE* file, const std::string& path, int width, int height, const uint8_t* rgb, std::string& error) {
+    png_image image = RgbImage(width, height);
+    return WriteImage(image, file, path, rgb, nullptr, error);
+}
+
+bool WriteRgbPng(const std::string& path, int width, int height, const uint8_t* rgb, std::string& error) {
+    png_image image = RgbImage(width, height);
+    return WriteImage(image, path, rgb, nullptr, error);
+}
+
+bool WriteIndexedPng(const std::string& path, int width, int height, const uint8_t* indices, const uint8_t* colours,
+                     std::string& error) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = png_uint_32(width);
+    image.height = png_uint_32(height);
+    image.format = PNG_FORMAT_RGB_COLORMAP;
+    image.colormap_entries = 256;
+    return WriteImage(image, path, indices, colours, error);
+}

@@ -1,0 +1,134 @@
+// capture.cpp - screenshots and GIF recordings (capture.h).
+#include "host/sdl/capture.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "files/giffile.h"
+#include "files/pngfile.h"
+#include "host/convert.h"
+#include "host/pacing.h"
+#include "platform/platform.h"
+
+bool WriteScreenshot(const uint8_t* frame, const std::string& path, std::string& error) {
+    std::vector<uint8_t> picture;
+    ScaleFrame(frame, ScreenshotWidth, ScreenshotHeight, picture);
+    uint8_t rgb[768];
+    ColourTableRgb(rgb);
+    if (WriteIndexedPng(path, ScreenshotWidth, ScreenshotHeight, picture.data(), rgb, error)) return true;
+    std::remove(path.c_str());  // a new name of ours (NewCapturePath)
+    return false;
+}
+
+// ---------------------------------------------------------------- GIF
+
+struct GifRecorder {
+    GifOutput out;
+    bool recording;
+    uint32_t framesSeen;
+    uint32_t framesKept;
+    bool failed;
+    std::string error;  // the first failed write's, told when the recording stops
+    std::vector<uint8_t> picture;
+};
+static GifRecorder Gif;
+
+bool GifRecording() { return Gif.recording; }
+
+std::string GifPath() { return Gif.out.path; }
+
+bool GifStart(const std::string& path, std::string& error) {
+    Gif.recording = false;
+    Gif.framesSeen = Gif.framesKept = 0;
+    Gif.failed = false;
+    Gif.error.clear();
+    if (GifCreate(Gif.out, path, GifWidth, GifHeight, error)) {
+        Gif.recording = true;
+        return true;
+    }
+    GifAbandon(Gif.out);
+    std::remove(path.c_str());
+    return false;
+}
+
+// Each kept frame shows for two game frames.
+void GifAddFrame(const uint8_t* frame) {
+    if (!Gif.recording || Gif.failed || Gif.framesSeen++ % 2 != 0) return;
+    Gif.framesKept++;
+    ScaleFrame(frame, GifWidth, GifHeight, Gif.picture);
+    uint8_t rgb[768];
+    ColourTableRgb(rgb);
+    if (!GifAddPicture(Gif.out, Gif.picture.data(), rgb, FrameCentiseconds(Gif.framesKept * 2), Gif.error))
+        Gif.failed = true;
+}
+
+bool GifStop(std::string& error) {
+    if (!Gif.recording) return true;
+    Gif.recording = false;
+    if (!Gif.failed && GifFinish(Gif.out, error)) return true;
+    if (Gif.failed) error = Gif.error;
+    GifAbandon(Gif.out);
+    std::remove(Gif.out.path.c_str());
+    return false;
+}
+
+// ---------------------------------------------------------------- where
+
+static bool IsFolder(const std::string& path) {
+    struct stat s;
+    return !path.empty() && stat(path.c_str(), &s) == 0 && S_ISDIR(s.st_mode);
+}
+
+std::string PicturesFromUserDirs(const std::string& text, const std::string& home) {
+    std::istringstream in(text);
+    std::string line;
+    std::string found;
+    while (std::getline(in, line)) {
+        const size_t b = line.find_first_not_of(" \t");
+        if (b == std::string::npos || line.compare(b, 17, "XDG_PICTURES_DIR=") != 0) continue;
+        std::string value = line.substr(b + 17);
+        while (!value.empty() && (value.back() == ' ' || value.back() == '\t' || value.back() == '\r'))
+            value.pop_back();
+        if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
+        if (value.compare(0, 5, "$HOME") == 0) value = home + value.substr(5);
+        if (value.empty() || value[0] != '/') continue;  // only absolute or $HOME-relative paths count
+        found = value;
+    }
+    return found;
+}
+
+std::string CapturesFolder() {
+    const char* homeVar = std::getenv("HOME");
+    const std::string home = homeVar ? homeVar : "";
+    const char* configVar = std::getenv("XDG_CONFIG_HOME");
+    const std::string config = configVar && *configVar ? configVar : (home.empty() ? "" : home + "/.config");
+    if (!config.empty()) {
+        std::ifstream in(config + "/user-dirs.dirs");
+        std::stringstream text;
+        text << in.rdbuf();
+        const std::string pictures = PicturesFromUserDirs(text.str(), home);
+        if (IsFolder(pictures) && pictures != home) return pictures;
+    }
+    if (IsFolder(home + "/Pictures")) return home + "/Pictures";
+    if (IsFolder(home)) return home;
+    return ".";
+}
+
+std::string NewCapturePath(const std::string& folder, const char* extension) {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "splash-%Y%m%d-%H%M%S", &local);
+    const std::string base = (folder.empty() ? std::string(".") : folder) + "/" + stamp;
+    std::string path = base + "." + extension;
+    for (int n = 2; access(path.c_str(), F_OK) == 0; n++) path = base + "-" + std::to_string(n) + "." + extension;
+    return path;
+}

@@ -1,0 +1,297 @@
+// web.cpp - the PC's screen and keyboard in a web page, at the VGA's 70.086 Hz.
+//
+// The game's one thread is the page's main thread. A read of the status port
+// that would begin a retrace before one is due sleeps (Asyncify) until the
+// browser's next animation frame, so the page stays responsive; the frames due
+// by the timestamp of each animation frame (host/web/web_pacing.h) then run
+// one after another, and the picture last shown is painted once. Key events,
+// focus and visibility changes wait in a queue of the page's (web/page.js)
+// until the game reads the keyboard or the retrace. The keys are the window's
+// (host/web/web_keys.h), and they reach the game as in the window: once a
+// frame, a release whose press came in the same frame one frame later. The
+// gamepads are polled at that point too (host/sdl/gamepad.h). What the
+// keyboard takes is kept for a recording; a replay takes its keys from the
+// recording (host/web/web_page.h).
+//
+// The page's side of the bargain, on the module object:
+//   splashEvents     - [{kind, code, modifiers, at}], taken from the front
+//   splashPaint(rgba, frames)  - put the 320x200 picture on the canvas
+//   splashEnded(status)        - the game is about to exit with status
+//   splashStopped    - set when the page drops this game for another
+//   splashPads()     - the gamepads' controls now, or null when there are none
+#include <emscripten.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "host/convert.h"
+#include "host/keynames.h"
+#include "host/sdl/gamepad.h"
+#include "host/web/web_keys.h"
+#include "host/web/web_pacing.h"
+#include "host/web/web_page.h"
+#include "platform/backend.h"
+#include "platform/platform.h"
+#include "platform/scancodes.h"
+
+WebConfig WebSetup;
+
+enum WebEventKind : int { EventNone, EventKeyDown, EventKeyUp, EventBlur, EventHide, EventShow };
+
+// Takes the oldest event of the page's queue: its kind, KeyboardEvent.code,
+// modifiers (WebModifier bits) and time in milliseconds.
+EM_JS(int, WebTakeEvent, (char* code, int size, unsigned* modifiers, double* at), {
+    const queue = Module.splashEvents;
+    if (!queue || queue.length == 0) return 0;
+    const e = queue.shift();
+    stringToUTF8(e.code || "", code, size);
+    HEAPU32[modifiers >> 2] = e.modifiers || 0;
+    HEAPF64[at >> 3] = e.at;
+    return e.kind;
+});
+
+// Sleeps until the browser's next animation frame; its timestamp in ms. A game
+// that the page has replaced (splashStopped) never wakes again.
+EM_JS(double, WebNextAnimationFrame, (), {
+    return Asyncify.handleSleep(function(wakeUp) {
+        requestAnimationFrame(function(t) {
+            if (!Module.splashStopped) wakeUp(t);
+        });
+    });
+});
+
+// Puts the rectangle (x, y, w, h) of the 320x200 picture rgba on the canvas.
+EM_JS(void, WebPaint, (const uint8_t* rgba, int x, int y, int w, int h, double frames), {
+    if (Module.splashPaint) Module.splashPaint(HEAPU8.subarray(rgba, rgba + 320 * 200 * 4), x, y, w, h, frames);
+});
+
+// The level of each gamepad control (PadControl order, 0 to 1000) into
+// levels; 0 when the page has no gamepads.
+EM_JS(int, WebPadLevels, (uint16_t * levels, int count), {
+    const pads = Module.splashPads ? Module.splashPads() : null;
+    if (!pads) return 0;
+    for (let i = 0; i < count; i++) HEAPU16[(levels >> 1) + i] = pads[i] || 0;
+    return 1;
+});
+
+EM_JS(void, WebEnded, (int status), {
+    if (Module.splashEnded) Module.splashEnded(status);
+});
+
+struct WebScreen {
+    WebPacing pacing;
+    WebKeyboard keys;
+    int64_t framesBegun;
+    bool inRetrace;                // the last status read saw the bit set
+    bool unpainted;                // a frame went on screen since the last paint
+    int top, bottom, left, right;  // what changed since the last paint; top > bottom for nothing
+    uint8_t shown[ScreenBytes];    // the frame last put into rgba
+    uint32_t lut[256];
+    uint32_t lutWrites;  // Vga.colourWrites when lut was made
+    bool lutMade;
+    uint32_t rgba[ScreenBytes];
+};
+static WebScreen Web;
+
+struct WebKeyQueue {
+    KeySignals signals;  // reused
+    KeyEvents split;     // reused
+    KeyEvents pending;   // taken by the keyboard at the next frame's first look
+    uint32_t frame = 1;  // the frame being played: the game's Escape tests so far + 1
+    uint32_t deliveredFrame;
+    uint32_t lastFrame;  // the frame of the last look at the keyboard
+    size_t nextReplayKey;
+    GamepadKeys pad;
+};
+static WebKeyQueue Keys;
+
+static int64_t MsToNs(double ms) { return int64_t(ms * 1e6); }
+
+uint32_t WebFramesPlayed() { return Keys.frame - 1; }
+
+// The signals so far wait for the frame's delivery point; a replay takes
+// none of them.
+static void QueueSignals() {
+    KeySignals& signals = Keys.signals;
+    if (signals.empty()) return;
+    Keys.split.clear();
+    if (WebSetup.replaying) {
+        signals.clear();
+        return;
+    }
+    if (KeyEventsFromSignals(signals, Keys.split))
+        Keys.pending.insert(Keys.pending.end(), Keys.split.begin(), Keys.split.end());
+    else
+        DeliverKeySignals(signals);  // cannot happen with the window's keys; the game gets them at once
+    signals.clear();
+}
+
+static void TakeEvents() {
+    char code[64];
+    unsigned modifiers = 0;
+    double at = 0;
+    KeySignals& signals = Keys.signals;
+    for (;;) {
+        const int kind = WebTakeEvent(code, sizeof code, &modifiers, &at);
+        if (kind == EventNone) break;
+        switch (kind) {
+            case EventKeyDown:
+                WebKeyDown(Web.keys, code, modifiers, MsToNs(at), signals);
+                break;
+            case EventKeyUp:
+                WebKeyUp(Web.keys, code, modifiers, signals);
+                break;
+            case EventBlur:
+                WebReleaseAllKeys(Web.keys, signals);
+                break;
+            case EventHide:
+                WebPacingHide(Web.pacing, MsToNs(at));
+                break;
+            case EventShow:
+                WebPacingShow(Web.pacing, MsToNs(at));
+                break;
+            default:
+                break;
+        }
+    }
+    WebKeyRepeats(Web.keys, MsToNs(emscripten_get_now()), signals);
+    QueueSignals();
+}
+
+static void PollGamepads() {
+    uint16_t levels[PadControlCount];
+    if (!WebPadLevels(levels, PadControlCount)) {
+        GamepadRelease(Keys.pad, Web.keys.keys, Keys.signals);
+    } else {
+        GamepadChanged(Keys.pad, levels, Web.keys.keys, MsToNs(emscripten_get_now()), Keys.signals);
+    }
+    QueueSignals();
+}
+
+static void DeliverEvent(KeyEvent e) {
+    e.frame = Keys.frame;
+    DeliverKeySignals(KeyEventSignals(e));
+    WebSetup.recorded.push_back(e);
+}
+
+// The frame's one delivery: what came since the last one, a release whose
+// press is among it excepted (it waits for the next frame, like a tap's).
+static void DeliverFrameKeys() {
+    if (Keys.deliveredFrame == Keys.frame) return;
+    Keys.deliveredFrame = Keys.frame;
+    if (WebSetup.replaying) {
+        const KeyEvents& keys = WebSetup.replayKeys;
+        while (Keys.nextReplayKey < keys.size() && keys[Keys.nextReplayKey].frame <= Keys.frame)
+            DeliverEvent(keys[Keys.nextReplayKey++]);
+        return;
+    }
+    PollGamepads();
+    const size_t due = KeyEventsDueNow(Keys.pending);
+    for (size_t i = 0; i < due; i++) DeliverEvent(Keys.pending[i]);
+    Keys.pending.erase(Keys.pending.begin(), Keys.pending.begin() + long(due));
+}
+
+static void NothingChanged() {
+    Web.top = ScreenHeight;
+    Web.bottom = -1;
+    Web.left = ScreenWidth;
+    Web.right = -1;
+}
+
+static void Changed(int top, int bottom, int left, int right) {
+    Web.top = std::min(Web.top, top);
+    Web.bottom = std::max(Web.bottom, bottom);
+    Web.left = std::min(Web.left, left);
+    Web.right = std::max(Web.right, right);
+}
+
+// The frame in video memory goes on screen: into the page's colours now, on
+// the canvas when the game next waits. Only what changed is converted and
+// painted: most of a frame is the same picture as the one before.
+static void FrameBegins() {
+    const bool coloursChanged = !Web.lutMade || Web.lutWrites != Vga.colourWrites;
+    if (coloursChanged) {
+        ColourTablePixels(Web.lut, 0, 8, 16);  // ImageData's bytes: red, green, blue, alpha
+        Web.lutWrites = Vga.colourWrites;
+        Web.lutMade = true;
+        ConvertRow(VideoMemory, Web.rgba, ScreenBytes, Web.lut);
+        std::memcpy(Web.shown, VideoMemory, ScreenBytes);
+        Changed(0, ScreenHeight - 1, 0, ScreenWidth - 1);
+    } else {
+        for (int y = 0; y < ScreenHeight; y++) {
+            const uint8_t* now = VideoMemory + y * ScreenWidth;
+            uint8_t* before = Web.shown + y * ScreenWidth;
+            if (std::memcmp(now, before, ScreenWidth) == 0) continue;
+            int left = 0, right = ScreenWidth - 1;
+            while (now[left] == before[left]) left++;
+            while (now[right] == before[right]) right--;
+            ConvertRow(now + left, Web.rgba + y * ScreenWidth + left, right - left + 1, Web.lut);
+            std::memcpy(before + left, now + left, size_t(right - left + 1));
+            Changed(y, y, left, right);
+        }
+    }
+    Web.framesBegun++;
+    Web.unpainted = true;
+}
+
+static void Paint() {
+    const bool any = Web.top <= Web.bottom;
+    WebPaint(reinterpret_cast<const uint8_t*>(Web.rgba), any ? Web.left : 0, any ? Web.top : 0,
+             any ? Web.right - Web.left + 1 : 0, any ? Web.bottom - Web.top + 1 : 0, double(Web.framesBegun));
+    NothingChanged();
+    Web.unpainted = false;
+}
+
+void SetGraphicsMode() {
+    Vga.mode = ModeGraphics;
+    std::memset(VideoMemory, 0, ScreenBytes);
+    Web.lutMade = false;  // the whole picture is painted first
+    NothingChanged();
+}
+
+void SetTextMode() { Vga.mode = ModeText; }
+
+uint8_t ReadDisplayStatus() {
+    if (Web.inRetrace) {
+        Web.inRetrace = false;  // every read sees the bit change, as the retrace clock gives it
+        return 0;
+    }
+    TakeEvents();
+    while (Web.framesBegun >= WebFramesDue(Web.pacing, MsToNs(emscripten_get_now()))) {
+        if (Web.unpainted) Paint();
+        const double at = WebNextAnimationFrame();
+        TakeEvents();
+        // The count follows the animation frames' timestamps, not the moment
+        // the game got round to asking.
+        if (Web.framesBegun < WebFramesDue(Web.pacing, MsToNs(at))) break;
+    }
+    FrameBegins();
+    Web.inRetrace = true;
+    return StatusRetrace;
+}
+
+void BackendPollKeyboard(KeyboardAccess access) {
+    TakeEvents();
+    Keys.lastFrame = Keys.frame;
+    DeliverFrameKeys();
+    if (access == AccessBuffer) return;
+    // The Escape test ends the frame (and a wait for a stroke goes on through
+    // frames): the next frame's keys come after it. A replay ends where its
+    // recording did, as splash-headless ends it.
+    WebFrameDone(Keys.frame);
+    if (access == AccessScanCode && WebSetup.replaying && WebSetup.replayFrames != 0 &&
+        Keys.frame >= WebSetup.replayFrames)
+        KeyboardPress(ScanEscape, 27, false);
+    Keys.frame++;
+}
+
+void ExitProgram(uint8_t status) {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    if (Web.unpainted) Paint();
+    WebProgramEnd(Keys.lastFrame, status);
+    WebEnded(status);
+    std::exit(status);
+}

@@ -1,0 +1,179 @@
+// splash-headless - the game without a window, for tests, tools and recordings.
+//
+//   splash-headless --data data --frames 600 --keys 26:space,40:space
+//                   --trace run.jsonl --png last.png --gif shot.gif --scale 2
+//   splash-headless --data data --frames 700 --realtime --stats   (at 70.086 Hz)
+//   splash-headless --data data --keys 26:space,40:space,300:esc --record game.rec
+//
+// Runs the very start-up and frame loop of the game; the keyboard is a script.
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "files/cmdline.h"
+#include "files/outfile.h"
+#include "game/game.h"
+#include "host/headless.h"
+#include "host/keynames.h"
+#include "host/pacing.h"
+#include "platform/platform.h"
+#include "programs/replay.h"
+#include "programs/startup.h"
+#include "programs/tracefile.h"
+#if SPLASH_HEADLESS_PICTURES
+#include "programs/record.h"
+#endif
+
+#if SPLASH_HEADLESS_PICTURES
+static RecordOptions Pictures;
+#endif
+
+// --record: the game as a recording that splash, the page and --replay play
+// again. Written as the program ends, when the frame count is known.
+struct RecordingOut {
+    std::string path;
+    FILE* file;
+    GameRecord game;
+};
+static RecordingOut GameOut;
+
+static bool EndRecording(std::string& error) {
+    if (!GameOut.file) return true;
+    FILE* file = GameOut.file;
+    GameOut.file = nullptr;
+    GameOut.game.frames = HeadlessFramesShown();
+    // What the game took: the keys of later frames never reached it.
+    KeyEvents& keys = GameOut.game.keys;
+    keys.erase(
+        std::remove_if(keys.begin(), keys.end(), [](const KeyEvent& e) { return e.frame > GameOut.game.frames; }),
+        keys.end());
+    return WriteRecording(file, GameOut.path, GameOut.game, error);
+}
+
+// An output that cannot be written ends the run at once: what it would have
+// written is lost anyway.
+[[noreturn]] static void OutputFailure(const std::string& error) {
+    TraceAbandon();
+    if (GameOut.file) std::fclose(GameOut.file);
+    GameOut.file = nullptr;
+#if SPLASH_HEADLESS_PICTURES
+    RecordAbandon();
+#endif
+    OutputFailed(error);
+}
+
+void HeadlessFrameDone(uint32_t frame) {
+    std::string error;
+    if (!TraceFrame(frame, error)) OutputFailure(error);
+#if SPLASH_HEADLESS_PICTURES
+    if (!RecordFrame(frame, error)) OutputFailure(error);
+#endif
+}
+
+void HeadlessProgramEnd(uint8_t) {
+    std::string error;
+    if (!EndRun(error)) OutputFailure(error);
+#if SPLASH_HEADLESS_PICTURES
+    if (!RecordEnd(error)) OutputFailure(error);
+#endif
+    if (!EndRecording(error)) OutputFailure(error);
+}
+
+int main(int argc, char** argv) {
+    CLI::App app;
+    CommandLineStart(app, "splash-headless", "The game without a window: the keyboard is a script.");
+    AddRunOptions(app);
+    // The key scripts in the order named, files among the --keys.
+    struct KeySource {
+        bool file;
+        std::string text;
+    };
+    std::vector<KeySource> keySources;
+    AddNumber(app, "--frames", Headless.maxFrames, 1, UINT32_MAX, "N",
+              "end after N frames (default: the recording's, else when the game ends)");
+    app.add_option_function<std::string>(
+           "--keys",
+           [&](const std::string& spec) {
+               keySources.push_back({false, spec});
+           },
+           "key events, FRAME:KEY,... in the key names")
+        ->type_name("SPEC")
+        ->trigger_on_parse();
+    app.add_option_function<std::string>(
+           "--keys-file",
+           [&](const std::string& path) {
+               keySources.push_back({true, path});
+           },
+           "key events from a file, by commas or lines")
+        ->type_name("FILE")
+        ->trigger_on_parse();
+#if SPLASH_HEADLESS_PICTURES
+    Pictures.scale = 1;
+    AddPath(app, "--png", Pictures.pngPath, "FILE", "a PNG of the last frame shown");
+    AddPath(app, "--gif", Pictures.gifPath, "FILE", "an animated GIF of the run, at the game's speed");
+    AddPath(app, "--frames-dir", Pictures.framesDir, "DIR", "every frame as DIR/frame-000001.png, ...");
+    AddNumber(app, "--scale", Pictures.scale, 1, 16, "K", "each pixel of the pictures K x K (default 1)");
+#else
+    for (const char* name : {"--png", "--gif", "--frames-dir", "--scale"})
+        AddMissingOption(app, name, "it has no libpng and giflib");
+#endif
+    AddPath(app, "--record", GameOut.path, "FILE",
+            "write the game as a recording as it ends (seed, data files' hashes, frames, keys taken)");
+    app.add_flag("--realtime", Headless.realtime, "at the VGA's 70.086 Hz, not as fast as it goes");
+    app.add_flag("--stats", Headless.stats, "the frame times on standard error at the end");
+    CommandLineParse(app, argc, argv);
+    if (Headless.stats) Stats.enabled = true;
+
+    KeyEvents events;
+    for (const KeySource& source : keySources) {
+        std::string text = source.text, error;
+        if (source.file && !ReadTextFile(source.text, text)) Refuse(ReadFailure(source.text, errno));
+        if (!ParseKeyScript(text, events, error)) {
+            if (!source.file) UsageError(error);
+            Refuse(source.text + ": " + error);
+        }
+    }
+    if (!Startup.replayPath.empty() && !events.empty())
+        UsageError("--replay plays the recorded keys; --keys and --keys-file do not go with it");
+
+    // A recording needs the seed: without --seed or --replay, the clock's, known now.
+    const bool recording = !GameOut.path.empty();
+#if SPLASH_HEADLESS_PICTURES
+    StartRun({&Pictures.pngPath, &Pictures.gifPath, &GameOut.path}, {&Pictures.framesDir}, recording);
+#else
+    StartRun({&GameOut.path}, {}, recording);
+#endif
+    if (!Startup.replayPath.empty()) {
+        events = Startup.replay.keys;
+        if (Headless.maxFrames == 0) Headless.maxFrames = Startup.replay.frames;
+    }
+    // Events of one frame keep the order written; a tap's release joins the
+    // next frame where it was written.
+    std::stable_sort(events.begin(), events.end(),
+                     [](const KeyEvent& a, const KeyEvent& b) { return a.frame < b.frame; });
+    HeadlessAddKeyEvents(events);
+    if (recording) {
+        std::string error;
+        GameOut.file = CreateOutput(GameOut.path, error);
+        if (!GameOut.file) {
+            TraceAbandon();
+            Refuse(error);
+        }
+        GameOut.game.seed = Startup.seed;
+        GameOut.game.data = Startup.hashes;
+        GameOut.game.keys = events;
+    }
+
+#if SPLASH_HEADLESS_PICTURES
+    if (std::string error; !RecordOpen(Pictures, error)) {
+        TraceAbandon();
+        RecordAbandon();
+        Refuse(error);
+    }
+#endif
+    ProgramName = "splash-headless";
+    RunGame();
+}

@@ -1,0 +1,87 @@
+// startup.cpp - the run set-up of splash and splash-headless (startup.h).
+#include "programs/startup.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "files/cmdline.h"
+#include "files/hostfile.h"
+#include "platform/platform.h"
+#include "programs/install.h"
+#include "programs/tracefile.h"
+
+RunSetup Startup;
+
+void AddRunOptions(CLI::App& app) {
+    Startup = RunSetup{};
+    AddPath(app, "--data", Startup.dataDir, "DIR",
+            "the folder of zeiger.scx, kanal.scx and gfx2.pal; without it the current folder, or the installed "
+            "data folder (" +
+                InstalledDataFolders().back() + ") when they are not all there");
+    AddNumberOption(app, "--seed", 0, UINT32_MAX, "S", "the random generator's seed instead of the clock",
+                    [](unsigned long long n) {
+                        Startup.seed = uint32_t(n);
+                        Startup.seedGiven = true;
+                    });
+    AddPath(app, "--replay", Startup.replayPath, "FILE", "play a recording again: its seed, data files and keys");
+    app.add_flag("--force", Startup.force, "replay even when the data files are not those of the recording");
+    AddPath(app, "--trace", Startup.tracePath, "FILE",
+            "write the game state after every frame, one line each (- for standard output)");
+}
+
+void StartRun(std::initializer_list<std::string*> outputFiles, std::initializer_list<std::string*> outputFolders,
+              bool clockSeed) {
+    RunSetup& s = Startup;
+    if (s.seedGiven && !s.replayPath.empty())
+        UsageError("--replay plays the recorded seed; --seed does not go with it");
+
+    // Paths as named from here, before the data folder is entered.
+    const std::string cwd = CurrentFolder();
+    s.tracePath = AbsolutePath(s.tracePath, cwd);
+    CheckOutputFile(s.tracePath);
+    for (std::string* path : outputFiles) {
+        *path = AbsolutePath(*path, cwd);
+        if (!path->empty()) CheckOutputFile(*path);
+    }
+    for (std::string* folder : outputFolders) {
+        *folder = AbsolutePath(*folder, cwd);
+        if (!folder->empty()) CheckOutputFolder(*folder);
+    }
+
+    if (!s.replayPath.empty()) {
+        std::string text, error;
+        if (!ReadTextFile(s.replayPath, text)) Refuse(ReadFailure(s.replayPath, errno));
+        if (!ParseRecording(text, s.replay, error)) Refuse(s.replayPath + ": " + error);
+        s.seed = s.replay.seed;
+        s.seedGiven = true;
+    } else if (!s.seedGiven && clockSeed) {
+        // The clock's seed, as the game would take it.
+        uint16_t cx, dx;
+        GetTime(cx, dx);
+        s.seed = uint32_t(dx) << 16 | cx;
+        s.seedGiven = true;
+    }
+    if (s.seedGiven) {
+        RandomSeedFixed = true;
+        RandomSeedValue = s.seed;
+    }
+
+    // Without --data, started from a desktop menu the current folder holds no
+    // data files: then the game plays with the installed ones.
+    if (s.dataDir.empty()) {
+        const std::string folder = DefaultDataFolder();
+        if (!folder.empty() && chdir(folder.c_str()) != 0) {
+            // Stay here; the game then reports the file it cannot find.
+        }
+    } else if (chdir(s.dataDir.c_str()) != 0) {
+        Refuse("cannot use data folder '" + s.dataDir + "': " + ErrnoText(errno));
+    }
+    s.hashes = DataFileHashes();
+    if (std::string error; !s.replayPath.empty() && !s.force && !SameDataFiles(s.replay.data, s.hashes, error))
+        Refuse(error + "; --force plays it anyway");
+    // Last, so that a run refused above leaves no file behind.
+    if (std::string error; !TraceOpen(s.tracePath, error)) Refuse(error);
+}
+
+bool EndRun(std::string& error) { return TraceClose(error); }

@@ -1,0 +1,44 @@
+// startup.h - what splash and splash-headless do alike before the game starts:
+// the data folder and its lookup, the seed, the recording to replay and its
+// check, the trace, and the output paths they name.
+//
+//   CLI::App app;
+//   CommandLineStart(app, "splash-headless", "...");
+//   AddRunOptions(app);                        // --data --seed --replay --force --trace
+//   ... the program's own options ...
+//   CommandLineParse(app, argc, argv);
+//   StartRun({&pngPath}, {&framesDir}, false);  // refuses with exit 2 what cannot be done
+//   ... Startup.replay, Startup.hashes, TraceFrame(frame, error) ...
+#pragma once
+
+#include <CLI/CLI.hpp>
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+
+#include "programs/replay.h"
+
+struct RunSetup {
+    std::string dataDir;     // as named; "" for the current or the installed one
+    std::string replayPath;  // "" when not replaying
+    bool force;              // replay with other data files
+    bool seedGiven;
+    uint32_t seed;
+    std::string tracePath;  // "-" for standard output, "" for none
+    GameRecord replay;      // read from replayPath
+    DataHashes hashes;      // of the data files the game will read
+};
+extern RunSetup Startup;
+
+void AddRunOptions(CLI::App& app);
+
+// In this order: the options that do not go together, the output paths
+// (made absolute, the files' and folders' places checked), the recording
+// read, the seed fixed (from the recording, --seed, or with clockSeed the
+// clock now, so that it is known), the data folder entered and, when
+// replaying, its files compared with the recording's, the trace opened.
+void StartRun(std::initializer_list<std::string*> outputFiles, std::initializer_list<std::string*> outputFolders,
+              bool clockSeed);
+
+// Ends the trace; false with the message when it did not all arrive.
+bool EndRun(std::string& error);

@@ -1,0 +1,220 @@
+#!/bin/sh
+# The README's commands, run as a new user would: in a scratch copy of the
+# clone whose build/ is the build given here, every command of the README's
+# code blocks that starts with build/, scripts/, cd or a program's name, from
+# the top of the copy, in the README's order. A command fails the test when
+# it exits with another code than the block says (0 unless the block follows
+# "<!-- exit N -->"), when a command written after "$ " prints other lines
+# than the README shows (a line ending in "…" shows only its start; the home
+# folder is /home/me), or when it leaves the clone dirty: a tracked file
+# changed, or a new file it did not name. A block that follows
+# "<!-- not run: REASON -->" is not run. The pictures the README shows from
+# docs/ must be made by a command that is run (so they come out as committed)
+# or be named in a block that is not run.
+#   tests/scripts/readme_commands.sh BUILD_DIR SOURCE_DIR
+# Exit 0 pass, 1 fail, 77 skip.
+set -u
+BUILD=$(cd "$1" && pwd)
+SOURCE=$(cd "$2" && pwd)
+
+say() { printf "%s\n" "$*" >&2; }
+fail() {
+    say "FAIL: $*"
+    exit 1
+}
+skip() {
+    echo "SKIP: $*" >&2
+    exit 77
+}
+
+[ -z "${SPLASH_EMULATOR:-}" ] || skip "the README's commands are run on the build machine only"
+command -v git >/dev/null 2>&1 || skip "git is not installed"
+git -C "$SOURCE" rev-parse --git-dir >/dev/null 2>&1 || skip "$SOURCE is not a git clone"
+for program in splash-headless splash-atlas png2scx mkdata extcalc; do
+    [ -x "$BUILD/$program" ] || skip "$BUILD/$program was not built"
+done
+
+WORK=$(mktemp -d)
+trap 'rm -rf "$WORK"' EXIT
+CLONE=$WORK/clone
+mkdir "$CLONE"
+
+# The files of the clone as they are now (committed or not), in a repository
+# of their own, so that git status tells what the commands changed.
+(cd "$SOURCE" && git ls-files -z --cached --others --exclude-standard) |
+    (cd "$SOURCE" && xargs -0 sh -c 'for f; do [ -f "$f" ] && printf "%s\n" "$f"; done' sh) >"$WORK/files"
+tar -C "$SOURCE" -cf - -T "$WORK/files" | tar -C "$CLONE" -xf - || fail "cannot copy the clone"
+git_clone() { git -C "$CLONE" -c user.name=readme -c user.email=readme@localhost "$@"; }
+git_clone init -q && git_clone add -A && git_clone commit -qm copy || fail "cannot make the scratch repository"
+ln -s "$BUILD" "$CLONE/build"
+echo /build >>"$CLONE/.git/info/exclude"
+git_clone status --porcelain --untracked-files=all >"$WORK/status.before"
+
+# One record a line: "B<TAB>exit code or 'skip: reason'" opens a block,
+# "C<TAB>command" (continued lines joined), "P<TAB>command" a command after "$ ",
+# "O<TAB>line" a line the README shows it print.
+awk '
+function flush_marker() { mark = pending; pending = "" }
+function open_block() { flush_marker(); printf "B\t%s\n", (mark == "" ? "0" : mark) }
+function line_of(text, prompt) {
+    if (cont != "") { text = cont " " text; cont = "" }
+    if (text ~ /\\$/) { sub(/[ ]*\\$/, "", text); cont = text; return }
+    printf "%s\t%s\n", (prompt ? "P" : "C"), text
+}
+function code_line(text) {
+    if (text ~ /^\$ /) { sub(/^\$ /, "", text); shown = 1; line_of(text, 1); return }
+    if (shown && cont == "") { printf "O\t%s\n", text; return }
+    line_of(text, 0)
+}
+/^<!-- not run: .* -->$/ { pending = $0; sub(/^<!-- not run: /, "skip: ", pending); sub(/ -->$/, "", pending); next }
+/^<!-- exit [0-9]+ -->$/ { pending = $3; next }
+/^```/ {
+    if (!fenced) { fenced = 1; shown = 0; cont = ""; open_block() } else fenced = 0
+    next
+}
+fenced { code_line($0); next }
+/^    / && (blank || indented) {
+    if (!indented) { indented = 1; shown = 0; cont = ""; open_block() }
+    text = $0; sub(/^    /, "", text); code_line(text); blank = 0; next
+}
+/^$/ { blank = 1; next }
+{ indented = 0; blank = 0; if ($0 !~ /^<!--/) pending = "" }
+' "$CLONE/README.md" >"$WORK/commands"
+[ -s "$WORK/commands" ] || fail "no code blocks found in README.md"
+
+PROGRAMS="splash splash-headless splash-atlas png2scx mkdata extcalc"
+runs() {
+    case "$1" in build/* | scripts/* | "cd "*) return 0 ;; esac
+    first=${1%% *}
+    for p in $PROGRAMS; do [ "$first" = "$p" ] && return 0; done
+    return 1
+}
+
+mkdir -p "$WORK/home/me/pictures"
+HOME_SHOWN=/home/me
+failures=0
+ran=0
+expect=0
+block=0
+: >"$WORK/run.log"
+: >"$WORK/made"
+: >"$WORK/unrun"
+check_output() {
+    [ -f "$WORK/shown" ] || return 0
+    if [ -n "$LAST" ]; then
+        # As a terminal shows it: the game ends its report lines with CR LF, as DOS did.
+        tr -d "\r" <"$WORK/out" | sed "s|$WORK/home/me|$HOME_SHOWN|g" >"$WORK/actual"
+        if ! awk 'NR == FNR { want[++n] = $0; next }
+            { got[++m] = $0 }
+            END {
+                if (n != m) exit 1
+                for (i = 1; i <= n; i++) {
+                    w = want[i]
+                    if (w ~ /…$/) { w = substr(w, 1, length(w) - length("…")); if (index(got[i], w) != 1) exit 1 }
+                    else if (w != got[i]) exit 1
+                }
+            }' "$WORK/shown" "$WORK/actual"; then
+            say "FAIL: '$LAST' printed other lines than the README shows:"
+            diff "$WORK/shown" "$WORK/actual" >&2
+            failures=$((failures + 1))
+        fi
+    fi
+    rm -f "$WORK/shown"
+}
+
+LAST=
+while IFS= read -r record; do
+    kind=${record%%"	"*}
+    text=${record#*"	"}
+    case "$kind" in
+    B)
+        check_output
+        LAST=
+        block=$((block + 1))
+        expect=$text
+        ;;
+    O)
+        [ -n "$LAST" ] && printf '%s\n' "$text" >>"$WORK/shown"
+        ;;
+    C | P)
+        check_output
+        LAST=
+        case "$expect" in
+        skip:*)
+            printf '%s\n' "$text" >>"$WORK/unrun"
+            printf "not run (%s): %s\n" "$expect" "$text" >>"$WORK/run.log"
+            continue
+            ;;
+        esac
+        runs "$text" || {
+            printf "not a command of the clone: %s\n" "$text" >>"$WORK/run.log"
+            continue
+        }
+        ran=$((ran + 1))
+        printf "run: %s\n" "$text" >>"$WORK/run.log"
+        (cd "$CLONE" && HOME=$WORK/home/me sh -c "$text") >"$WORK/out" 2>&1 </dev/null
+        code=$?
+        if [ "$code" != "$expect" ]; then
+            say "FAIL: '$text' exited with $code, the README expects $expect:"
+            tail -5 "$WORK/out" >&2
+            failures=$((failures + 1))
+        fi
+        [ "$kind" = P ] && { LAST=$text; : >"$WORK/shown"; }
+        printf '%s\n' "$text" >>"$WORK/made"
+        # Nothing tracked changes; a new file is one the command named.
+        git_clone status --porcelain --untracked-files=all >"$WORK/status"
+        grep -v '^??' "$WORK/status" | grep -v -x -F -f "$WORK/status.before" >"$WORK/changed"
+        if [ -s "$WORK/changed" ]; then
+            say "FAIL: '$text' changed files of the clone:"
+            cat "$WORK/changed" >&2
+            failures=$((failures + 1))
+        fi
+        grep '^??' "$WORK/status" | grep -v -x -F -f "$WORK/status.before" | sed 's/^?? //' >"$WORK/new"
+        while IFS= read -r new; do
+            named=
+            for word in $text; do
+                word=${word%/}
+                case "$new" in "$word" | "$word"/*) named=1 ;; esac
+            done
+            if [ -z "$named" ]; then
+                say "FAIL: '$text' left $new in the clone, which it does not name"
+                failures=$((failures + 1))
+            fi
+        done <"$WORK/new"
+        cp "$WORK/status" "$WORK/status.before"
+        ;;
+    esac
+done <"$WORK/commands"
+check_output
+
+# The pictures shown from docs/ are remade by the run (and came out as
+# committed: the status checks above), or their command is one not run.
+for picture in $(sed -n 's/.*](\(docs\/[^)]*\.png\)).*/\1/p' "$CLONE/README.md"); do
+    if ! grep -q -F "$picture" "$WORK/made" && ! grep -q -F "$picture" "$WORK/unrun"; then
+        say "FAIL: no command of the README makes $picture"
+        failures=$((failures + 1))
+    fi
+done
+
+# The recording shown names the default data files by their hashes.
+sed -n 's/^    data \([^ ]*\) \([0-9a-f]*\)…$/\1 \2/p' "$CLONE/README.md" >"$WORK/hashes"
+[ -s "$WORK/hashes" ] || fail "the README's recording names no data file's hash"
+while read -r name start; do
+    hash=$(sha256sum "$CLONE/data/$name" | cut -d' ' -f1)
+    case "$hash" in
+    "$start"*) ;;
+    *)
+        say "FAIL: the README's recording gives data/$name the hash $start…, but it is $hash"
+        failures=$((failures + 1))
+        ;;
+    esac
+done <"$WORK/hashes"
+
+[ "$ran" -gt 0 ] || fail "no command of the README was run"
+[ "$failures" -eq 0 ] || {
+    echo "commands:" >&2
+    cat "$WORK/run.log" >&2
+    exit 1
+}
+cat "$WORK/run.log"
+exit 0
