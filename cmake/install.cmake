@@ -2,20 +2,23 @@
 # AppStream metainfo and manual pages (cmake --install), and the Debian
 # package (cpack -G DEB). Included from the top-level CMakeLists.txt once the
 # programs exist.
+
 # The icon: the corner of the game's first frames, drawn by the game itself
-# (a build that writes pictures, run where it is built).
-if(SPLASH_PICTURES AND NOT CMAKE_CROSSCOMPILING)
+# (a build that writes pictures, run where it is built, or under wine for
+# Windows, whose programs carry it as an .ico file).
+if(TARGET mkicon)
   set(SPLASH_ICON_SIZES 16 22 24 32 48 64 128 256)
   set(SPLASH_ICONS "")
   foreach(size ${SPLASH_ICON_SIZES})
     list(APPEND SPLASH_ICONS "${CMAKE_CURRENT_BINARY_DIR}/icons/hicolor/${size}x${size}/apps/${SPLASH_APP_ID}.png")
   endforeach()
-  add_custom_command(OUTPUT ${SPLASH_ICONS}
+  set(SPLASH_ICO "${CMAKE_CURRENT_BINARY_DIR}/icons/splash.ico")
+  add_custom_command(OUTPUT ${SPLASH_ICONS} ${SPLASH_ICO}
     COMMAND mkicon --data ${CMAKE_CURRENT_SOURCE_DIR}/data --out ${CMAKE_CURRENT_BINARY_DIR}/icons/hicolor
-      --name ${SPLASH_APP_ID}
+      --name ${SPLASH_APP_ID} --ico ${SPLASH_ICO}
     DEPENDS mkicon data/zeiger.scx data/kanal.scx data/gfx2.pal
     COMMENT "Making the icons from the game's first frames")
-  add_custom_target(icons ALL DEPENDS ${SPLASH_ICONS})
+  add_custom_target(icons ALL DEPENDS ${SPLASH_ICONS} ${SPLASH_ICO})
 endif()
 
 set(SPLASH_RELEASE_DATE "2026-12-22")

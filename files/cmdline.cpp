@@ -9,6 +9,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -34,6 +35,8 @@ void CommandLineStart(CLI::App& app, const char* program, const std::string& abo
     app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     // Left over after parsing, so that the line names what was not taken.
     app.allow_extras();
+    // On Windows too a name that starts with / is a path, never an option.
+    app.allow_windows_style_options(false);
 }
 
 // "[--data DIR] [--force] IN.png OUT.scx", from the options themselves.
@@ -141,7 +144,13 @@ void AddMissingOption(CLI::App& app, const std::string& name, const std::string&
 }
 
 std::string FolderOf(const std::string& path) {
+#ifdef _WIN32
+    // Either slash separates; C:\ is a drive's top folder.
+    const size_t slash = path.find_last_of("/\\");
+    if (slash == 2 && path[1] == ':') return path.substr(0, 3);
+#else
     const size_t slash = path.find_last_of('/');
+#endif
     if (slash == std::string::npos) return ".";
     return slash == 0 ? "/" : path.substr(0, slash);
 }
@@ -216,7 +225,18 @@ std::string CurrentFolder() {
 
 std::string AbsolutePath(const std::string& path, const std::string& cwd) {
     if (path.empty() || path == "-" || path[0] == '/') return path;
+#ifdef _WIN32
+    // C:\..., C:/... and \\server\... name their place already; so, on the
+    // current drive, does \....
+    if (path[0] == '\\' || (path.size() >= 3 && path[1] == ':' && (path[2] == '\\' || path[2] == '/'))) return path;
+    return cwd + "\\" + path;
+#else
     return cwd + "/" + path;
+#endif
+}
+
+void MakeFolders(const std::string& path, std::error_code& error) {
+    std::filesystem::create_directories(std::filesystem::path(std::u8string(path.begin(), path.end())), error);
 }
 
 bool ReadTextFile(const std::string& path, std::string& text) {

@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <system_error>
 
 constexpr int ExitRefused = 2;
 constexpr int ExitOutputFailed = 74;
@@ -78,10 +79,14 @@ bool ParseNumber(const std::string& text, unsigned long long max, unsigned long 
 // The current folder; "." when the host cannot tell it.
 std::string CurrentFolder();
 // path as seen from cwd. "" (none), "-" (the standard stream) and absolute
-// paths stay as they are.
+// paths (on Windows also C:\... and \\server\...) stay as they are.
 std::string AbsolutePath(const std::string& path, const std::string& cwd);
 // The folder of a path: "." for a bare name.
 std::string FolderOf(const std::string& path);
+
+// Makes folder path and those above it that are missing; path is UTF-8 on
+// every system (std::filesystem would read it in Windows' ANSI code page).
+void MakeFolders(const std::string& path, std::error_code& error);
 
 // The whole file; false when it cannot be opened.
 bool ReadTextFile(const std::string& path, std::string& text);

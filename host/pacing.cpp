@@ -11,6 +11,9 @@
 #include <string>
 
 #include "platform/platform.h"
+#ifdef _WIN32
+#include "host/windows.h"
+#endif
 
 RetraceTimer Retrace = {false, 0, 0};
 FrameStatistics Stats;
@@ -25,6 +28,12 @@ int64_t ClockNs() { return ReadClock(CLOCK_MONOTONIC); }
 
 int64_t CpuTimeNs() { return ReadClock(CLOCK_PROCESS_CPUTIME_ID); }
 
+#ifdef _WIN32
+// Windows' sleeps are coarse unless asked otherwise (host/windows.h).
+void SleepUntilNs(int64_t t) {
+    for (int64_t now = ClockNs(); now < t; now = ClockNs()) SleepNs(t - now);
+}
+#else
 void SleepUntilNs(int64_t t) {
     timespec ts;
     ts.tv_sec = time_t(t / 1000000000);
@@ -32,6 +41,7 @@ void SleepUntilNs(int64_t t) {
     while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
     }
 }
+#endif
 
 void StartRetraceTimer(int64_t nowNs) {
     Retrace.running = true;

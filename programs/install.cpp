@@ -1,7 +1,9 @@
 // install.cpp - the installed data folder (programs/install.h).
 #include "programs/install.h"
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include "host/windows.h"
+#else
 #include <unistd.h>
 #endif
 
@@ -27,8 +29,14 @@ bool HasDataFiles(const std::string& folder) {
 std::vector<std::string> InstalledDataFolders() {
     std::vector<std::string> folders;
     // The folder of the running program, so that a moved install finds its
-    // own. (The Windows build is the headless runner alone, never installed.)
-#ifndef _WIN32
+    // own. On Windows the data files lie beside the programs, and nothing is
+    // installed elsewhere.
+#ifdef _WIN32
+    std::string folder = ProgramFolder();
+    if (!folder.empty()) folder.pop_back();  // the separator
+    folders.push_back(folder);
+    return folders;
+#else
     char exe[PATH_MAX];
     const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
     if (n > 0) {

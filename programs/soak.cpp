@@ -122,7 +122,8 @@ static std::vector<HeadlessKeyEvent> MakeKeyScript(uint32_t frames, uint32_t see
     std::stable_sort(events.begin(), events.end(),
                      [](const HeadlessKeyEvent& a, const HeadlessKeyEvent& b) { return a.frame < b.frame; });
     for (const HeadlessKeyEvent& e : events)
-        if (e.make == ScanEscape || e.action == HeadlessKeyAction::CtrlBreak) Refuse("the key script must not end the game");
+        if (e.make == ScanEscape || e.action == HeadlessKeyAction::CtrlBreak)
+            Refuse("the key script must not end the game");
     return events;
 }
 

@@ -2,9 +2,12 @@
 # Builds Splash for other machines and runs its tests there, under emulation.
 #   scripts/cross.sh aarch64 [BUILD_DIR]   - 64-bit ARM Linux under qemu-user: the
 #                                            whole CTest suite, golden runs included
-#   scripts/cross.sh windows [BUILD_DIR]   - splash-headless for 64-bit Windows
-#                                            (MinGW-w64) under wine: the golden runs
-#                                            and the runner's own checks
+#   scripts/cross.sh windows [BUILD_DIR]   - every program for 64-bit Windows
+#                                            (MinGW-w64, scripts/mingw-deps.sh) under
+#                                            wine and Xvfb: the golden runs, the
+#                                            runner's checks, the same bytes as the
+#                                            Linux build (SPLASH_LINUX_BUILD, default
+#                                            build-test), the window, the release zip
 #   scripts/cross.sh all                   - both (build-aarch64, build-windows)
 # Installs what it needs with apt-get (as root or through sudo). JOBS sets the
 # build's parallelism (default: the processor count).
@@ -14,7 +17,8 @@ JOBS=${JOBS:-$(nproc)}
 
 AARCH64_PACKAGES="cmake ninja-build pkg-config libcli11-dev g++-aarch64-linux-gnu qemu-user
   libsdl2-dev:arm64 libpng-dev:arm64 libgif-dev:arm64 libgtest-dev:arm64 libmpfr-dev:arm64"
-WINDOWS_PACKAGES="cmake ninja-build libcli11-dev g++-mingw-w64-x86-64-posix wine64"
+WINDOWS_PACKAGES="cmake ninja-build g++-mingw-w64-x86-64-posix wine64 dpkg-dev libcli11-dev zip unzip groff-base
+  xvfb xauth xdotool binutils g++ pkg-config libpng-dev libgif-dev libsdl2-dev libgtest-dev libgmock-dev"
 
 # install_missing PACKAGE...: those that are missing; nothing when all are there.
 install_missing() { "$ROOT/scripts/setup.sh" install "$@"; }
@@ -53,16 +57,14 @@ windows() {
     WINE=/usr/lib/wine/wine64
     EXE=$build/splash-headless.exe
     export WINEDEBUG=-all WINEPREFIX="${WINEPREFIX:-$build/wine}"
-    cmake -S "$ROOT" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/toolchain-windows.cmake" \
-        -DSPLASH_BENCH=OFF -DSPLASH_TESTS=OFF -DSPLASH_PICTURES=OFF -DSPLASH_WERROR=ON >/dev/null
-    cmake --build "$build" -j "$JOBS" --target splash-headless
+    # The build and the zip, as scripts/package.sh makes them.
+    ZIP=$(JOBS=$JOBS "$ROOT/scripts/package.sh" windows "$build")
     "$ROOT/tests/golden/check.sh" "$WINE" "$EXE"
 
     WORK=$(mktemp -d)
     trap 'rm -rf "$WORK"' EXIT
     failures=0
     expect 2 "--frames must be at least 1" --frames 0
-    expect 2 "not in this build" --data "$ROOT/data" --frames 1 --png "$WORK/x.png"
     mkdir "$WORK/empty" "$WORK/upper" "$WORK/short" "$WORK/bad"
     expect 2 "Runtime error 002 at " --data "$WORK/empty" --frames 1
     # The report is the bytes the program writes, CR LF and all.
@@ -82,7 +84,14 @@ windows() {
     "$WINE" "$EXE" --data "$ROOT/data" --seed 3 --frames 400 --keys 26:space,35:space --trace - >"$WORK/default.jsonl"
     cmp -s "$WORK/upper.jsonl" "$WORK/default.jsonl" || { echo "FAIL windows: the traces differ" >&2; failures=$((failures + 1)); }
     [ "$failures" = 0 ] || exit 1
-    echo "windows: the golden runs and the runner's checks pass under wine"
+
+    # The Linux programs to compare with.
+    linux=${SPLASH_LINUX_BUILD:-$ROOT/build-test}
+    [ -f "$linux/CMakeCache.txt" ] || cmake -S "$ROOT" -B "$linux" -G Ninja >/dev/null
+    cmake --build "$linux" -j "$JOBS" --target splash splash-headless png2scx screenshot_frame
+    "$ROOT/tests/scripts/windows_wine.sh" "$build" "$linux" "$ROOT"
+    "$ROOT/tests/scripts/windows_zip.sh" "$ZIP" "$build" "$ROOT"
+    echo "windows: the golden runs, the runner's checks, the window and the zip pass under wine"
 }
 
 case "${1:-}" in

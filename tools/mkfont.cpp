@@ -142,6 +142,9 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
+#ifdef _WIN32
+    std::remove(output.c_str());  // Windows renames onto no existing file
+#endif
     if (std::rename(temporary.c_str(), output.c_str()) != 0) {
         std::fprintf(stderr, "mkfont: %s: cannot write\n", output.c_str());
         std::remove(temporary.c_str());

@@ -1,6 +1,6 @@
 // mkicon - the program's icon, made from the game's own first frames.
 //
-//   mkicon --data data --out build/icons/hicolor --name splash
+//   mkicon --data data --out build/icons/hicolor --name splash [--ico splash.ico]
 //   mkicon --data data --out build-web/icons --sizes 32,192,512    (the page's)
 //
 // Plays the opening frames of a game with no key pressed, with the game's own
@@ -8,7 +8,8 @@
 // wall, the needle and the water) as OUT/NxN/apps/NAME.png for the usual
 // icon sizes. The corner is 72 x 60 pixels, square as the VGA shows it (its
 // pixels are 1.2 times as tall as wide); each icon pixel is the exact area
-// average of the screen pixels it covers.
+// average of the screen pixels it covers. --ico also writes those pictures
+// as one Windows icon file.
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,12 +19,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
 #include "files/cmdline.h"
 #include "files/hostfile.h"
+#include "files/icofile.h"
+#include "files/outfile.h"
 #include "files/pngfile.h"
 #include "game/game.h"
 #include "host/convert.h"
@@ -81,20 +85,29 @@ static std::vector<uint8_t> Shrink(const std::vector<uint8_t>& rgb, int size) {
 }
 
 int main(int argc, char** argv) {
-    std::string data, out, name = "splash", sizeList;
+    std::string data, out, name = "splash", ico, sizeList;
     CLI::App app;
     CommandLineStart(app, "mkicon", "The program's icon, made from the game's own first frames.");
     AddPath(app, "--data", data, "DIR", "the folder of the data files (default: the current folder)");
     AddPath(app, "--out", out, "DIR", "where the icons go, as DIR/NxN/apps/NAME.png (needed)");
     AddPath(app, "--name", name, "NAME", "the icons' name (default splash)");
+    AddPath(app, "--ico", ico, "FILE", "the same pictures also as one Windows icon file");
     app.add_option("--sizes", sizeList, "the icons' sizes in pixels, 1 to 1024 (default 16,22,24,32,48,64,128,256)")
         ->type_name("N,N,...");
     CommandLineParse(app, argc, argv);
     const std::vector<int> sizes =
         sizeList.empty() ? std::vector<int>(std::begin(IconSizes), std::end(IconSizes)) : ParseSizes(sizeList);
+    // A Windows icon holds pictures of up to 256 pixels.
+    if (!ico.empty() && *std::max_element(sizes.begin(), sizes.end()) > 256)
+        UsageError("--ico takes sizes of up to 256");
     if (out.empty()) UsageError("--out DIR is needed");
-    out = AbsolutePath(out, CurrentFolder());
+    const std::string cwd = CurrentFolder();
+    out = AbsolutePath(out, cwd);
     CheckOutputFolder(out);
+    if (!ico.empty()) {
+        ico = AbsolutePath(ico, cwd);
+        CheckOutputFile(ico);
+    }
     if (!data.empty() && chdir(data.c_str()) != 0) Refuse("cannot use data folder '" + data + "': " + ErrnoText(errno));
     ProgramName = "mkicon";
 
@@ -109,15 +122,23 @@ int main(int argc, char** argv) {
         IndexedToRgb(VideoMemory + (CropY + y) * ScreenWidth + CropX, CropWidth, Vga.colourTable,
                      &rgb[size_t(y) * CropWidth * 3]);
     DoneScreen();
+    std::vector<IcoPicture> pictures;
     for (int size : sizes) {
         std::string dir = out + "/" + std::to_string(size) + "x" + std::to_string(size) + "/apps";
         // The folders of the icon theme's layout are part of the output, inside the one named.
         std::error_code ec;
-        std::filesystem::create_directories(dir, ec);
+        MakeFolders(dir, ec);
         if (ec) OutputFailed("cannot make folder " + dir + ": " + ErrnoText(ec.value()));
         std::string error;
         std::string path = dir + "/" + name + ".png";
         if (!WriteRgbPng(path, size, size, Shrink(rgb, size).data(), error)) OutputFailed(error);
+        if (!ico.empty()) {
+            std::ifstream in(path, std::ios::binary);
+            std::vector<uint8_t> png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            if (in.bad() || png.empty()) OutputFailed("cannot read back " + path);
+            pictures.push_back({size, png});
+        }
     }
+    if (std::string error; !ico.empty() && !WriteBytes(ico, IcoFile(pictures), error)) OutputFailed(error);
     return 0;
 }

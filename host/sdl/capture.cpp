@@ -12,10 +12,14 @@
 #include <sstream>
 
 #include "files/giffile.h"
+#include "files/hostfile.h"
 #include "files/pngfile.h"
 #include "host/convert.h"
 #include "host/pacing.h"
 #include "platform/platform.h"
+#ifdef _WIN32
+#include "host/windows.h"
+#endif
 
 bool WriteScreenshot(const uint8_t* frame, const std::string& path, std::string& error) {
     std::vector<uint8_t> picture;
@@ -81,7 +85,7 @@ bool GifStop(std::string& error) {
 
 // ---------------------------------------------------------------- where
 
-static bool IsFolder(const std::string& path) {
+[[maybe_unused]] static bool IsFolder(const std::string& path) {
     struct stat s;
     return !path.empty() && stat(path.c_str(), &s) == 0 && S_ISDIR(s.st_mode);
 }
@@ -104,6 +108,12 @@ std::string PicturesFromUserDirs(const std::string& text, const std::string& hom
     return found;
 }
 
+#ifdef _WIN32
+std::string CapturesFolder() {
+    const std::string pictures = PicturesFolder();
+    return pictures.empty() ? "." : pictures;
+}
+#else
 std::string CapturesFolder() {
     const char* homeVar = std::getenv("HOME");
     const std::string home = homeVar ? homeVar : "";
@@ -120,11 +130,12 @@ std::string CapturesFolder() {
     if (IsFolder(home)) return home;
     return ".";
 }
+#endif
 
 std::string NewCapturePath(const std::string& folder, const char* extension) {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
-    localtime_r(&now, &local);
+    HostLocalTime(now, local);
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "splash-%Y%m%d-%H%M%S", &local);
     const std::string base = (folder.empty() ? std::string(".") : folder) + "/" + stamp;

@@ -23,8 +23,12 @@
 // point (host/sdl/window.h), and so do a gamepad's (host/sdl/sdl_pads.h);
 // Ctrl+F5 and Ctrl+Alt+F5 save what the screen shows (host/sdl/capture.h).
 #include <SDL.h>
-#include <SDL_syswm.h>
+#if defined(SDL_VIDEO_DRIVER_X11)
+#include <SDL_syswm.h>  // on Windows it would bring windows.h, whose names clash with the PC's
+#endif
+#ifndef _WIN32
 #include <poll.h>
+#endif
 #include <unistd.h>
 
 #include <algorithm>
@@ -44,6 +48,9 @@
 #include "platform/backend.h"
 #include "platform/platform.h"
 #include "platform/scancodes.h"
+#ifdef _WIN32
+#include "host/windows.h"
+#endif
 
 WindowConfig WindowSetup;
 
@@ -576,6 +583,11 @@ static PresentPath ChoosePath() {
 #if defined(__linux__)
     // No graphics device: any OpenGL is a rasteriser, and not worth starting to find out.
     if (access("/dev/dri", F_OK) != 0 && access("/dev/nvidiactl", F_OK) != 0) return PathSurface;
+#endif
+#if defined(_WIN32)
+    // Wine's Direct3D runs on the host's OpenGL, a rasteriser as often as not,
+    // and says it is hardware either way.
+    if (RunningUnderWine()) return PathSurface;
 #endif
     SDL_Window* probe = SDL_CreateWindow("Splash", 0, 0, 16, 16, SDL_WINDOW_HIDDEN);
     SDL_Renderer* renderer = probe ? SDL_CreateRenderer(probe, -1, SDL_RENDERER_ACCELERATED) : nullptr;

@@ -203,6 +203,11 @@ case "$png" in "$CAPS"/*.png) ;; *) fail "the PNG is not in --captures: $png" ;;
 convert "$png" -sample 320x200! "$WORK/shot320.png"
 diff=$(compare -metric AE "$WORK/shot320.png" "$WORK/ref.png" null: 2>&1)
 [ "$diff" = "0" ] || fail "the PNG is not frame $shot_frame: $diff pixels differ"
+# And its bytes are those that screenshot_frame writes for that frame, which
+# the Windows build's captures are checked against (tests/scripts/windows_wine.sh).
+"$BUILD/tests/screenshot_frame" "$DATA" "$WORK/game.rec" "$shot_frame" "$WORK/ref1600.png" ||
+    fail "screenshot_frame cannot replay to frame $shot_frame"
+cmp -s "$png" "$WORK/ref1600.png" || fail "the PNG's bytes are not screenshot_frame's for frame $shot_frame"
 
 gif=$(sed -n 's/^splash: recording saved as //p' "$WORK/captures.err")
 [ -n "$gif" ] && [ -f "$gif" ] || fail "$GIF_KEY twice saved no GIF: $(cat "$WORK/captures.err")"

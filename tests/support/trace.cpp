@@ -11,7 +11,9 @@ namespace {
 
 // The number after "key": from at on; at moves past it.
 double NumberAfter(const std::string& line, const char* key, size_t& at) {
-    const size_t k = line.find("\"" + std::string(key) + "\":", at);
+    std::string quoted = "\"";
+    quoted.append(key).append("\":");
+    const size_t k = line.find(quoted, at);
     if (k == std::string::npos) {
         ADD_FAILURE() << "no " << key << " in " << line;
         return 0;

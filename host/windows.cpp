@@ -1,0 +1,121 @@
+// windows.cpp - the Windows programs' own needs (host/windows.h).
+#include "host/windows.h"
+
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+// After windows.h, which they need.
+#include <knownfolders.h>
+#include <mmsystem.h>
+#include <shlobj.h>
+
+#include <cstdlib>
+
+std::wstring WideText(const std::string& text) {
+    if (text.empty()) return std::wstring();
+    const int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0);
+    if (n <= 0) return std::wstring();
+    std::wstring wide(size_t(n), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), wide.data(), n);
+    return wide;
+}
+
+std::string Utf8Text(const wchar_t* text) {
+    if (!text || !*text) return std::string();
+    const int n = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+    if (n <= 1) return std::string();
+    std::string out(size_t(n), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text, -1, out.data(), n, nullptr, nullptr);
+    out.resize(size_t(n - 1));
+    return out;
+}
+
+std::string ProgramFolder() {
+    // Paths may be longer than MAX_PATH; grow until the name fits.
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD n = GetModuleFileNameW(nullptr, path.data(), DWORD(path.size()));
+        if (n == 0) return std::string();
+        if (n < path.size()) {
+            path.resize(n);
+            break;
+        }
+        if (path.size() > 32768) return std::string();
+        path.resize(path.size() * 2);
+    }
+    const size_t slash = path.find_last_of(L"\\/");
+    if (slash == std::wstring::npos) return std::string();
+    path.erase(slash + 1);
+    return Utf8Text(path.c_str());
+}
+
+static bool IsFolder(const std::wstring& path) {
+    const DWORD a = GetFileAttributesW(path.c_str());
+    return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+std::string PicturesFolder() {
+    PWSTR known = nullptr;
+    std::string folder;
+    if (SHGetKnownFolderPath(FOLDERID_Pictures, KF_FLAG_DEFAULT, nullptr, &known) == S_OK && IsFolder(known))
+        folder = Utf8Text(known);
+    CoTaskMemFree(known);
+    if (!folder.empty()) return folder;
+    const wchar_t* profile = _wgetenv(L"USERPROFILE");
+    if (profile && IsFolder(profile)) return Utf8Text(profile);
+    return std::string();
+}
+
+bool RunningUnderWine() {
+    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    return ntdll && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
+#ifndef CREATE_WAITABLE_TIMER_HIGH_RESOLUTION
+#define CREATE_WAITABLE_TIMER_HIGH_RESOLUTION 0x00000002
+#endif
+
+struct WindowsTimer {
+    HANDLE timer;  // null: not made yet, or Windows has none
+    bool tried;
+};
+static WindowsTimer Timer;
+
+void SleepNs(int64_t ns) {
+    if (ns <= 0) return;
+    if (!Timer.tried) {
+        Timer.tried = true;
+        Timer.timer = CreateWaitableTimerExW(nullptr, nullptr, CREATE_WAITABLE_TIMER_HIGH_RESOLUTION, TIMER_ALL_ACCESS);
+    }
+    if (Timer.timer) {
+        LARGE_INTEGER due;
+        due.QuadPart = -(ns + 99) / 100;  // relative, in 100 ns units
+        if (SetWaitableTimer(Timer.timer, &due, 0, nullptr, nullptr, FALSE) &&
+            WaitForSingleObject(Timer.timer, INFINITE) == WAIT_OBJECT_0)
+            return;
+    }
+    // timeBeginPeriod(1) below makes this good to about a millisecond.
+    Sleep(DWORD((ns + 999999) / 1000000));
+}
+
+// ---------------------------------------------------------------- for the process's life
+
+static UINT ConsoleCodePage;
+
+static void RestoreSystem() {
+    timeEndPeriod(1);
+    if (ConsoleCodePage) SetConsoleOutputCP(ConsoleCodePage);
+}
+
+// Before main: the console shows the programs' UTF-8 as it is, and sleeps and
+// waits are timed to the millisecond, not to the default 15.6 ms.
+// Files and the standard streams are binary, as on Linux: the same bytes
+// in every trace, picture and table.
+__attribute__((constructor)) static void PrepareSystem() {
+    _fmode = _O_BINARY;
+    for (int fd = 0; fd <= 2; fd++) _setmode(fd, _O_BINARY);
+    timeBeginPeriod(1);
+    const UINT previous = GetConsoleOutputCP();
+    if (previous != 0 && previous != CP_UTF8 && SetConsoleOutputCP(CP_UTF8)) ConsoleCodePage = previous;
+    std::atexit(RestoreSystem);
+}

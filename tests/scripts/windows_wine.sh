@@ -1,0 +1,157 @@
+#!/bin/sh
+# The Windows programs under wine, on a virtual X server, against the Linux
+# build: splash-headless.exe's PNG, GIF and frames and png2scx.exe's SCX are
+# the Linux programs' bytes; splash.exe plays two shots from xdotool's keys,
+# keeps the VGA's pace within 1%, saves Ctrl+F5 as the Linux build does and
+# records a game that the Linux window replays to the same trace; its
+# command line answers on the caller's standard streams, or in a message box
+# when it has none. Every path goes through folders with non-ASCII names.
+#   tests/scripts/windows_wine.sh WINDOWS_BUILD LINUX_BUILD SOURCE_DIR
+# Exit 0 pass, 1 fail, 77 skip (a tool missing). WINE names wine64.
+set -u
+WIN=$(cd "$1" && pwd)
+LINUX=$(cd "$2" && pwd)
+SOURCE=$(cd "$3" && pwd)
+WINE=${WINE:-/usr/lib/wine/wine64}
+export WINEDEBUG=-all WINEPREFIX="${WINEPREFIX:-$WIN/wine}"
+
+. "$(dirname "$0")/xvfb_lib.sh"
+need_tools Xvfb xdotool cmp awk timeout
+for program in "$WIN/splash.exe" "$WIN/splash-headless.exe" "$WIN/png2scx.exe" "$WIN/explorer_launch.exe" "$LINUX/splash" \
+    "$LINUX/splash-headless" "$LINUX/png2scx" "$LINUX/tests/screenshot_frame"; do
+    [ -f "$program" ] || fail "$program was not built"
+done
+make_work
+# Wine's desktop process keeps the display it started with: the X server
+# comes first, and a wine server still up from runs without it goes first.
+"${WINESERVER:-/usr/lib/wine/wineserver}" -w
+start_xvfb
+
+DATA="$WORK/Spieldaten-ä"
+mkdir -p "$DATA" "$WORK/linux" "$WORK/Ausgabe-ä"
+cp "$SOURCE/data/zeiger.scx" "$SOURCE/data/kanal.scx" "$SOURCE/data/gfx2.pal" "$DATA/"
+
+# ------------------------------------------------------------ headless: the same bytes
+
+run_both() {
+    # The programs write into folders that are there; they make none.
+    mkdir "$WORK/linux/frames" "$WORK/Ausgabe-ä/frames"
+    "$LINUX/splash-headless" --data "$DATA" "$@" --png "$WORK/linux/last.png" --gif "$WORK/linux/run.gif" \
+        --frames-dir "$WORK/linux/frames" >/dev/null 2>"$WORK/linux.err" || fail "splash-headless $*: $(cat "$WORK/linux.err")"
+    "$WINE" "$WIN/splash-headless.exe" --data "$DATA" "$@" --png "$WORK/Ausgabe-ä/last.png" \
+        --gif "$WORK/Ausgabe-ä/run.gif" --frames-dir "$WORK/Ausgabe-ä/frames" >/dev/null 2>"$WORK/win.err" ||
+        fail "splash-headless.exe $*: $(cat "$WORK/win.err")"
+    for f in last.png run.gif; do
+        cmp -s "$WORK/linux/$f" "$WORK/Ausgabe-ä/$f" || fail "splash-headless.exe $*: $f differs from Linux's"
+    done
+    [ "$(ls "$WORK/linux/frames" | wc -l)" = "$(ls "$WORK/Ausgabe-ä/frames" | wc -l)" ] ||
+        fail "splash-headless.exe $*: another number of frames"
+    for f in "$WORK/linux/frames"/*; do
+        cmp -s "$f" "$WORK/Ausgabe-ä/frames/$(basename "$f")" || fail "splash-headless.exe $*: $(basename "$f") differs"
+    done
+    rm -rf "$WORK/linux/frames" "$WORK/Ausgabe-ä/frames"
+}
+# A splash at scale 1, and the opening at scale 3.
+run_both --seed 7 --frames 230 --keys 26:space,35:space
+run_both --seed 1 --frames 40 --scale 3
+
+# ------------------------------------------------------------ png2scx: the same SCX
+
+"$LINUX/png2scx" --palette "$DATA/gfx2.pal" "$WORK/linux/last.png" "$WORK/linux/last.scx" >/dev/null 2>"$WORK/linux.err" ||
+    fail "png2scx: $(cat "$WORK/linux.err")"
+"$WINE" "$WIN/png2scx.exe" --palette "$DATA/gfx2.pal" "$WORK/Ausgabe-ä/last.png" "$WORK/Ausgabe-ä/last.scx" >/dev/null 2>"$WORK/win.err" ||
+    fail "png2scx.exe: $(cat "$WORK/win.err")"
+cmp -s "$WORK/linux/last.scx" "$WORK/Ausgabe-ä/last.scx" || fail "png2scx.exe's SCX differs from Linux's"
+
+# ------------------------------------------------------------ splash.exe's command line
+
+"$WINE" "$WIN/splash.exe" --version >"$WORK/version.out" 2>&1 </dev/null || fail "splash.exe --version: exit code $?"
+grep -q "^splash (Splash) [0-9]" "$WORK/version.out" || fail "splash.exe --version says: $(cat "$WORK/version.out")"
+"$WINE" "$WIN/splash.exe" --bogus >"$WORK/bad.out" 2>"$WORK/bad.err" </dev/null
+code=$?
+[ "$code" = 2 ] || fail "splash.exe --bogus: exit code $code, want 2"
+grep -q "^splash: unknown option '--bogus'" "$WORK/bad.err" || fail "splash.exe --bogus said: $(cat "$WORK/bad.err")"
+
+# ------------------------------------------------------------ the window
+
+# Wine's windows belong to no process that xdotool could name. (Its --sync
+# misses windows that wine maps before the search begins.)
+find_window() {
+    i=0
+    while [ $i -lt 150 ]; do
+        WID=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1)
+        [ -n "$WID" ] && return
+        i=$((i + 1))
+        sleep 0.2
+    done
+}
+tap() { xdotool key --window "$WID" "$@" 2>/dev/null; }
+
+# Started as Explorer starts it, a bad command line is a message box.
+("$WINE" "$WIN/explorer_launch.exe" "$(winepath -w "$WIN/splash.exe" 2>/dev/null)" --bogus </dev/null >/dev/null 2>&1
+    echo $? >"$WORK/box.code") &
+BOX_PID=$!
+find_window Splash
+[ -n "$WID" ] || fail "splash.exe --bogus without standard streams showed no message box"
+sleep 0.5
+tap Return
+i=0
+while kill -0 "$BOX_PID" 2>/dev/null; do
+    i=$((i + 1))
+    [ $i -le 100 ] || fail "the message box did not close on Return"
+    sleep 0.1
+done
+[ "$(cat "$WORK/box.code")" = 2 ] || fail "splash.exe --bogus with a message box: exit code $(cat "$WORK/box.code")"
+
+CAPS="$WORK/Bilder-ä"
+mkdir "$CAPS"
+(cd "$DATA" && SPLASH_STATS=1 exec "$WINE" "$WIN/splash.exe" --record "$DATA/game.rec" --trace "$DATA/window.trace" \
+    --captures "$CAPS" >"$WORK/game.out" 2>"$WORK/game.err") &
+GAME_PID=$!
+find_window Splash
+[ -n "$WID" ] || fail "splash.exe opened no window: $(cat "$WORK/game.err")"
+sleep 1
+tap ctrl+F5
+# Two shots: one press fixes the angle, the next the power; then the flight.
+for shot in 1 2; do
+    sleep 0.5
+    tap space
+    sleep 0.3
+    tap space
+    sleep 4
+done
+tap Escape
+wait_game 100
+[ "$GAME_CODE" = 0 ] || fail "splash.exe: exit code $GAME_CODE ($(cat "$WORK/game.err"))"
+
+# The ball (particle 0) flew twice: two runs of lines where it is flying.
+flights=$(awk '/"p":\[\[[^]]*,4,0,0\]/ { if (!up) n++; up = 1; next } { up = 0 } END { print n + 0 }' "$DATA/window.trace")
+[ "$flights" = 2 ] || fail "splash.exe: the ball flew $flights times, want 2 ($(grep -c ':+space' "$DATA/game.rec") presses of space)"
+
+# The pace: within 1% of 70.086 Hz (wine is no measure of Windows' timers).
+period=$(sed -n 's/.* frames shown, mean period \([0-9.]*\) ms.*/\1/p' "$WORK/game.err")
+[ -n "$period" ] || fail "splash.exe gave no figures: $(cat "$WORK/game.err")"
+awk -v p="$period" 'BEGIN { d = p / 14.26812 - 1; exit (d < -0.01 || d > 0.01) }' ||
+    fail "splash.exe kept a frame period of $period ms, not 14.268 ms within 1%"
+
+# Ctrl+F5: in the Pictures folder named, the bytes that the Linux build writes for that frame.
+png=$(sed -n 's/^splash: frame [0-9]* saved as //p' "$WORK/game.err")
+frame=$(sed -n 's/^splash: frame \([0-9]*\) saved as .*/\1/p' "$WORK/game.err")
+[ -n "$frame" ] || fail "Ctrl+F5 saved nothing: $(cat "$WORK/game.err")"
+set -- "$CAPS"/splash-*.png
+[ $# = 1 ] && [ -f "$1" ] || fail "Ctrl+F5 left no PNG in $CAPS (it said $png)"
+"$LINUX/tests/screenshot_frame" "$DATA" "$DATA/game.rec" "$frame" "$WORK/linux/shot.png" ||
+    fail "screenshot_frame could not replay to frame $frame"
+cmp -s "$1" "$WORK/linux/shot.png" || fail "Ctrl+F5's PNG of frame $frame differs from the Linux build's"
+
+# The Linux window replays the recording to the same trace.
+SPLASH=$LINUX/splash
+start_game --replay "$DATA/game.rec" --trace "$WORK/linux/replay.trace"
+frames=$(wc -l <"$DATA/window.trace")
+wait_game $((frames * 10 / 70 + 100))
+[ "$GAME_CODE" = 0 ] || fail "splash --replay: exit code $GAME_CODE ($(cat "$WORK/game.err"))"
+cmp -s "$DATA/window.trace" "$WORK/linux/replay.trace" ||
+    fail "the Linux window's replay gives another trace than splash.exe's ($frames lines)"
+
+echo "PASS: splash-headless.exe and png2scx.exe give Linux's bytes; splash.exe played two shots at $period ms a frame," \
+    "saved frame $frame as Linux does, its game replays alike on Linux; a message box without standard streams"
