@@ -5,7 +5,7 @@
 //   - the time from the navigation's start to the first frame on the canvas
 //   - the size of the page's files, gzip-compressed
 //   SPLASH_SITE=build-web/site node bench/web_page.mjs     (scripts/web.sh bench)
-import { readdirSync, readFileSync } from 'node:fs';
+import { readdirSync, readFileSync, statSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { gzipSync } from 'node:zlib';
@@ -67,7 +67,8 @@ server.close();
 
 let raw = 0, gzipped = 0;
 const files = [];
-for (const name of readdirSync(Site)) {
+for (const name of readdirSync(Site, { recursive: true })) {
+  if (!statSync(join(Site, name)).isFile()) continue;
   const bytes = readFileSync(join(Site, name));
   const z = gzipSync(bytes, { level: 9 }).length;
   raw += bytes.length;
@@ -79,7 +80,7 @@ const ratio = median(game) / median(empty);
 const f = x => x.toFixed(2);
 console.log(`main thread while aiming: ${f(median(game))}% of a core (runs: ${game.map(f).join(', ')})`);
 console.log(`empty requestAnimationFrame page: ${f(median(empty))}% of a core (runs: ${empty.map(f).join(', ')})`);
-console.log(`ratio: ${f(ratio)}x (aim: at most 2.5x)`);
+console.log(`ratio: ${f(ratio)}x (aim: at most 2.0x)`);
 console.log(`navigation to first frame: ${median(firstFrame).toFixed(0)} ms median ` +
             `(runs: ${firstFrame.map(x => x.toFixed(0)).join(', ')} ms; aim: under 1000 ms)`);
 console.log(`page files: ${(raw / 1024).toFixed(1)} KB, ${(gzipped / 1024).toFixed(1)} KB gzip ` +

@@ -4,8 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <charconv>
 
+#include "files/outfile.h"
 #include "files/quote.h"
 #include "files/sha256.h"
 #include "platform/platform.h"
@@ -22,6 +24,17 @@ std::string FormatRecording(const GameRecord& r) {
     for (const KeyEvent& e : r.keys) text += FormatKeyEvent(e) + "\n";
     text += std::string(Closing) + "\n";
     return text;
+}
+
+bool WriteRecording(FILE* file, const std::string& path, const GameRecord& r, std::string& error) {
+    const std::string text = FormatRecording(r);
+    errno = 0;
+    if (std::fwrite(text.data(), 1, text.size(), file) != text.size()) {
+        error = WriteFailure(path, errno);
+        std::fclose(file);
+        return false;
+    }
+    return FinishOutput(file, path, error);
 }
 
 static bool ParseUint32(std::string_view text, uint32_t& value) {

@@ -20,6 +20,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -43,7 +44,11 @@ constexpr size_t RecordingMaxLine = 1024;
 constexpr size_t RecordingMaxSize = 16 * 1024 * 1024;
 constexpr LineLimits RecordingLimits = {RecordingMaxLine, RecordingMaxSize};
 
+// The recording as text, its closing line last.
 std::string FormatRecording(const GameRecord& r);
+// Writes r into file (made for path) and closes it; false with the message
+// when a byte of it did not arrive.
+bool WriteRecording(FILE* file, const std::string& path, const GameRecord& r, std::string& error);
 
 // What a recording may lack and still be played: with force, one without its
 // closing line (cut off) or with events past its frame count (left out).

@@ -46,16 +46,9 @@ uint8_t WindowProgramEnd(uint32_t lastFrame, uint8_t status) {
     if (Program.record) {
         Program.recording.frames = lastFrame;
         Program.recording.keys = WindowSetup.recorded;
-        const std::string text = FormatRecording(Program.recording);
         FILE* record = Program.record;
         Program.record = nullptr;
-        errno = 0;
-        const bool written = std::fwrite(text.data(), 1, text.size(), record) == text.size();
-        if (!written) {
-            SayLine(WriteFailure(Program.recordPath, errno));
-            std::fclose(record);
-            Program.outputFailed = true;
-        } else if (!FinishOutput(record, Program.recordPath, error)) {
+        if (!WriteRecording(record, Program.recordPath, Program.recording, error)) {
             SayLine(error);
             Program.outputFailed = true;
         }

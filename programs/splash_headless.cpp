@@ -3,6 +3,7 @@
 //   splash-headless --data data --frames 600 --keys 26:space,40:space
 //                   --trace run.jsonl --png last.png --gif shot.gif --scale 2
 //   splash-headless --data data --frames 700 --realtime --stats   (at 70.086 Hz)
+//   splash-headless --data data --keys 26:space,40:space,300:esc --record game.rec
 //
 // Runs the very start-up and frame loop of the game; the keyboard is a script.
 #include <algorithm>
@@ -13,11 +14,13 @@
 #include <vector>
 
 #include "files/cmdline.h"
+#include "files/outfile.h"
 #include "game/game.h"
 #include "host/headless.h"
 #include "host/keynames.h"
 #include "host/pacing.h"
 #include "platform/platform.h"
+#include "programs/replay.h"
 #include "programs/startup.h"
 #include "programs/tracefile.h"
 #if SPLASH_HEADLESS_PICTURES
@@ -28,10 +31,34 @@
 static RecordOptions Pictures;
 #endif
 
+// --record: the game as a recording that splash, the page and --replay play
+// again. Written as the program ends, when the frame count is known.
+struct RecordingOut {
+    std::string path;
+    FILE* file;
+    GameRecord game;
+};
+static RecordingOut GameOut;
+
+static bool EndRecording(std::string& error) {
+    if (!GameOut.file) return true;
+    FILE* file = GameOut.file;
+    GameOut.file = nullptr;
+    GameOut.game.frames = HeadlessFramesShown();
+    // What the game took: the keys of later frames never reached it.
+    KeyEvents& keys = GameOut.game.keys;
+    keys.erase(
+        std::remove_if(keys.begin(), keys.end(), [](const KeyEvent& e) { return e.frame > GameOut.game.frames; }),
+        keys.end());
+    return WriteRecording(file, GameOut.path, GameOut.game, error);
+}
+
 // An output that cannot be written ends the run at once: what it would have
 // written is lost anyway.
 [[noreturn]] static void OutputFailure(const std::string& error) {
     TraceAbandon();
+    if (GameOut.file) std::fclose(GameOut.file);
+    GameOut.file = nullptr;
 #if SPLASH_HEADLESS_PICTURES
     RecordAbandon();
 #endif
@@ -52,6 +79,7 @@ void HeadlessProgramEnd(uint8_t) {
 #if SPLASH_HEADLESS_PICTURES
     if (!RecordEnd(error)) OutputFailure(error);
 #endif
+    if (!EndRecording(error)) OutputFailure(error);
 }
 
 int main(int argc, char** argv) {
@@ -92,6 +120,8 @@ int main(int argc, char** argv) {
     for (const char* name : {"--png", "--gif", "--frames-dir", "--scale"})
         AddMissingOption(app, name, "it has no libpng and giflib");
 #endif
+    AddPath(app, "--record", GameOut.path, "FILE",
+            "write the game as a recording as it ends (seed, data files' hashes, frames, keys taken)");
     app.add_flag("--realtime", Headless.realtime, "at the VGA's 70.086 Hz, not as fast as it goes");
     app.add_flag("--stats", Headless.stats, "the frame times on standard error at the end");
     CommandLineParse(app, argc, argv);
@@ -109,10 +139,12 @@ int main(int argc, char** argv) {
     if (!Startup.replayPath.empty() && !events.empty())
         UsageError("--replay plays the recorded keys; --keys and --keys-file do not go with it");
 
+    // A recording needs the seed: without --seed or --replay, the clock's, known now.
+    const bool recording = !GameOut.path.empty();
 #if SPLASH_HEADLESS_PICTURES
-    StartRun({&Pictures.pngPath, &Pictures.gifPath}, {&Pictures.framesDir}, false);
+    StartRun({&Pictures.pngPath, &Pictures.gifPath, &GameOut.path}, {&Pictures.framesDir}, recording);
 #else
-    StartRun({}, {}, false);
+    StartRun({&GameOut.path}, {}, recording);
 #endif
     if (!Startup.replayPath.empty()) {
         events = Startup.replay.keys;
@@ -125,6 +157,17 @@ int main(int argc, char** argv) {
     std::stable_sort(events.begin(), events.end(),
                      [](const KeyEvent& a, const KeyEvent& b) { return a.frame < b.frame; });
     HeadlessAddKeyEvents(events);
+    if (recording) {
+        std::string error;
+        GameOut.file = CreateOutput(GameOut.path, error);
+        if (!GameOut.file) {
+            TraceAbandon();
+            Refuse(error);
+        }
+        GameOut.game.seed = Startup.seed;
+        GameOut.game.data = Startup.hashes;
+        GameOut.game.keys = events;
+    }
 
 #if SPLASH_HEADLESS_PICTURES
     if (std::string error; !RecordOpen(Pictures, error)) {

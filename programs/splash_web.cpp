@@ -1,14 +1,84 @@
 // splash_web.cpp - the game in a web page: the program the page starts for
-// each game, and the page's way to put a PNG into the game's colours.
+// each game, and what the page asks of it: a PNG in the game's colours, the
+// game so far as a recording, a recording to replay (parsed and checked here,
+// as splash --replay does), and the game's trace lines.
+//
+// The page makes one instance per game, writes the data files into /game,
+// may call SplashTraceOn and SplashPrepareReplay, then runs main.
 #include <emscripten.h>
+#include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
+#include "files/sha256.h"
 #include "game/game.h"
+#include "game/trace.h"
+#include "host/web/web_page.h"
 #include "imagefiles/palettemap.h"
+#include "platform/platform.h"
+#include "programs/replay.h"
+
+// Past this much text the trace keeps only its SHA-256.
+constexpr size_t TraceTextMax = size_t(64) << 20;
+
+struct PageProgram {
+    GameRecord recording;  // this game: seed and data files; keys and frames when asked
+    bool replayReady;
+    GameRecord replay;
+    bool ended;
+    uint32_t endFrame;
+    bool tracing;
+    bool traceCut;  // the text grew past TraceTextMax
+    std::string trace;
+    Sha256 traceHash;
+    std::string answer;  // the text last handed to the page
+};
+static PageProgram Page;
+
+void WebFrameDone(uint32_t frame) {
+    if (!Page.tracing) return;
+    char line[TraceLineMax + 1];
+    size_t length = WriteTraceLine(line, frame);
+    line[length++] = '\n';
+    Sha256Add(Page.traceHash, line, length);
+    if (Page.traceCut) return;
+    if (Page.trace.size() + length > TraceTextMax) {
+        Page.traceCut = true;
+        Page.trace = std::string();
+        return;
+    }
+    Page.trace.append(line, length);
+}
+
+void WebProgramEnd(uint32_t lastFrame, uint8_t) {
+    Page.ended = true;
+    Page.endFrame = lastFrame;
+}
+
+// Copies the file at from to to; false when a byte of it did not arrive.
+static bool CopyFile(const char* from, const char* to) {
+    std::FILE* in = std::fopen(from, "rb");
+    if (!in) return false;
+    std::FILE* out = std::fopen(to, "wb");
+    bool ok = out != nullptr;
+    char buffer[65536];
+    size_t n;
+    while (ok && (n = std::fread(buffer, 1, sizeof buffer, in)) > 0) ok = std::fwrite(buffer, 1, n, out) == n;
+    ok = ok && !std::ferror(in);
+    std::fclose(in);
+    if (out && std::fclose(out) != 0) ok = false;
+    return ok;
+}
+
+static DataHashes HashesIn(const char* folder) {
+    if (chdir(folder) != 0) return DataHashes{"missing", "missing", "missing"};
+    return DataFileHashes();
+}
 
 extern "C" {
 
@@ -28,6 +98,79 @@ EMSCRIPTEN_KEEPALIVE uint8_t* SplashMapPicture(const uint8_t* rgba, uint32_t w, 
     *size = uint32_t(scx.size());
     return out;
 }
+
+// Before main: the game keeps its trace lines.
+EMSCRIPTEN_KEEPALIVE void SplashTraceOn() {
+    Page.tracing = true;
+    Sha256Start(Page.traceHash);
 }
 
-int main() { RunGame(); }
+// Before main: the game replays the recording text. Each data file in /game
+// that is not the one the recording names is replaced by the default one in
+// /default when that is. "" when the replay can start, else why not.
+EMSCRIPTEN_KEEPALIVE const char* SplashPrepareReplay(const char* text) {
+    Page.answer.clear();
+    GameRecord r;
+    if (!ParseRecording(text, r, Page.answer)) return Page.answer.c_str();
+    const DataHashes defaults = HashesIn("/default");
+    const DataHashes here = HashesIn("/game");
+    for (int i = 0; i < DataFileCount; i++) {
+        if (r.data[i] == here[i]) continue;
+        const std::string game = std::string("/game/") + DataFileNames[i];
+        if (r.data[i] == defaults[i]) {
+            if (!CopyFile((std::string("/default/") + DataFileNames[i]).c_str(), game.c_str())) {
+                Page.answer = std::string("cannot copy the default ") + DataFileNames[i];
+                return Page.answer.c_str();
+            }
+        } else if (r.data[i] == "missing") {
+            std::remove(game.c_str());
+        }
+    }
+    if (!SameDataFiles(r.data, HashesIn("/game"), Page.answer)) return Page.answer.c_str();
+    Page.replay = r;
+    Page.replayReady = true;
+    return "";
+}
+
+// The game played so far, as splash --record writes it.
+EMSCRIPTEN_KEEPALIVE const char* SplashRecording() {
+    GameRecord r = Page.recording;
+    r.frames = Page.ended ? Page.endFrame : WebFramesPlayed();
+    r.keys = WebSetup.recorded;
+    Page.answer = FormatRecording(r);
+    return Page.answer.c_str();
+}
+
+// The trace so far, as splash-headless --trace writes it; null when the game
+// keeps no trace, or only its SHA-256.
+EMSCRIPTEN_KEEPALIVE const char* SplashTrace() { return Page.tracing && !Page.traceCut ? Page.trace.c_str() : nullptr; }
+
+// SHA-256 of the trace so far; null when the game keeps none.
+EMSCRIPTEN_KEEPALIVE const char* SplashTraceSha256() {
+    if (!Page.tracing) return nullptr;
+    Sha256 copy = Page.traceHash;
+    Page.answer = Sha256Hex(copy);
+    return Page.answer.c_str();
+}
+}
+
+int main() {
+    uint32_t seed;
+    if (Page.replayReady) {
+        WebSetup.replaying = true;
+        WebSetup.replayKeys = Page.replay.keys;
+        WebSetup.replayFrames = Page.replay.frames;
+        seed = Page.replay.seed;
+        Page.recording.data = Page.replay.data;
+    } else {
+        // The clock's seed, as the game would take it, known here for the recording.
+        uint16_t cx, dx;
+        GetTime(cx, dx);
+        seed = uint32_t(dx) << 16 | cx;
+        Page.recording.data = DataFileHashes();
+    }
+    Page.recording.seed = seed;
+    RandomSeedFixed = true;
+    RandomSeedValue = seed;
+    RunGame();
+}

@@ -1,15 +1,18 @@
 #!/bin/sh
 # The game in a web page, built with emscripten.
-#   scripts/web.sh [build]       - build-web/site/ (the page) and build-web/splash-headless.js (node)
+#   scripts/web.sh [build]       - build-web/site/ (the page, its icons, manifest and
+#                                  offline copy) and build-web/splash-headless.js (node)
 #   scripts/web.sh serve [PORT]  - build, then serve build-web/site/ on 127.0.0.1:PORT (8000)
 #   scripts/web.sh traces        - build, then compare traces of node splash-headless.js with the native ones
 #   scripts/web.sh golden        - build, then the golden traces (tests/golden/check.sh) under node
 #   scripts/web.sh test          - build, the traces, then the page's checks in headless Chromium
 #   scripts/web.sh ci            - build, the traces, the golden traces and the page's checks
 #   scripts/web.sh bench         - build, then the page's CPU, start-up time and size
-# Installs what it needs with apt-get (emscripten; chromium for test and bench)
-# and npm (playwright-core, from tests/web/package-lock.json). JOBS sets the
-# builds' parallelism (default: the processor count).
+#   scripts/web.sh screenshots   - build, then docs/web.png, web-landscape.png, web-portrait.png
+# Installs what it needs with apt-get (emscripten; what the native build needs,
+# for the icons and the traces; chromium for test and bench) and npm
+# (playwright-core, from tests/web/package-lock.json). JOBS sets the builds'
+# parallelism (default: the processor count).
 set -eu
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 OUT=${SPLASH_WEB_BUILD:-$ROOT/build-web}
@@ -32,23 +35,40 @@ build() {
   export NODE_PATH=/usr/share/nodejs
   emcmake cmake -S "$ROOT/web" -B "$OUT/wasm" -G Ninja >/dev/null
   cmake --build "$OUT/wasm" -j "$JOBS"
-  rm -rf "$OUT/site"
-  mkdir -p "$OUT/site"
-  cp "$ROOT/web/index.html" "$ROOT/web/page.js" "$ROOT/web/style.css" "$OUT/wasm/splash.js" "$OUT/wasm/splash.wasm" \
-    "$OUT/site/"
+  native
+  rm -rf "$OUT/site" "$OUT/icons"
+  mkdir -p "$OUT/site/icons" "$OUT/icons"
+  cp "$ROOT/web/index.html" "$ROOT/web/page.js" "$ROOT/web/style.css" "$ROOT/web/manifest.webmanifest" \
+    "$OUT/wasm/splash.js" "$OUT/wasm/splash.wasm" "$OUT/site/"
+  # The icons are the window's (tools/mkicon), in the sizes a browser asks for.
+  "$OUT/native/mkicon" --data "$ROOT/data" --out "$OUT/icons" --sizes 32,192,512
+  for size in 32 192 512; do cp "$OUT/icons/${size}x$size/apps/splash.png" "$OUT/site/icons/splash-$size.png"; done
+  offline_copy
   cp "$OUT/wasm/splash-headless.js" "$OUT/splash-headless.js"
   echo "scripts/web.sh: the page is in $OUT/site/, the node runner is $OUT/splash-headless.js" >&2
 }
 
-# The native splash-headless, whose traces the WebAssembly runner's must equal.
+# sw.js keeps every file of the site in a cache named from the project's
+# version and the files' contents: a new build is a new cache.
+offline_copy() {
+  version=$(sed -n 's/^project(Splash VERSION \([0-9.]*\).*/\1/p' "$ROOT/CMakeLists.txt")
+  [ -n "$version" ] || { echo "scripts/web.sh: no project(Splash VERSION ...) in CMakeLists.txt" >&2; return 1; }
+  files=$(cd "$OUT/site" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)
+  hash=$(cd "$OUT/site" && cat $files | sha256sum | cut -c1-12)
+  list="'./'"
+  for f in $files; do list="$list, '$f'"; done
+  sed -e "s|@SPLASH_CACHE@|splash-$version-$hash|" -e "s|@SPLASH_FILES@|$list|" "$ROOT/web/sw.js" >"$OUT/site/sw.js"
+}
+
+# The native programs: splash-headless, whose traces the WebAssembly runner's
+# must equal, and mkicon for the page's icons.
 native() {
   "$ROOT/scripts/setup.sh" play
   cmake -S "$ROOT" -B "$OUT/native" -G Ninja -DSPLASH_TESTS=OFF -DSPLASH_BENCH=OFF >/dev/null
-  cmake --build "$OUT/native" -j "$JOBS" --target splash-headless
+  cmake --build "$OUT/native" -j "$JOBS" --target splash-headless mkicon
 }
 
 traces() {
-  native || return 1
   echo "== the WebAssembly runner's traces against the native ones"
   "$ROOT/tests/web/traces.sh" "$OUT/native/splash-headless" "$OUT/splash-headless.js" "$ROOT/data"
 }
@@ -62,7 +82,8 @@ page_tests() {
   echo "== the page in headless Chromium"
   need_packages chromium || return 1
   npm_packages || return 1
-  SPLASH_SITE="$OUT/site" node --test --test-concurrency=1 "$ROOT/tests/web/page.test.mjs"
+  SPLASH_SITE="$OUT/site" SPLASH_HEADLESS="$OUT/native/splash-headless" \
+    node --test --test-concurrency=1 "$ROOT/tests/web/page.test.mjs"
 }
 
 npm_packages() {
@@ -102,6 +123,12 @@ case "$COMMAND" in
     page_tests || status=1
     exit $status
     ;;
+  screenshots)
+    build
+    need_packages chromium
+    npm_packages
+    node "$ROOT/tests/web/screenshot.mjs" "$OUT/site" "$ROOT/docs"
+    ;;
   bench)
     build
     need_packages chromium
@@ -109,7 +136,7 @@ case "$COMMAND" in
     SPLASH_SITE="$OUT/site" node "$ROOT/bench/web_page.mjs"
     ;;
   *)
-    echo "usage: scripts/web.sh [build|serve [PORT]|traces|golden|test|ci|bench]" >&2
+    echo "usage: scripts/web.sh [build|serve [PORT]|traces|golden|test|ci|bench|screenshots]" >&2
     exit 2
     ;;
 esac

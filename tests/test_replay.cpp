@@ -235,4 +235,40 @@ TEST(Recording, HeadlessReplayPlaysTheRecordedGame) {
     }
 }
 
+// --record writes the game it played as a recording: its seed (the clock's
+// when none is given), the data files' hashes, the frames it ran and the keys
+// the game took, none of those written for later frames. Replayed, it is the
+// same game; an output that cannot be made stops the run before it starts.
+TEST(Recording, HeadlessRecordsTheGameItPlays) {
+    TempDir dir;
+    const std::string data = SourcePath("data");
+    const RunResult played = RunHeadless({"--data", data, "--frames", "250", "--keys", "20:space,24:space,400:space",
+                                          "--record", dir / "game.rec", "--trace", "-"});
+    ASSERT_EQ(played.exitCode, 0) << played.err;
+    GameRecord r{};
+    std::string error;
+    ASSERT_TRUE(ParseRecording(ReadFileText(dir / "game.rec"), r, error)) << error;
+    EXPECT_EQ(r.frames, 250u);
+    KeyEvents taken;
+    ASSERT_TRUE(ParseKeyScript("20:space,24:space", taken, error));
+    EXPECT_EQ(r.keys, taken);
+    char cwd[4096];
+    ASSERT_TRUE(getcwd(cwd, sizeof cwd));
+    ASSERT_EQ(chdir(data.c_str()), 0);
+    const DataHashes here = DataFileHashes();
+    ASSERT_EQ(chdir(cwd), 0);
+    EXPECT_EQ(r.data, here);
+
+    const RunResult replayed = RunHeadless({"--data", data, "--replay", dir / "game.rec", "--trace", "-"});
+    ASSERT_EQ(replayed.exitCode, 0) << replayed.err;
+    EXPECT_EQ(replayed.out, played.out);
+    const RunResult seeded = RunHeadless({"--data", data, "--seed", std::to_string(r.seed), "--frames", "250", "--keys",
+                                          "20:space,24:space", "--trace", "-"});
+    EXPECT_EQ(seeded.out, played.out);
+
+    const RunResult refused = RunHeadless({"--data", data, "--frames", "5", "--record", dir / "no/such/x.rec"});
+    EXPECT_EQ(refused.exitCode, 2);
+    EXPECT_NE(refused.err.find("no/such/x.rec"), std::string::npos) << refused.err;
+}
+
 }  // namespace

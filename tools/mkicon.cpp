@@ -1,6 +1,7 @@
 // mkicon - the program's icon, made from the game's own first frames.
 //
 //   mkicon --data data --out build/icons/hicolor --name splash [--ico splash.ico]
+//   mkicon --data data --out build-web/icons --sizes 32,192,512    (the page's)
 //
 // Plays the opening frames of a game with no key pressed, with the game's own
 // loaders and drawing, and writes the lower-left corner of the screen (the
@@ -38,6 +39,23 @@
 constexpr int IconFrame = 16;
 constexpr int CropX = 0, CropY = 140, CropWidth = 72, CropHeight = 60;
 constexpr int IconSizes[] = {16, 22, 24, 32, 48, 64, 128, 256};
+constexpr unsigned long long IconSizeMax = 1024;
+
+// "32,192,512": each 1 to IconSizeMax.
+static std::vector<int> ParseSizes(const std::string& list) {
+    std::vector<int> sizes;
+    size_t from = 0;
+    for (;;) {
+        const size_t comma = list.find(',', from);
+        unsigned long long n = 0;
+        const std::string item = list.substr(from, comma == std::string::npos ? std::string::npos : comma - from);
+        if (!ParseNumber(item, IconSizeMax, n) || n == 0)
+            UsageError("--sizes: want sizes of 1 to " + std::to_string(IconSizeMax) + ", separated by commas");
+        sizes.push_back(int(n));
+        if (comma == std::string::npos) return sizes;
+        from = comma + 1;
+    }
+}
 
 // How much of source cell s (width size in units of 1/size) lies in icon cell i
 // (width span): the overlap of [i * span, (i + 1) * span) and [s * size, (s + 1) * size).
@@ -67,14 +85,21 @@ static std::vector<uint8_t> Shrink(const std::vector<uint8_t>& rgb, int size) {
 }
 
 int main(int argc, char** argv) {
-    std::string data, out, name = "splash", ico;
+    std::string data, out, name = "splash", ico, sizeList;
     CLI::App app;
     CommandLineStart(app, "mkicon", "The program's icon, made from the game's own first frames.");
     AddPath(app, "--data", data, "DIR", "the folder of the data files (default: the current folder)");
     AddPath(app, "--out", out, "DIR", "where the icons go, as DIR/NxN/apps/NAME.png (needed)");
     AddPath(app, "--name", name, "NAME", "the icons' name (default splash)");
     AddPath(app, "--ico", ico, "FILE", "the same pictures also as one Windows icon file");
+    app.add_option("--sizes", sizeList, "the icons' sizes in pixels, 1 to 1024 (default 16,22,24,32,48,64,128,256)")
+        ->type_name("N,N,...");
     CommandLineParse(app, argc, argv);
+    const std::vector<int> sizes =
+        sizeList.empty() ? std::vector<int>(std::begin(IconSizes), std::end(IconSizes)) : ParseSizes(sizeList);
+    // A Windows icon holds pictures of up to 256 pixels.
+    if (!ico.empty() && *std::max_element(sizes.begin(), sizes.end()) > 256)
+        UsageError("--ico takes sizes of up to 256");
     if (out.empty()) UsageError("--out DIR is needed");
     const std::string cwd = CurrentFolder();
     out = AbsolutePath(out, cwd);
@@ -98,7 +123,7 @@ int main(int argc, char** argv) {
                      &rgb[size_t(y) * CropWidth * 3]);
     DoneScreen();
     std::vector<IcoPicture> pictures;
-    for (int size : IconSizes) {
+    for (int size : sizes) {
         std::string dir = out + "/" + std::to_string(size) + "x" + std::to_string(size) + "/apps";
         // The folders of the icon theme's layout are part of the output, inside the one named.
         std::error_code ec;

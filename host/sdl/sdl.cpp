@@ -20,8 +20,8 @@
 // The 320x200 picture is shown at 4:3, centred with black borders, scaled as
 // host/convert.h lays it out. The keys become the PC's as
 // host/sdl/sdl_keys.h translates them, and wait for the frame's delivery
-// point (host/sdl/window.h); Ctrl+F5 and Ctrl+Alt+F5 save what the screen
-// shows (host/sdl/capture.h).
+// point (host/sdl/window.h), and so do a gamepad's (host/sdl/sdl_pads.h);
+// Ctrl+F5 and Ctrl+Alt+F5 save what the screen shows (host/sdl/capture.h).
 #include <SDL.h>
 #if defined(SDL_VIDEO_DRIVER_X11)
 #include <SDL_syswm.h>  // on Windows it would bring windows.h, whose names clash with the PC's
@@ -43,6 +43,7 @@
 #include "host/pacing.h"
 #include "host/sdl/capture.h"
 #include "host/sdl/sdl_keys.h"
+#include "host/sdl/sdl_pads.h"
 #include "host/sdl/window.h"
 #include "platform/backend.h"
 #include "platform/platform.h"
@@ -98,6 +99,7 @@ static HostWindow Host;
 
 struct HostKeyboard {
     HostKeys held;
+    GamepadKeys pad;     // what the gamepads hold of it
     KeySignals signals;  // what the last event sent, reused
     KeyEvents pending;   // taken by the keyboard at the next delivery point
     KeyEvents split;     // reused
@@ -429,6 +431,7 @@ static void HandleEvent(const SDL_Event& e, int64_t now) {
             DestroyTextures();
             break;
         default:
+            if (PadsEvent(e, Keys.held, Keys.pad, now, Keys.signals)) Deliver();
             break;
     }
 }
@@ -454,9 +457,10 @@ static bool EventsWaiting() {
 }
 
 // Takes the window's events when there are any, and ten times a second in any
-// case: SDL turns signals into events only while it pumps.
+// case: SDL turns signals into events only while it pumps. A gamepad's
+// events come only from a pump: then every frame pumps.
 static void TakeEvents() {
-    if (EventsWaiting() || ClockNs() - Host.pumpedNs > 100000000)
+    if (PadsOpen() || EventsWaiting() || ClockNs() - Host.pumpedNs > 100000000)
         PumpEvents();
     else
         KeyRepeats(ClockNs());
@@ -556,6 +560,7 @@ static void StartVideo() {
         if (!up) NoDisplay(MissingDisplay());
     }
     Host.videoUp = true;
+    PadsStart();
 }
 
 // An accelerated renderer on graphics hardware, not a rasteriser on the CPU.
@@ -750,6 +755,7 @@ void ExitProgram(uint8_t status) {
     status = WindowProgramEnd(Keys.lastFrame, status);
     StatsReport("splash", true);
     CloseWindow();
+    PadsStop();
     SDL_Quit();  // also after a failed start, which leaves some of SDL up
     std::fflush(stdout);
     std::fflush(stderr);

@@ -1,20 +1,28 @@
 // The page in headless Chromium (Debian's, through playwright-core), served
 // from 127.0.0.1: the first frame, the colours on the canvas, shots by key and
-// by tap, keys the browser keeps, the game's end and its messages, the
-// player's own pictures, the pace, a hidden page, the screenshot.
-//   SPLASH_SITE=build-web/site node --test tests/web/page.test.mjs
+// by tap, not by a mouse click, keys the browser keeps, the game's end and its
+// messages, the player's own pictures, the pace, a hidden page, the
+// screenshot, the layout upright and wide, the offline copy, gamepads,
+// recordings to and from splash-headless, and links that replay a game.
+//   SPLASH_SITE=build-web/site SPLASH_HEADLESS=build-web/native/splash-headless \
+//     node --test tests/web/page.test.mjs
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { readFileSync } from 'node:fs';
+import { execFileSync } from 'node:child_process';
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
-import { fileURLToPath } from 'node:url';
-import { deflateSync } from 'node:zlib';
+import { fileURLToPath, pathToFileURL } from 'node:url';
+import { deflateSync, inflateRawSync } from 'node:zlib';
 import { chromium } from 'playwright-core';
 import { serve } from './serve.mjs';
 
 const Here = dirname(fileURLToPath(import.meta.url));
 const Site = process.env.SPLASH_SITE || join(Here, '../../build-web/site');
 const Data = join(Here, '../../data');
+// The native splash-headless, whose recordings and traces the page's must match.
+const Headless = process.env.SPLASH_HEADLESS || join(Here, '../../build-web/native/splash-headless');
+const Version = readFileSync(join(Here, '../../CMakeLists.txt'), 'utf8').match(/^project\(Splash VERSION ([0-9.]+)/m)[1];
 const VgaRate = 25175000 / (800 * 449);
 
 const palette = readFileSync(join(Data, 'gfx2.pal'));
@@ -22,9 +30,10 @@ const wide = c => ((c & 63) << 2) | ((c & 63) >> 4);
 const rgbOf = i => [wide(palette[i * 3]), wide(palette[i * 3 + 1]), wide(palette[i * 3 + 2])];
 const Launch = { x: 5, y: 164 };  // where the needle starts and the ball leaves
 
-let server, browser, url;
+let server, browser, url, scratch;
 
 before(async () => {
+  scratch = mkdtempSync(join(tmpdir(), 'splash-page-'));
   server = await serve(Site, 0);
   url = `http://127.0.0.1:${server.address().port}/`;
   // playwright-core gives Chromium a fresh temporary profile (--user-data-dir) of its own.
@@ -38,18 +47,35 @@ before(async () => {
 after(async () => {
   if (browser) await browser.close();
   if (server) server.close();
+  if (scratch) rmSync(scratch, { recursive: true, force: true });
 });
 
-async function openPage(options = {}) {
+// A page of its own context; with trace set, its games keep their trace lines.
+async function openPage(options = {}, { trace = false, address = url } = {}) {
   const context = await browser.newContext({ viewport: { width: 1024, height: 768 }, acceptDownloads: true,
                                              ...options });
+  if (trace) await context.addInitScript(() => { window.splashTrace = true; });
   const page = await context.newPage();
   const errors = [];
   page.on('pageerror', e => errors.push(e.message));
   const started = Date.now();
-  await page.goto(url);
+  await page.goto(address);
   await page.waitForFunction(() => window.splash && window.splash.frames > 0, null, { timeout: 5000 });
   return { page, context, errors, firstFrameMs: Date.now() - started };
+}
+
+// The trace lines of the page's game, parsed; and as the file splash-headless --trace writes.
+const traceLines = async page => (await page.evaluate(() => window.splash.trace())).map(line => JSON.parse(line));
+const traceFile = async page => (await page.evaluate(() => window.splash.trace())).map(l => l + '\n').join('');
+const lastState = async page => (await traceLines(page)).at(-1);
+// The ball (particle 0) is in flight: it has the ball's colour.
+const ballFlies = state => state.p[0][5] === 4;
+// The key events of a recording, without their frames.
+const keysOf = text => text.split('\n').filter(l => /^\d+:[+-]/.test(l)).map(l => l.replace(/^\d+:/, ''));
+const framesOf = text => Number(/^frames (\d+)$/m.exec(text)[1]);
+
+function headless(...args) {
+  return execFileSync(Headless, ['--data', Data, ...args], { encoding: 'utf8' });
 }
 
 // The canvas as palette indexes (-1 for a colour that is not in the palette).
@@ -378,4 +404,292 @@ test('the screenshot button saves the frame as a 1600 x 1200 PNG with sharp pixe
   assert.deepEqual([bytes.readUInt32BE(16), bytes.readUInt32BE(20)], [1600, 1200]);
   assert.equal(download.suggestedFilename(), 'splash.png');
   await context.close();
+});
+
+test('a mouse click on the picture gives it the keyboard and plays nothing; a tap of a finger is a key', async () => {
+  const { page, context } = await openPage({}, { trace: true });
+  await page.evaluate(() => document.getElementById('fullscreen').focus());
+  const r = await page.evaluate(() => document.getElementById('screen').getBoundingClientRect().toJSON());
+  await page.mouse.click(r.x + r.width / 2, r.y + r.height / 2);
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'screen');
+  await page.waitForTimeout(300);
+  assert.equal((await lastState(page)).angleLocked, 0, 'the click fixed the angle');
+  assert.deepEqual(keysOf(await page.evaluate(() => window.splash.recording())), []);
+  // Click, then Space: that Space fixes the angle; it does not fire.
+  await page.keyboard.press('Space');
+  await page.waitForTimeout(200);
+  const state = await lastState(page);
+  assert.equal(state.angleLocked, 1);
+  assert.ok(!ballFlies(state), 'the first Space after a click fired');
+  await context.close();
+
+  const touch = await openPage({ hasTouch: true, isMobile: true, viewport: { width: 390, height: 844 } }, { trace: true });
+  const t = await touch.page.evaluate(() => document.getElementById('screen').getBoundingClientRect().toJSON());
+  await touch.page.touchscreen.tap(t.x + t.width / 2, t.y + t.height / 2);
+  await touch.page.waitForTimeout(300);
+  assert.equal((await lastState(touch.page)).angleLocked, 1, 'the tap did not fix the angle');
+  assert.deepEqual(keysOf(await touch.page.evaluate(() => window.splash.recording())), ['+space', '-space']);
+  await touch.context.close();
+});
+
+test('opened from a file, the page says in the page that it must come from a web server', async () => {
+  const context = await browser.newContext({ viewport: { width: 1024, height: 768 } });
+  const page = await context.newPage();
+  await page.goto(pathToFileURL(join(Site, 'index.html')).href);
+  await page.waitForSelector('#message', { state: 'visible', timeout: 3000 });
+  assert.match(await page.textContent('#messageText'), /^index\.html was opened as a file: .*web server/);
+  assert.equal(await page.evaluate(() => window.splash.running), false);
+  await context.close();
+});
+
+test('each message names its file and replaces the one before', async () => {
+  const { page, context } = await openPage();
+  const pick = files => page.setInputFiles('#pick', files.map(f => ({ mimeType: 'application/octet-stream', ...f })));
+  // A picture too large for the game's memory: its run-time error, and the file it played.
+  const big = new Uint8Array(1000 * 1000 * 4).fill(255);
+  await pick([{ name: 'big.png', mimeType: 'image/png', buffer: png(1000, 1000, big) }]);
+  await page.waitForFunction(() => window.splash.exitCode !== null, null, { timeout: 5000 });
+  assert.equal(await page.textContent('#messageText'), 'The game stopped with exit code 203 playing your big.png.');
+  assert.match(await page.textContent('#output'), /^Runtime error 203 at [0-9A-F]{4}:[0-9A-F]{4}\.$/);
+  const cases = [
+    { files: [{ name: 'fake.png', buffer: Buffer.from('not a picture') }], text: /^Not used: fake\.png \(.+\)\. / },
+    { files: [{ name: 'notes.txt', buffer: Buffer.from('x') }], text: /^Not used: notes\.txt\. / },
+    { files: [{ name: 'bad.rec', buffer: Buffer.from('splash-recording 1\nseed x\n') }],
+      text: /^bad\.rec: line 2: bad seed 'x'\.$/ },
+    { files: [{ name: 'short.rec', buffer: Buffer.from('splash-recording 1\nseed 1\n') }],
+      text: /^short\.rec: the recording has no hash of zeiger\.scx\.$/ },
+  ];
+  for (const c of cases) {
+    const before = await page.textContent('#messageText');
+    await pick(c.files);
+    await page.waitForFunction(old => document.getElementById('messageText').textContent !== old, before,
+                               { timeout: 3000 });
+    assert.match(await page.textContent('#messageText'), c.text);
+    assert.equal(await page.textContent('#output'), '', 'the game\'s report of another file is still shown');
+  }
+  await context.close();
+});
+
+test('the picture fills the width of an upright phone and the height of a wide one; the controls never move it',
+     async () => {
+  const phone = { hasTouch: true, isMobile: true, deviceScaleFactor: 3 };
+  const layouts = [
+    { viewport: { width: 390, height: 844 }, ...phone, full: 'width' },
+    { viewport: { width: 844, height: 390 }, ...phone, full: 'height' },
+    { viewport: { width: 1024, height: 768 }, full: 'height' },
+  ];
+  for (const { full, ...l } of layouts) {
+    const { page, context } = await openPage(l);
+    const rects = () => page.evaluate(() => Object.fromEntries(['screen', 'bar', 'note'].map(id =>
+      [id, document.getElementById(id).getBoundingClientRect().toJSON()])));
+    const r = await rects();
+    const what = JSON.stringify({ viewport: l.viewport, screen: r.screen, bar: r.bar });
+    assert.ok(Math.abs(r.screen.width / r.screen.height - 4 / 3) < 0.01, what);
+    if (full === 'width') {
+      assert.ok(r.screen.width >= l.viewport.width - 1, what);
+      assert.ok(r.screen.top <= 1, 'the picture is at the top: ' + what);
+      assert.ok(r.bar.top >= r.screen.bottom - 1 && r.bar.bottom <= l.viewport.height, what);
+      // Under the picture, the note is one line.
+      assert.ok(r.note.height < 2 * 14 * 1.4, 'the note wraps: ' + JSON.stringify(r.note));
+    } else {
+      assert.ok(r.screen.height >= l.viewport.height - r.bar.height - 1, what);
+      assert.ok(r.bar.left >= r.screen.right - 1 || r.bar.top >= r.screen.bottom - 1, 'the controls cover it: ' + what);
+    }
+    // More buttons, more rows: the picture stays where it is.
+    await page.evaluate(() => { for (const id of ['defaults', 'newGame']) document.getElementById(id).hidden = false; });
+    await page.waitForTimeout(100);
+    assert.deepEqual((await rects()).screen, r.screen, 'the picture moved: ' + what);
+    const meta = await page.getAttribute('meta[name=viewport]', 'content');
+    assert.match(meta, /width=device-width/);
+    assert.match(meta, /initial-scale=1/);
+    await context.close();
+  }
+});
+
+test('after the first visit the page loads and plays with the network off, from a cache of this version', async () => {
+  const own = await serve(Site, 0);
+  const address = `http://127.0.0.1:${own.address().port}/`;
+  const context = await browser.newContext({ viewport: { width: 1024, height: 768 } });
+  const requests = [];
+  context.on('request', r => requests.push(r.url()));
+  const page = await context.newPage();
+  await page.goto(address);
+  await page.waitForFunction(() => window.splash.offline && navigator.serviceWorker.controller !== null &&
+                             window.splash.frames > 0, null, { timeout: 10000 });
+  const names = await page.evaluate(() => caches.keys());
+  assert.equal(names.length, 1);
+  assert.match(names[0], new RegExp('^splash-' + Version.replace(/\./g, '\\.') + '-[0-9a-f]{12}$'));
+  // What a browser needs to install it: nothing is missing (but a profile of
+  // one's own, which the test's context is not).
+  const cdp = await context.newCDPSession(page);
+  const { installabilityErrors } = await cdp.send('Page.getInstallabilityErrors');
+  assert.deepEqual(installabilityErrors.filter(e => e.errorId !== 'in-incognito'), []);
+  const manifest = await (await page.request.get(address + 'manifest.webmanifest')).json();
+  for (const icon of manifest.icons) {
+    const bytes = await (await page.request.get(address + icon.src)).body();
+    assert.equal(`${bytes.readUInt32BE(16)}x${bytes.readUInt32BE(20)}`, icon.sizes, icon.src);
+  }
+  await cdp.detach();
+
+  await context.setOffline(true);
+  await new Promise(resolve => own.close(resolve));
+  await page.reload();
+  await page.waitForFunction(() => window.splash.frames > 0, null, { timeout: 5000 });
+  await page.keyboard.press('Space');
+  await page.waitForTimeout(150);
+  await page.keyboard.press('KeyF');
+  await page.waitForTimeout(1000);
+  assert.ok(ballPixels(await screenIndexes(page)).length > 0, 'offline, the ball is in flight');
+  assert.deepEqual(requests.filter(r => !r.startsWith(address)), [], 'a file from another origin');
+  await context.close();
+});
+
+// A stand-in for the Gamepad API: one pad of the standard mapping, its buttons set by the test.
+const StandInPad = () => {
+  const pad = { id: 'stand-in', index: 0, connected: true, mapping: 'standard', timestamp: 0, axes: [0, 0, 0, 0],
+                buttons: Array.from({ length: 17 }, () => ({ pressed: false, touched: false, value: 0 })) };
+  window.standInPad = pad;
+  Object.defineProperty(navigator, 'getGamepads', { value: () => [pad, null, null, null], configurable: true });
+};
+
+test('a gamepad fires with a face button and a trigger pressed past half way, and Back ends the game', async () => {
+  const { page, context } = await openPage({}, { trace: true });
+  await page.evaluate(StandInPad);
+  await page.evaluate(() => window.dispatchEvent(new Event('gamepadconnected')));
+  const press = (button, value) => page.evaluate(async ([button, value]) => {
+    const b = window.standInPad.buttons[button];
+    Object.assign(b, { value, pressed: value > 0.1 });
+    await new Promise(resolve => setTimeout(resolve, 100));
+    Object.assign(b, { value: 0, pressed: false });
+    await new Promise(resolve => setTimeout(resolve, 200));
+  }, [button, value]);
+  await press(0, 1);  // A
+  assert.equal((await lastState(page)).angleLocked, 1, 'A did not fix the angle');
+  await press(7, 0.3);  // the right trigger, not half way down
+  await press(9, 1);    // Start
+  assert.ok(!ballFlies(await lastState(page)), 'the ball flew before the trigger was pressed half way');
+  await press(7, 0.8);
+  assert.ok(ballFlies(await lastState(page)), 'the trigger did not fire');
+  await press(8, 1);  // Back
+  await page.waitForFunction(() => window.splash.exitCode !== null, null, { timeout: 2000 });
+  assert.equal(await page.evaluate(() => window.splash.exitCode), 0);
+  assert.deepEqual(keysOf(await page.evaluate(() => window.splash.recording())),
+                   ['+space', '-space', '+space', '-space', '+esc']);
+  // After the end, a button starts a fresh game, as a key does.
+  await press(2, 1);
+  await page.waitForFunction(() => window.splash.running && window.splash.games === 2, null, { timeout: 2000 });
+  await context.close();
+});
+
+test('a game of the page saved as .rec replays with splash-headless to its very trace, and back', async () => {
+  const { page, context, errors } = await openPage({}, { trace: true });
+  await page.keyboard.press('Space');
+  await page.waitForTimeout(250);
+  await hold(page, 'ShiftLeft', 50);
+  await page.keyboard.press('KeyF');
+  await page.waitForTimeout(1200);
+  await hold(page, 'Escape');
+  await page.waitForFunction(() => window.splash.exitCode === 0, null, { timeout: 2000 });
+  const [download] = await Promise.all([page.waitForEvent('download'), page.click('#save')]);
+  assert.match(download.suggestedFilename(), /^splash-\d{8}-\d{6}\.rec$/);
+  const saved = readFileSync(await download.path(), 'utf8');
+  assert.equal(saved, await page.evaluate(() => window.splash.recording()));
+  assert.deepEqual(keysOf(saved), ['+space', '-space', '+lshift', '-lshift', '+f', '-f', '+esc']);
+  const pageTrace = await traceFile(page);
+  assert.equal(pageTrace.split('\n').length - 1, framesOf(saved));
+  writeFileSync(join(scratch, 'page.rec'), saved);
+  assert.equal(headless('--replay', join(scratch, 'page.rec'), '--trace', '-'), pageTrace);
+  assert.equal(await page.evaluate(() => window.splash.traceSha256()),
+               (await import('node:crypto')).createHash('sha256').update(pageTrace).digest('hex'));
+
+  // splash-headless's recording, picked in the page, plays there to the same trace; keys do not change it.
+  const trace = headless('--frames', '300', '--keys', '20:space,30:+space,45:-space,120:space,124:space',
+                         '--record', join(scratch, 'headless.rec'), '--trace', '-');
+  await page.setInputFiles('#pick', join(scratch, 'headless.rec'));
+  await page.waitForFunction(() => window.splash.running && window.splash.replaying === 'headless.rec', null,
+                             { timeout: 3000 });
+  for (const key of ['Space', 'Escape', 'Space']) {
+    await page.waitForTimeout(300);
+    await page.keyboard.press(key);
+  }
+  await page.waitForFunction(() => window.splash.exitCode !== null, null, { timeout: 10000 });
+  assert.equal(await traceFile(page), trace);
+  assert.match(await page.textContent('#again'), /^The replay of headless\.rec has ended\./);
+  // A key after its end starts a game of one's own.
+  await page.keyboard.press('KeyA');
+  await page.waitForFunction(() => window.splash.running && window.splash.replaying === null, null, { timeout: 2000 });
+  assert.deepEqual(errors, []);
+  await context.close();
+});
+
+test('a link copied in one browser context replays the same game in a fresh one', async () => {
+  const first = await openPage({ permissions: ['clipboard-read', 'clipboard-write'] }, { trace: true });
+  await first.page.keyboard.press('Space');
+  await first.page.waitForTimeout(200);
+  await first.page.keyboard.press('Space');
+  await first.page.waitForTimeout(800);
+  await first.page.click('#link');
+  await first.page.waitForFunction(() => window.splash.link !== null);
+  const link = await first.page.evaluate(() => window.splash.link);
+  assert.equal(await first.page.evaluate(() => navigator.clipboard.readText()), link);
+  assert.equal(first.page.url(), link);
+  assert.match(await first.page.textContent('#messageText'), new RegExp(`^Link copied \\(${link.length} characters\\)`));
+  // The fragment: the recording, deflated and in base64url.
+  const recording = inflateRawSync(Buffer.from(link.split('#rec=')[1], 'base64url')).toString();
+  assert.match(recording, /^splash-recording 1\n/);
+  assert.deepEqual(keysOf(recording), ['+space', '-space', '+space', '-space']);
+  const played = (await first.page.evaluate(() => window.splash.trace())).slice(0, framesOf(recording));
+  await first.context.close();
+
+  const second = await openPage({}, { trace: true, address: link });
+  assert.equal(await second.page.evaluate(() => window.splash.replaying), 'This link');
+  await second.page.waitForFunction(() => window.splash.exitCode !== null, null, { timeout: 10000 });
+  assert.deepEqual(await second.page.evaluate(() => window.splash.trace()), played);
+  await second.context.close();
+});
+
+test('a link of a one-minute game is under 2,000 characters', async () => {
+  // Eleven shots in a minute, with a held key among them, as people play.
+  const keys = [];
+  for (let shot = 0; shot < 11; shot++) {
+    const at = 60 + shot * 370;
+    keys.push(`${at}:space`, `${at + 40 + 7 * shot}:space`);
+  }
+  keys.push('4200:+space', '4236:-space', '4300:esc');
+  headless('--frames', '4300', '--keys', keys.join(','), '--record', join(scratch, 'minute.rec'));
+  const text = readFileSync(join(scratch, 'minute.rec'), 'utf8');
+  const { page, context } = await openPage();
+  const link = await page.evaluate(text => window.splash.linkFor(text), text);
+  assert.equal(inflateRawSync(Buffer.from(link.split('#rec=')[1], 'base64url')).toString(), text);
+  console.log(`# a one-minute game of ${keysOf(text).length} key events: a link of ${link.length} characters`);
+  assert.ok(link.length < 2000, `${link.length} characters`);
+  await context.close();
+});
+
+test('a link played on other data says so without that data, and plays once it is dropped', async () => {
+  const w = 320, h = 35, rgba = new Uint8Array(w * h * 4);
+  const [r, g, b] = rgbOf(36);
+  for (let y = 10; y < h; y++)
+    for (let x = 0; x < w; x++) rgba.set([r, g, b, 255], (y * w + x) * 4);
+  const floor = { name: 'kanal.png', mimeType: 'image/png', buffer: png(w, h, rgba) };
+  const first = await openPage({}, { trace: true });
+  await first.page.setInputFiles('#pick', [floor]);
+  await first.page.waitForFunction(() => window.splash.games === 2 && window.splash.frames > 5);
+  await first.page.keyboard.press('Space');
+  await first.page.waitForTimeout(300);
+  await first.page.click('#link');
+  await first.page.waitForFunction(() => window.splash.link !== null);
+  const link = await first.page.evaluate(() => window.splash.link);
+  await first.context.close();
+
+  const second = await openPage({}, { address: link });
+  assert.match(await second.page.textContent('#messageText'),
+               /^This link: the recording was made with other data files \(kanal\.scx differ\)\. Drop those files/);
+  assert.equal(await second.page.evaluate(() => window.splash.replaying), null);
+  assert.ok(await second.page.evaluate(() => window.splash.running), 'a game of one\'s own runs meanwhile');
+  await second.page.setInputFiles('#pick', [floor]);
+  await second.page.waitForFunction(() => window.splash.replaying === 'This link' && window.splash.running, null,
+                                    { timeout: 3000 });
+  assert.equal(await second.page.textContent('#messageText'), '');
+  await second.context.close();
 });

@@ -1,6 +1,13 @@
-// screenshot.mjs - the README's picture of the page: a shot that has just
-// splashed, in headless Chromium.
-//   node tests/web/screenshot.mjs build-web/site docs/web.png
+// screenshot.mjs - the README's pictures of the page, in headless Chromium:
+// a steep shot at low power, its droplets up over the water left of the
+// buoy, on a desktop (web.png) and on a phone held wide and upright
+// (web-landscape.png, web-portrait.png). The game is a recording replayed in
+// the page, so every run shows the very same frame.
+//   node tests/web/screenshot.mjs SITE_FOLDER DOCS_FOLDER     (scripts/web.sh screenshots)
+import { createHash } from 'node:crypto';
+import { readFileSync } from 'node:fs';
+import { dirname, join } from 'node:path';
+import { fileURLToPath } from 'node:url';
 import { serve } from './serve.mjs';
 
 // playwright-core comes from tests/web/package-lock.json: without it, say how to get it.
@@ -13,49 +20,53 @@ try {
   process.exit(2);
 }
 
-const [site, out] = process.argv.slice(2);
-if (!site || !out) {
-  console.error('usage: node tests/web/screenshot.mjs SITE_FOLDER OUT.png');
+const Here = dirname(fileURLToPath(import.meta.url));
+const Data = join(Here, '../../data');
+const [site, docs] = process.argv.slice(2);
+if (!site || !docs) {
+  console.error('usage: node tests/web/screenshot.mjs SITE_FOLDER DOCS_FOLDER');
   process.exit(2);
 }
+
+// Fixed at 81 degrees, fired ten frames later: the droplets are at their highest in frame 534.
+const hash = name => createHash('sha256').update(readFileSync(join(Data, name))).digest('hex');
+const recording = ['splash-recording 1', 'seed 7',
+                   ...['zeiger.scx', 'kanal.scx', 'gfx2.pal'].map(name => `data ${name} ${hash(name)}`),
+                   'frames 534', '25:space', '35:space', ''].join('\n');
+
+const phone = { hasTouch: true, isMobile: true, deviceScaleFactor: 2 };
+const shots = [
+  { file: 'web.png', viewport: { width: 800, height: 660 } },
+  { file: 'web-landscape.png', viewport: { width: 844, height: 390 }, ...phone },
+  { file: 'web-portrait.png', viewport: { width: 390, height: 844 }, ...phone },
+];
+
 const server = await serve(site, 0);
 const args = ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
               '--disable-component-update', '--disable-sync'];
 if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
 const browser = await chromium.launch({ executablePath: process.env.CHROMIUM || '/usr/bin/chromium', headless: true,
                                         args });
-const page = await browser.newPage({ viewport: { width: 800, height: 660 } });
-await page.goto(`http://127.0.0.1:${server.address().port}/`);
-// A steep shot at low power lands in the water left of the buoy: the first key when the
-// needle (its far end, in the ball's colour) points 78 to 85 degrees up,
-// the second at once.
-await page.waitForFunction(() => {
-  const d = document.getElementById('screen').getContext('2d').getImageData(0, 120, 60, 45).data;
-  let best = null;
-  for (let i = 0; i < d.length; i += 4) {
-    if (d[i] !== 0xff || d[i + 1] !== 0x34 || d[i + 2] !== 0x24) continue;  // colour 4
-    const x = (i / 4) % 60, y = 120 + Math.floor(i / 4 / 60);
-    const r = Math.hypot(x - 5, 164 - y);
-    if (!best || r > best.r) best = { r, x, y };
+try {
+  for (const { file, ...options } of shots) {
+    const context = await browser.newContext(options);
+    const page = await context.newPage();
+    await page.goto(`http://127.0.0.1:${server.address().port}/`);
+    await page.waitForFunction(() => window.splash && window.splash.frames > 0);
+    await page.setInputFiles('#pick', { name: 'splash.rec', mimeType: 'text/plain', buffer: Buffer.from(recording) });
+    await page.waitForFunction(() => window.splash.replaying === 'splash.rec');
+    await page.waitForFunction(() => window.splash.exitCode !== null, null, { timeout: 20000 });
+    if (await page.evaluate(() => window.splash.exitCode) !== 0) throw new Error('the replay did not end well');
+    // The picture as it played, without the replay's closing words over it.
+    await page.evaluate(() => {
+      document.getElementById('ended').hidden = true;
+      document.getElementById('screen').focus();
+    });
+    await page.screenshot({ path: join(docs, file) });
+    await context.close();
+    console.log(`screenshot.mjs: wrote ${join(docs, file)}`);
   }
-  if (!best || best.r < 10) return false;
-  const angle = Math.atan2(164 - best.y, best.x - 5) * 180 / Math.PI;
-  return angle >= 78 && angle <= 85;
-}, null, { timeout: 20000, polling: 'raf' });
-await page.keyboard.press('Space');
-await page.waitForTimeout(30);
-await page.keyboard.press('Space');
-// Until the droplets are up: more pixels of their colour near the water than its foam has.
-const droplets = () => page.evaluate(() => {
-  const d = document.getElementById('screen').getContext('2d').getImageData(0, 140, 320, 40).data;
-  let n = 0;
-  for (let i = 0; i < d.length; i += 4) if (d[i] === 0xcb && d[i + 1] === 0xeb && d[i + 2] === 0xff) n++;
-  return n;
-});
-const foam = await droplets();
-for (let i = 0; i < 600 && (await droplets()) < foam + 15; i++) await page.waitForTimeout(20);
-await page.waitForTimeout(100);
-await page.screenshot({ path: out });
-await browser.close();
-server.close();
-console.log(`screenshot.mjs: wrote ${out}`);
+} finally {
+  await browser.close();
+  server.close();
+}
