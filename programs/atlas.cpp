@@ -30,6 +30,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -155,8 +156,15 @@ static void FlyShot(Shot& s) {
 static void FlyShots(std::vector<Shot>& shots, unsigned jobs) {
     constexpr size_t Run = 16;
     std::atomic<size_t> next{0};
+    // A thread that cannot have its frame (a host short of memory gives each
+    // thread an arena of its own) takes no shots; what is left flies here.
     auto work = [&shots, &next] {
-        std::vector<uint8_t> frame(ChannelFrame);
+        std::vector<uint8_t> frame;
+        try {
+            frame = ChannelFrame;
+        } catch (const std::bad_alloc&) {
+            return;
+        }
         BackBuffer = frame.data();
         for (size_t first; (first = next.fetch_add(Run)) < shots.size();)
             for (size_t i = first; i < std::min(first + Run, shots.size()); i++) FlyShot(shots[i]);
@@ -179,12 +187,15 @@ static void FlyShots(std::vector<Shot>& shots, unsigned jobs) {
         std::fprintf(stderr, "splash-atlas: could start %zu of %u threads (%s); the flights run on %zu\n",
                      threads.size(), jobs, refused.c_str(), std::max<size_t>(threads.size(), 1));
     }
-    if (threads.empty()) {
+    for (std::thread& t : threads) t.join();
+    if (next < shots.size()) {
         uint8_t* const own = BackBuffer;
         work();
         BackBuffer = own;
     }
-    for (std::thread& t : threads) t.join();
+    if (next < shots.size()) {
+        Refuse("not enough memory for a frame to fly the shots in");
+    }
 }
 
 // The shots of swinging frames first .. first + count - 1, k ascending, then
