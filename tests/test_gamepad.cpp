@@ -22,7 +22,8 @@ struct Gamepad : testing::Test {
         std::string text;
         for (const KeyEvent& e : events) {
             const std::string one = FormatKeyEvent(e);
-            text += (text.empty() ? "" : " ") + one.substr(one.find(':') + 1);
+            if (!text.empty()) text += ' ';
+            text.append(one, one.find(':') + 1);
         }
         return text;
     }
