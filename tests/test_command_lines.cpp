@@ -186,6 +186,7 @@ TEST(CommandLines, EveryProgramFailsInOneStyle) {
         {"mkicon", {"--data", "DATA", "--out", "DIR/no"}, false, 2, "mkicon: cannot write into DIR/no: no such folder"},
     };
     for (const Case& c : cases) {
+        if (c.program == std::string("mkicon") && !SPLASH_HAVE_MKICON) continue;  // not in a cross build
         if (!fs::exists(Program(c.program))) {
             ADD_FAILURE() << c.program << " was not built";  // splash without SDL2 is skipped below
             continue;
