@@ -30,7 +30,8 @@ aarch64() {
     cmake -S "$ROOT" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/toolchain-aarch64.cmake" \
         -DSPLASH_BENCH=OFF -DSPLASH_WERROR=ON >/dev/null
     cmake --build "$build" -j "$JOBS"
-    (cd "$build" && ctest --output-on-failure -j "$JOBS" --timeout 900)
+    (cd "$build" && ctest --output-on-failure -j "$JOBS" --timeout 900) ||
+        { echo "cross.sh: the suite fails under qemu-aarch64" >&2; exit 1; }
     # The golden runs once more with the cross toolchain's own C library.
     "$ROOT/tests/golden/check.sh" qemu-aarch64 -L /usr/aarch64-linux-gnu "$build/splash-headless" >/dev/null ||
         { echo "cross.sh: golden runs differ under qemu-aarch64 -L /usr/aarch64-linux-gnu" >&2; exit 1; }
@@ -97,6 +98,11 @@ windows() {
 case "${1:-}" in
 aarch64) shift; aarch64 "$@" ;;
 windows) shift; windows "$@" ;;
-all) aarch64 && windows ;;
+# One after the other, not "aarch64 && windows": set -e holds inside a
+# function only where its call is no part of an && list.
+all)
+    aarch64
+    windows
+    ;;
 *) echo "usage: scripts/cross.sh aarch64|windows [BUILD_DIR] | all" >&2; exit 2 ;;
 esac
