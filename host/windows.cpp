@@ -66,6 +66,18 @@ std::string PicturesFolder() {
     return std::string();
 }
 
+bool ConsoleOfItsOwn() {
+    const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+    DWORD mode = 0, processes[2];
+    if (out == nullptr || out == INVALID_HANDLE_VALUE || !GetConsoleMode(out, &mode)) return false;
+    return GetConsoleProcessList(processes, 2) == 1;
+}
+
+void ShowMessage(const std::string& text, bool error) {
+    MessageBoxW(nullptr, WideText(text).c_str(), L"Splash",
+                MB_OK | MB_SETFOREGROUND | (error ? MB_ICONERROR : MB_ICONINFORMATION));
+}
+
 bool RunningUnderWine() {
     const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
     return ntdll && GetProcAddress(ntdll, "wine_get_version") != nullptr;

@@ -74,7 +74,7 @@ TEST(CommandLines, EveryProgramFailsInOneStyle) {
          2,
          "splash-headless: cannot read DIR/none: no such file or directory"},
         {"splash-headless",
-         {"--data", "DATA", "--trace", "DIR/no/t"},
+         {"--data", "DATA", "--frames", "1", "--trace", "DIR/no/t"},
          false,
          2,
          "splash-headless: cannot write DIR/no/t: no such folder DIR/no"},
