@@ -8,6 +8,17 @@
 set -eu
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 
+# The time that the release's files carry: SOURCE_DATE_EPOCH when it is set,
+# else the last commit's, else (outside a git checkout) a fixed one, the
+# release day; never the clock's.
+source_date_epoch() {
+    if [ -n "${SOURCE_DATE_EPOCH:-}" ]; then
+        echo "$SOURCE_DATE_EPOCH"
+    else
+        git -C "$ROOT" log -1 --format=%ct 2>/dev/null || echo 1797897600
+    fi
+}
+
 # Configures and builds BUILD for Windows with the libraries of
 # scripts/mingw-deps.sh, at -O2 as the tests build (GCC 12 warns falsely at
 # -O3 inside std::string, and warnings are errors); the zip takes stripped
@@ -33,8 +44,9 @@ windows_zip() {
     stage=$build/zip/$name
     rm -rf "$build/zip" "$build/$name.zip"
     mkdir -p "$stage/licenses"
+    # No time in the programs' headers (the linker leaves none either).
     for program in splash splash-headless splash-atlas png2scx; do
-        x86_64-w64-mingw32-strip -o "$stage/$program.exe" "$build/$program.exe"
+        x86_64-w64-mingw32-strip --no-insert-timestamp -o "$stage/$program.exe" "$build/$program.exe"
     done
     cp "$ROOT/data/zeiger.scx" "$ROOT/data/kanal.scx" "$ROOT/data/gfx2.pal" "$stage/"
     # Windows' own editors take CR LF.
@@ -56,8 +68,12 @@ windows_zip() {
     # The MinGW-w64 runtime and GCC's libraries, linked into every program.
     crlf </usr/share/doc/mingw-w64-common/copyright >"$stage/licenses/mingw-w64-runtime-copyright.txt"
     crlf </usr/share/doc/gcc-mingw-w64-base/copyright >"$stage/licenses/gcc-runtime-copyright.txt"
-    # The same bytes from the same tree: times from the last commit.
-    stamp=$(git -C "$ROOT" log -1 --format=%ct 2>/dev/null || date +%s)
+    # The same bytes from the same tree: every entry's time that of the last
+    # commit, the same modes whatever the umask, no owners, a fixed order.
+    stamp=$(source_date_epoch)
+    find "$build/zip" -type d -exec chmod 755 {} +
+    find "$build/zip" -type f -exec chmod 644 {} +
+    chmod 755 "$stage"/*.exe
     find "$build/zip" -exec touch -h -d "@$stamp" {} +
     (cd "$build/zip" && find "$name" | LC_ALL=C sort | TZ=UTC zip -X -q -D "$build/$name.zip" -@)
     echo "$build/$name.zip"
