@@ -44,18 +44,16 @@ windows_zip() {
     stage=$build/zip/$name
     rm -rf "$build/zip" "$build/$name.zip"
     mkdir -p "$stage/licenses"
-    # No time in the programs' headers (the linker leaves none either).
+    # The programs' headers carry the commit's time, not the clock's (strip
+    # writes one; the linker leaves none).
+    stamp=$(source_date_epoch)
     for program in splash splash-headless splash-atlas png2scx; do
-        x86_64-w64-mingw32-strip --no-insert-timestamp -o "$stage/$program.exe" "$build/$program.exe"
+        SOURCE_DATE_EPOCH=$stamp x86_64-w64-mingw32-strip -o "$stage/$program.exe" "$build/$program.exe"
     done
     cp "$ROOT/data/zeiger.scx" "$ROOT/data/kanal.scx" "$ROOT/data/gfx2.pal" "$stage/"
     # Windows' own editors take CR LF.
     crlf() { sed 's/$/\r/'; }
-    {
-        for page in splash.6 splash-headless.1 png2scx.1; do
-            groff -man -Tutf8 -P -cbou "$build/generated/man/$page"
-        done
-    } | crlf >"$stage/MANUAL.txt"
+    "$ROOT/scripts/windows-manual.sh" "$build/generated/man" "$stage/MANUAL.txt"
     crlf <"$ROOT/dist/windows/README.txt" >"$stage/README.txt"
     crlf <"$ROOT/LICENSE" >"$stage/LICENSE.txt"
     for lib in "$deps"/share/licenses/*/; do
@@ -70,7 +68,6 @@ windows_zip() {
     crlf </usr/share/doc/gcc-mingw-w64-base/copyright >"$stage/licenses/gcc-runtime-copyright.txt"
     # The same bytes from the same tree: every entry's time that of the last
     # commit, the same modes whatever the umask, no owners, a fixed order.
-    stamp=$(source_date_epoch)
     find "$build/zip" -type d -exec chmod 755 {} +
     find "$build/zip" -type f -exec chmod 644 {} +
     chmod 755 "$stage"/*.exe

@@ -32,7 +32,8 @@ unzip -Z1 "$ZIP" | sort >"$WORK/have" || fail "cannot list $ZIP"
 diff "$WORK/want" "$WORK/have" >"$WORK/diff" || fail "the zip's files are not the expected ones:
 $(cat "$WORK/diff")"
 unzip -p "$ZIP" "$name/LICENSE.txt" | grep -q "The Splash developers" || fail "LICENSE.txt does not name Splash's authors"
-unzip -p "$ZIP" "$name/MANUAL.txt" | grep -q "splash-headless" || fail "MANUAL.txt lacks splash-headless's page"
+unzip -p "$ZIP" "$name/MANUAL.txt" >"$WORK/MANUAL.txt"
+"$(dirname "$0")/windows_manual.sh" "$WIN" "$SOURCE" "$WORK/MANUAL.txt" || fail "the zip's MANUAL.txt (above)"
 
 UNPACKED="$WORK/Entpackt-ä"
 mkdir -p "$UNPACKED" "$WORK/leer"
