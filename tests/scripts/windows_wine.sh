@@ -55,6 +55,20 @@ run_both() {
 run_both --seed 7 --frames 230 --keys 26:space,35:space
 run_both --seed 1 --frames 40 --scale 3
 
+# ------------------------------------------------------------ a console: whole lines
+
+# On a terminal wine gives the program a console; what it shows of each
+# write comes between the cursor's escapes, so a line written in pieces is
+# no longer one run of text.
+if command -v script >/dev/null 2>&1; then
+    (cd "$WORK" && timeout 60 script -qec "\"$WINE\" \"$WIN/splash-headless.exe\" --data Ä --frames 1" /dev/null \
+        >"$WORK/console.out" 2>&1 </dev/null)
+    grep -q "splash-headless: cannot use data folder 'Ä': no such file or directory" "$WORK/console.out" ||
+        fail "splash-headless.exe's line in a console came in pieces: $(od -c "$WORK/console.out" | head -20)"
+else
+    echo "SKIP (console only): script is not installed" >&2
+fi
+
 # ------------------------------------------------------------ png2scx: the same SCX
 
 "$LINUX/png2scx" --palette "$DATA/gfx2.pal" "$WORK/linux/last.png" "$WORK/linux/last.scx" >/dev/null 2>"$WORK/linux.err" ||
