@@ -124,7 +124,11 @@ done
     echo $? >"$WORK/headless-box.code") &
 BOX_PID=$!
 find_window Splash
-[ -n "$WID" ] || fail "splash-headless.exe in a console of its own, with nothing to end the run, showed no message box"
+if [ -z "$WID" ]; then
+    # A run that does not end would stay: this prefix's programs end with it.
+    "${WINESERVER:-/usr/lib/wine/wineserver}" -k
+    fail "splash-headless.exe in a console of its own, with nothing to end the run, showed no message box"
+fi
 sleep 0.5
 tap Return
 i=0
