@@ -94,11 +94,6 @@ static void ShowOnConsole(std::string_view text) {
     if (text.empty()) return;
     const std::wstring wide = WideText(std::string(text));
     DWORD written = 0;
-    if (wide.empty()) {
-        // Not UTF-8: the bytes as they are, as a file would get them.
-        WriteFile(Lines.console, text.data(), DWORD(text.size()), &written, nullptr);
-        return;
-    }
     for (size_t at = 0; at < wide.size(); at += written)
         if (!WriteConsoleW(Lines.console, wide.data() + at, DWORD(wide.size() - at), &written, nullptr) || !written)
             return;
