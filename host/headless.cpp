@@ -1,6 +1,10 @@
 // headless.cpp - the display and keyboard of a PC that nobody watches.
 #include "host/headless.h"
 
+#ifndef _WIN32
+#include <signal.h>
+#endif
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -101,15 +105,31 @@ void BackendPollKeyboard(KeyboardAccess access) {
 }
 
 // The signals that end a run as a closed window does: the game ends at its
-// next Escape test, every output closed. A second one ends the process at
-// once, as the handler is the system's again.
+// next Escape test, every output closed. Any second one ends the process at
+// once, as the handlers are the system's again.
 static void SignalArrived(int sig) {
+#ifdef _WIN32
     std::signal(sig, SIG_DFL);
-    EndSignal = sig;
+#else
+    struct sigaction system = {};
+    system.sa_handler = SIG_DFL;
+    for (int s : EndSignals) sigaction(s, &system, nullptr);
+#endif
+    if (EndSignal == 0) EndSignal = sig;
 }
 
 void HeadlessEndOnSignals() {
+#ifdef _WIN32
     for (int sig : EndSignals) std::signal(sig, SignalArrived);
+#else
+    struct sigaction ours = {};
+    ours.sa_handler = SignalArrived;
+    // Each waits for the handler of another, which then finds the system's.
+    sigemptyset(&ours.sa_mask);
+    for (int sig : EndSignals) sigaddset(&ours.sa_mask, sig);
+    ours.sa_flags = SA_RESTART;
+    for (int sig : EndSignals) sigaction(sig, &ours, nullptr);
+#endif
 }
 
 static const char* SignalName(int sig) {

@@ -183,6 +183,11 @@ bool RecordingCheckEnd(RecordingCheck& c, std::string& error) {
             error = std::string("the recording has no hash of ") + DataFileNames[i];
             return false;
         }
+    if (!c.end && !c.force) {
+        error = std::string("the recording ends without its closing line '") + Closing +
+                "': it was cut off; --force plays what there is";
+        return false;
+    }
     if (!c.frames && c.force && !c.end) {
         // Cut off: what was played as far as its last whole line tells.
         r.frames = std::max(c.played, c.lastFrame);
@@ -198,11 +203,6 @@ bool RecordingCheckEnd(RecordingCheck& c, std::string& error) {
     }
     // Events written before the frames line, past its count.
     while (!r.keys.empty() && r.keys.back().frame > r.frames) r.keys.pop_back();
-    if (!c.end && !c.force) {
-        error = std::string("the recording ends without its closing line '") + Closing +
-                "': it was cut off; --force plays what there is";
-        return false;
-    }
     r.cut = !c.end;
     return true;
 }
