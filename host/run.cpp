@@ -8,7 +8,7 @@
 #include <cstdio>
 
 #include "files/outfile.h"
-#include "platform/platform.h"
+#include "host/pacing.h"
 #include "platform/scancodes.h"
 
 RunConfig Run;
