@@ -20,7 +20,8 @@
 // "cannot write PATH: REASON", with "write error" when errno is 0.
 std::string WriteFailure(const std::string& path, int error);
 
-// Creates (or empties) path for writing, with mode 0666 less the umask.
+// Creates (or empties) path for writing, with mode 0666 less the umask; "-"
+// is the standard output, made binary.
 FILE* CreateOutput(const std::string& path, std::string& error);
 // Flushes and closes file (standard output is flushed only) and tells
 // whether every byte written to it arrived. The file is closed either way.

@@ -107,8 +107,6 @@ static void SetOwned(int fd, bool owned, const std::string& place = std::string(
 
 // ---------------------------------------------------------------- what failed
 
-const char* ProgramName;
-
 // The last file operation's failure in plain words, for the line after a
 // run-time error's report. Every operation clears it as it begins.
 struct FileFault {

@@ -189,10 +189,10 @@ int main(int argc, char** argv) {
     CLI::App app;
     CommandLineStart(app, "mkdata", "Makes the default data files from their text sources.");
     AddPath(app, "--src", src, "DIR", "the folder of gfx2.txt, kanal.txt and zeiger.txt (default data/src)");
-    AddPath(app, "--out", out, "DIR", "where gfx2.pal, kanal.scx and zeiger.scx go (default data)");
+    AddOutFolderOption(app, out, "gfx2.pal, kanal.scx and zeiger.scx (default data)");
     CLI::Option* previewOption =
-        AddPath(app, "--preview", preview, "FILE.png", "also the first screen the player sees, as a PNG");
-    AddNumber(app, "--scale", scale, 1, 16, "K", "each pixel of the preview K x K (default 1)")->needs(previewOption);
+        AddOutputOption(app, "--preview", preview, "also the first screen the player sees, as a PNG");
+    AddScaleOption(app, scale, 1, "the preview")->needs(previewOption);
     CommandLineParse(app, argc, argv);
     CheckOutputFolder(out);
     if (!preview.empty()) CheckOutputFile(preview);

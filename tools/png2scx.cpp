@@ -112,9 +112,12 @@ static int Convert(int argc, char** argv) {
     int empty[3] = {-1, -1, -1};
     CLI::App app;
     CommandLineStart(app, "png2scx", "A PNG turned into a picture for the game, in the colours of its palette.");
-    AddPath(app, "--palette", palettePath, "FILE", "the palette (default: gfx2.pal in the current folder)")
-        ->each([&](const std::string&) { paletteGiven = true; });
-    AddPath(app, "--bmp", bmpPath, "OUT.bmp", "also an 8-bit BMP of the layout the game reads (at most 320 x 200)");
+    OptionManual(AddPath(app, "--palette", palettePath, "FILE", "the palette (default: gfx2.pal in the current folder)")
+                     ->each([&](const std::string&) { paletteGiven = true; }),
+                 "768 bytes: red, green and blue of the 256 colours, 0 to 63 each.");
+    OptionManual(
+        AddPath(app, "--bmp", bmpPath, "OUT.bmp", "also an 8-bit BMP of the layout the game reads (at most 320 x 200)"),
+        "Uncompressed, with the palette as its full colour table.");
     app.add_option_function<std::string>(
            "--empty",
            [&](const std::string& text) {
@@ -123,6 +126,9 @@ static int Convert(int argc, char** argv) {
            },
            "opaque pixels of exactly this colour become 0, the empty colour")
         ->type_name("RRGGBB");
+    OptionManual(app.get_option("--empty"),
+                 "The colour is 8-bit red, green and blue in hexadecimal, such as `142455`; such pixels become empty "
+                 "as transparent ones do.");
     app.add_option("IN.png", input, "the picture")->type_name("");
     app.add_option("OUT.scx", output, "the SCX picture written")->type_name("");
     CommandLineParse(app, argc, argv);

@@ -142,7 +142,7 @@ done
 
 CAPS="$WORK/Bilder-ä"
 mkdir "$CAPS"
-(cd "$DATA" && SPLASH_STATS=1 exec "$WINE" "$WIN/splash.exe" --record "$DATA/game.rec" --trace "$DATA/window.trace" \
+(cd "$DATA" && exec "$WINE" "$WIN/splash.exe" --stats --record "$DATA/game.rec" --trace "$DATA/window.trace" \
     --captures "$CAPS" >"$WORK/game.out" 2>"$WORK/game.err") &
 GAME_PID=$!
 find_window Splash
