@@ -20,8 +20,6 @@
 #include "files/quote.h"
 #include "files/version.h"
 
-const char* ProgramName;
-
 // What the manual says of an option beyond its --help line, and the words it
 // uses in place of this host's own (a folder's path).
 struct ManualNote {
