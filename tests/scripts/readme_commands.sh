@@ -61,9 +61,11 @@ for page in "$CLONE"/docs/*.md; do
     esac
 done
 
+# (The pages' names hold no blank: $PAGES is split into them on purpose.)
 # One record a line: "B<TAB>exit code or 'skip: reason'" opens a block,
 # "C<TAB>command" (continued lines joined), "P<TAB>command" a command after "$ ",
 # "O<TAB>line" a line the README shows it print.
+# shellcheck disable=SC2086
 (cd "$CLONE" && awk '
 FNR == 1 { fenced = 0; indented = 0; blank = 1; pending = ""; cont = "" }
 function flush_marker() { mark = pending; pending = "" }
@@ -215,6 +217,7 @@ for picture in $pictures; do
 done
 
 # The recording shown names the default data files by their hashes.
+# shellcheck disable=SC2086
 (cd "$CLONE" && sed -n 's/^    data \([^ ]*\) \([0-9a-f]*\)…$/\1 \2/p' $PAGES) >"$WORK/hashes"
 [ -s "$WORK/hashes" ] || fail "the README's recording names no data file's hash"
 while read -r name start; do
