@@ -49,6 +49,14 @@ endforeach()
 # splash-atlas's page only for the Windows manual (scripts/windows-manual.sh),
 # which holds every program of the zip; the package has no splash-atlas.
 configure_file("dist/man/splash-atlas.1.in" "${SPLASH_GENERATED}/man/splash-atlas.1" @ONLY)
+# The pages' OPTIONS and the documents' option tables, written again from the
+# programs' own definitions: cmake --build BUILD --target options (the test
+# script_option_tables says when they are stale).
+if(NOT CMAKE_CROSSCOMPILING AND TARGET splash AND TARGET splash-atlas)
+  add_custom_target(options COMMAND "${CMAKE_SOURCE_DIR}/scripts/options.sh" "${CMAKE_BINARY_DIR}"
+    COMMENT "Writing the option lists of dist/man and docs" VERBATIM)
+  add_dependencies(options splash splash-headless splash-atlas png2scx)
+endif()
 # The package's changelog and copyright; lintian reads its overrides from there too.
 configure_file(dist/debian/changelog.in "${SPLASH_GENERATED}/debian/changelog" @ONLY)
 splash_gzip("${SPLASH_GENERATED}/debian/changelog" "${SPLASH_GENERATED}/debian/changelog.gz")

@@ -61,7 +61,7 @@ for file in dist/man/*.in README.md docs/*.md; do
     fi
 done
 if [ -n "$stale" ]; then
-    echo "FAIL: the options of$stale are not those of the programs: scripts/options.sh $1 writes them again" >&2
+    echo "FAIL: the options of$stale are not those of the programs: scripts/options.sh $1 (or cmake --build $1 --target options) writes them again" >&2
     exit 1
 fi
 exit 0
