@@ -36,8 +36,7 @@ const char* const CsvHeader = "swingFrame,angle,power,flightFrames,x,y,column,ro
 
 static void PressKey() { KeyboardPress(ScanSpace, ' '); }
 
-// The aiming state before each swinging frame 1 .. count, from the game's start.
-static std::vector<AimState> SwingStates(const AimState& atStart, uint32_t count) {
+std::vector<AimState> SwingStates(const AimState& atStart, uint32_t count) {
     std::vector<AimState> states;
     RestoreAim(atStart);
     for (uint32_t k = 0; k < count; k++) {

@@ -50,6 +50,9 @@ extern std::vector<AimState> AtlasSwings;
 // with the aiming states of swinging frames 1 .. swingFrames + 1.
 void AtlasPrepare(uint32_t swingFrames);
 
+// The aiming state before each swinging frame 1 .. count, from atStart.
+std::vector<AimState> SwingStates(const AimState& atStart, uint32_t count);
+
 // The shots of swinging frames first .. first + count - 1, k ascending, then
 // power ascending; not flown yet.
 std::vector<Shot> ShotsOf(const std::vector<AimState>& states, uint32_t first, uint32_t count);
