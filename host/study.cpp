@@ -9,10 +9,11 @@
 
 StudyState Study;
 
-// Apart from the channel's blues and the ball's red; the path darker than
-// the landing points so that they show on it.
+// Apart from the channel's blues and the ball's red, and none of them a
+// colour that a palette of 6-bit entries can make, so that a mark never
+// looks like the game's own pixel.
 const uint8_t StudyColours[StudyKinds][3] = {
-    {255, 230, 60}, {255, 80, 210}, {225, 225, 225}, {120, 255, 120}, {255, 255, 255}, {255, 140, 0},
+    {255, 230, 60}, {255, 80, 210}, {225, 225, 225}, {120, 255, 120}, {250, 250, 250}, {255, 140, 0},
 };
 
 static bool Field(const char*& p, std::string& out) {
@@ -124,4 +125,36 @@ void StudyMarks(const StudyState& state, std::vector<StudyMark>& marks) {
         if (state.path.size() >= 2) Add(marks, state.path[state.path.size() - 2], state.path.back(), StudyTarget);
     }
     for (size_t i : state.picked) Add(marks, state.shots[i].column, state.shots[i].row, StudyPicked);
+}
+
+// Pixel edges of picture column (or row) c on an axis of n window pixels for size picture pixels.
+static int Edge(int c, int n, int size) { return int(int64_t(c) * n / size); }
+
+static void Clip(std::vector<StudyRect>& rects, PictureRect r, const PictureRect& pic, StudyKind kind) {
+    const int x0 = std::max(r.x, pic.x), y0 = std::max(r.y, pic.y);
+    const int x1 = std::min(r.x + r.w, pic.x + pic.w), y1 = std::min(r.y + r.h, pic.y + pic.h);
+    if (x1 > x0 && y1 > y0) rects.push_back({{x0, y0, x1 - x0, y1 - y0}, kind});
+}
+
+void StudyRects(const std::vector<StudyMark>& marks, const PictureRect& pic, std::vector<StudyRect>& rects) {
+    rects.clear();
+    if (pic.w <= 0 || pic.h <= 0) return;
+    for (const StudyMark& m : marks) {
+        const int x0 = pic.x + Edge(m.x, pic.w, 320), x1 = pic.x + Edge(m.x + 1, pic.w, 320);
+        const int y0 = pic.y + Edge(m.y, pic.h, 200), y1 = pic.y + Edge(m.y + 1, pic.h, 200);
+        const int w = std::max(1, x1 - x0), h = std::max(1, y1 - y0);
+        if (m.kind == StudyPath) {
+            Clip(rects, {x0 + w / 4, y0 + h / 4, std::max(1, w / 2), std::max(1, h / 2)}, pic, m.kind);
+        } else if (m.kind == StudyTarget || m.kind == StudyPicked) {
+            // Two picture pixels out from the mark, a line of half a pixel.
+            const int lx = std::max(1, w / 2), ly = std::max(1, h / 2);
+            const int bx = x0 - 2 * w, by = y0 - 2 * h, bw = 5 * w, bh = 5 * h;
+            Clip(rects, {bx, by, bw, ly}, pic, m.kind);
+            Clip(rects, {bx, by + bh - ly, bw, ly}, pic, m.kind);
+            Clip(rects, {bx, by, lx, bh}, pic, m.kind);
+            Clip(rects, {bx + bw - lx, by, lx, bh}, pic, m.kind);
+        } else {
+            Clip(rects, {x0 - w / 4, y0 - h / 4, w + w / 2, h + h / 2}, pic, m.kind);
+        }
+    }
 }

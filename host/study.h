@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "host/convert.h"
+
 // How a shot stops, and what else a mark can be.
 enum StudyKind : uint8_t {
     StudyWater,   // a landing point in the water
@@ -83,6 +85,16 @@ void StudyPick(StudyState& state, int x, int y);
 // at the swinging frame's angle while it swings, else the path and the
 // landing point of the current shot; then the picked shots. Nothing when off.
 void StudyMarks(const StudyState& state, std::vector<StudyMark>& marks);
+
+// The rectangles of window pixels that draw marks over the picture at pic:
+// a landing point a little larger than its pixel, the path a dot in the
+// middle of its pixel, the current and the picked shots a frame around
+// theirs. Each is within pic.
+struct StudyRect {
+    PictureRect r;
+    StudyKind kind;
+};
+void StudyRects(const std::vector<StudyMark>& marks, const PictureRect& pic, std::vector<StudyRect>& rects);
 
 // An RGB colour per kind, for both hosts.
 extern const uint8_t StudyColours[StudyKinds][3];

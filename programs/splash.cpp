@@ -1,22 +1,26 @@
 // splash.cpp - the program a person runs to play: the game in a window.
 //
 //   splash [--data DIR] [--record FILE] [--replay FILE [--force]] [--trace FILE|-]
-//          [--captures DIR] [--seed S]
+//          [--captures DIR] [--seed S] [--study]
 //
 // The game itself reads no command line; these options set up the window
 // backend around it, before any window opens.
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <thread>
 
 #include "files/cmdline.h"
 #include "files/outfile.h"
 #include "game/game.h"
 #include "host/sdl/capture.h"
 #include "host/sdl/window.h"
+#include "host/study.h"
 #include "platform/platform.h"
 #include "programs/startup.h"
+#include "programs/study_game.h"
 #include "programs/tracefile.h"
 
 struct WindowProgram {
@@ -27,7 +31,19 @@ struct WindowProgram {
 };
 static WindowProgram Program;
 
+void WindowStudyLook() { StudyReadGame(Study); }
+
+// Study mode's table, once it is first on: the atlas of the game's data,
+// flown between two frames with the window's events held back.
+static void StudyTable() {
+    if (!Study.on || !Study.shots.empty()) return;
+    WindowSetup.keyboardHeld = true;
+    StudyTableOfGame(Study.shots, std::max(1u, std::thread::hardware_concurrency()));
+    WindowSetup.keyboardHeld = false;
+}
+
 void WindowFrameDone(uint32_t frame) {
+    StudyTable();
     std::string error;
     if (!Program.outputFailed && !TraceFrame(frame, error)) {
         // The game goes on; the trace ends here, and so does the run's good name.
@@ -67,6 +83,7 @@ int main(int argc, char** argv) {
             "write a recording of the game (seed, data files' hashes, every key event)");
     AddPath(app, "--captures", captures, "DIR",
             "where Ctrl+F5 (PNG) and Ctrl+Alt+F5 (GIF) save; default " + CapturesFolder());
+    app.add_flag("--study", Study.on, "study mode from the start (Ctrl+F6 turns it on and off)");
     CommandLineParse(app, argc, argv);
 
     StartRun({&Program.recordPath}, {&captures}, true);

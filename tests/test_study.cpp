@@ -142,6 +142,28 @@ TEST(StudyMarks, FollowTheAimingPhase) {
     EXPECT_TRUE(marks.empty());
 }
 
+TEST(StudyRects, ScaleEachMarkOntoThePictureAndStayInIt) {
+    const PictureRect pic{40, 20, 1280, 1000};  // 4 x 5 window pixels a picture pixel
+    std::vector<StudyRect> rects;
+    StudyRects({{10, 10, StudyWater}, {10, 10, StudyPath}, {0, 0, StudyWall}, {319, 199, StudyTarget}}, pic, rects);
+    ASSERT_GE(rects.size(), 4u);
+    EXPECT_EQ(rects[0].r, (PictureRect{40 + 40 - 1, 20 + 50 - 1, 6, 7}));
+    EXPECT_EQ(rects[0].kind, StudyWater);
+    EXPECT_EQ(rects[1].r, (PictureRect{40 + 40 + 1, 20 + 50 + 1, 2, 2}));
+    EXPECT_EQ(rects[2].r, (PictureRect{40, 20, 5, 6}));  // cut at the picture's corner
+    // The frame around the last pixel: the parts inside the picture only.
+    for (size_t i = 3; i < rects.size(); i++) {
+        const PictureRect& r = rects[i].r;
+        EXPECT_EQ(rects[i].kind, StudyTarget);
+        EXPECT_TRUE(r.x >= pic.x && r.y >= pic.y && r.x + r.w <= pic.x + pic.w && r.y + r.h <= pic.y + pic.h);
+    }
+    EXPECT_EQ(rects.size(), 3u + 2u);  // the frame's right and bottom sides fall outside
+    // A picture smaller than the screen still gives every mark a pixel.
+    StudyRects({{100, 100, StudyPath}}, {0, 0, 160, 100}, rects);
+    ASSERT_EQ(rects.size(), 1u);
+    EXPECT_EQ(rects[0].r, (PictureRect{50, 50, 1, 1}));
+}
+
 // ---------------------------------------------------------------- a real game
 
 struct StudyGame : testing::Test {

@@ -86,6 +86,9 @@ static void Act(uint32_t frame) {
     }
 }
 
+// Study mode stays off here.
+void WindowStudyLook() {}
+
 void WindowFrameDone(uint32_t frame) {
     char line[TraceLineMax + 1];
     size_t length = WriteTraceLine(line, frame);

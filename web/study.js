@@ -18,7 +18,7 @@
   const SwingFrames = 256;
   // host/study.h's kinds, in its colours.
   const Colours = ['rgb(255,230,60)', 'rgb(255,80,210)', 'rgb(225,225,225)', 'rgb(120,255,120)',
-                   'rgb(255,255,255)', 'rgb(255,140,0)'];
+                   'rgb(250,250,250)', 'rgb(255,140,0)'];
   const Target = 4, Picked = 5;
 
   // ------------------------------------------------------------------ the atlas

@@ -264,6 +264,10 @@ KeyOutcome HostKeyDown(HostKeys& keys, SDL_Scancode code, uint16_t mod, int64_t 
         keys.swallowed[code] = true;
         return {(mod & (KMOD_ALT | KMOD_SHIFT)) ? KeyCommandGifRecording : KeyCommandScreenshot, false};
     }
+    if (code == SDL_SCANCODE_F6 && (mod & KMOD_CTRL)) {
+        keys.swallowed[code] = true;
+        return {KeyCommandStudy, false};
+    }
     const KeyInfo& key = Key(code);
     if (key.make == 0 || keys.down[code]) return {KeyCommandNone, false};
     keys.down[code] = true;

@@ -24,8 +24,13 @@ struct WindowConfig {
     bool recording;         // every key event the keyboard takes joins recorded
     KeyEvents recorded;
     bool captureFailed;  // a screenshot or GIF could not be written (and said so)
+    bool keyboardHeld;   // the program branches the game: no events reach the keyboard
 };
 extern WindowConfig WindowSetup;
+
+// Defined by the program: called as a frame goes on screen while study mode
+// (host/study.h's Study.on) is on, to fill Study.aim and Study.path from the game.
+void WindowStudyLook();
 
 // Defined by the program: called when frame has been shown, at its Escape test ...
 void WindowFrameDone(uint32_t frame);
