@@ -98,7 +98,7 @@ void StudyPick(StudyState& state, int x, int y) {
     const size_t n = state.picked.size();
     state.pickText = (n == 1 ? std::string("1 shot stops") : std::to_string(n) + " shots stop") + " near " +
                      std::to_string(x) + "," + std::to_string(y);
-    constexpr size_t Listed = 12;
+    constexpr size_t Listed = 8;
     for (size_t i = 0; i < n && i < Listed; i++) {
         const StudyShot& s = state.shots[state.picked[i]];
         state.pickText += (i ? "; " : ": ") + std::string("swing frame ") + std::to_string(s.swingFrame) + " (angle " +

@@ -64,7 +64,7 @@ extern StudyState Study;
 
 constexpr uint16_t StudySwingFrames = 256;
 // A click finds the shots that stop within this many pixels of it.
-constexpr int StudyPickRadius = 3;
+constexpr int StudyPickRadius = 2;
 
 // The table of splash-atlas --csv; false (shots left empty) when a line is
 // not one of its lines.

@@ -183,6 +183,7 @@
     splash.studyPick = pickText;
     list.textContent = pickText;
     list.hidden = false;
+    draw();
   });
 
   setStudy(new URLSearchParams(location.search).has('study'));

@@ -102,7 +102,7 @@ until grep -q "stop.* near $column,$line" "$WORK/game.err"; do
 done
 listed=$(grep "near $column,$line" "$WORK/game.err" | head -n 1)
 want=$(awk -F, -v x="$column" -v y="$line" 'NR > 1 && $10 != "off-screen" {
-    d = ($7 > x ? $7 - x : x - $7); e = ($8 > y ? $8 - y : y - $8); if (e > d) d = e; if (d <= 3) n++ } END { print n }' \
+    d = ($7 > x ? $7 - x : x - $7); e = ($8 > y ? $8 - y : y - $8); if (e > d) d = e; if (d <= 2) n++ } END { print n }' \
     "$WORK/atlas.csv")
 case "$listed" in
     "splash: $want shot"*" near $column,$line: swing frame $frame ("*") power $power"*) ;;

@@ -52,8 +52,9 @@ async function openPage(query = '', { clock = false } = {}) {
   return { page, context, errors };
 }
 
+let tables = 0;
 function atlasCsv(dir) {
-  const out = join(dir, 'atlas.csv');
+  const out = join(scratch, `atlas-${++tables}.csv`);
   execFileSync(Atlas, ['--data', dir, '--csv', out], { encoding: 'utf8' });
   return readFileSync(out, 'utf8');
 }
@@ -212,12 +213,12 @@ test('the overlay is drawn over the picture and nothing else differs; a click on
   const [column, row] = [Number(water[100][6]), Number(water[100][7])];
   await page.mouse.click(clip.x + (column + 0.5) * clip.width / 320, clip.y + (row + 0.5) * clip.height / 200);
   const listed = await page.evaluate(() => window.splash.studyPick);
-  // Within 3 pixels, nearest first, then in the table's order.
+  // Within 2 pixels, nearest first, then in the table's order.
   const distance = r => Math.max(Math.abs(r[6] - column), Math.abs(r[7] - row));
-  const near = rows.filter(r => r[9] !== 'off-screen' && distance(r) <= 3).sort((p, q) => distance(p) - distance(q));
+  const near = rows.filter(r => r[9] !== 'off-screen' && distance(r) <= 2).sort((p, q) => distance(p) - distance(q));
   assert.match(listed, new RegExp(`^${near.length} shots? stops? near ${column},${row}`));
   assert.ok(near.length >= 1);
-  const shown = near.slice(0, 12).map(r => `swing frame ${r[0]} (angle ${Math.round(Number(r[1]))}) power ${r[2]}`);
+  const shown = near.slice(0, 8).map(r => `swing frame ${r[0]} (angle ${Math.round(Number(r[1]))}) power ${r[2]}`);
   assert.ok(listed.includes(': ' + shown.join('; ')), listed);
   assert.equal(await page.locator('#studyList').textContent(), listed);
   assert.equal(distance(water[100]), 0);
