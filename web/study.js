@@ -7,7 +7,7 @@
 // needle swings, where every power at the angle shown lands, coloured by
 // outcome; once the angle is fixed, the path of the power shown and where
 // it lands; a click or tap on the picture lists the shots that land near it
-// and marks them.
+// and marks them (so a tap does not fire while it is on: keys and pads do).
 'use strict';
 
 (function () {
@@ -99,6 +99,12 @@
   button.addEventListener('click', () => {
     setStudy(!on);
     screen.focus({ preventScroll: true });
+  });
+  // Ctrl+F6, as in the window; the game sees nothing of F6 with Ctrl.
+  screen.addEventListener('keydown', e => {
+    if (e.code !== 'F6' || !e.ctrlKey || e.altKey || e.metaKey) return;
+    e.preventDefault();
+    if (!e.repeat) setStudy(!on);
   });
 
   // The game's table, handed to each new game once the atlas of its files is there.

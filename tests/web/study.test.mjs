@@ -1,7 +1,7 @@
 // The atlas in the page and study mode, in headless Chromium: the page's
 // atlas against splash-atlas --csv (the default data and a random world),
 // a replay's trace with study mode on and off, the overlay in a screenshot,
-// and a click on the water listing the shots the atlas lands there.
+// a click on the water listing the shots the atlas lands there, and Ctrl+F6.
 //   SPLASH_SITE=build-web/site SPLASH_HEADLESS=build-web/native/splash-headless \
 //     SPLASH_ATLAS=build-web/native/splash-atlas node --test tests/web/study.test.mjs
 import { after, before, test } from 'node:test';
@@ -223,6 +223,27 @@ test('the overlay is drawn over the picture and nothing else differs; a click on
   assert.equal(await page.locator('#studyList').textContent(), listed);
   assert.equal(distance(water[100]), 0);
   assert.ok(listed.includes(`swing frame ${water[100][0]} (`), listed);
+  assert.deepEqual(errors, []);
+  await context.close();
+});
+
+test('Ctrl+F6 and the Study button turn study mode on and off; the game sees no F6', async () => {
+  const { page, context, errors } = await openPage('?study');
+  assert.equal(await page.evaluate(() => window.splash.study), true);
+  await page.focus('#screen');
+  await page.keyboard.press('Control+F6');
+  assert.equal(await page.evaluate(() => window.splash.study), false);
+  assert.equal(await page.locator('#study').isHidden(), true);
+  await page.click('#studyToggle');
+  assert.equal(await page.evaluate(() => window.splash.study), true);
+  assert.equal(await page.locator('#studyToggle').getAttribute('aria-pressed'), 'true');
+  await page.keyboard.press('Control+F6');
+  await page.keyboard.press('Control+F6');
+  assert.equal(await page.evaluate(() => window.splash.study), true);
+  await page.waitForTimeout(100);
+  const keys = (await page.evaluate(() => window.splash.recording())).split('\n').filter(l => /^\d+:[+-]/.test(l));
+  assert.ok(keys.some(k => k.endsWith('ctrl')), keys.join(' '));
+  assert.ok(!keys.some(k => /f6/.test(k)), keys.join(' '));
   assert.deepEqual(errors, []);
   await context.close();
 });
