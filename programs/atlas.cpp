@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <chrono>
@@ -15,9 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <new>
 #include <string>
-#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -25,20 +22,15 @@
 #include "files/hostfile.h"
 #include "files/outfile.h"
 #include "files/pngfile.h"
-#include "game/aim.h"
 #include "game/game.h"
-#include "game/particle.h"
 #include "game/state.h"
-#include "game/trace.h"
 #include "host/convert.h"
 #include "host/headless.h"
 #include "platform/backend.h"
 #include "platform/platform.h"
-#include "platform/scancodes.h"
 #include "programs/atlas_shots.h"
 #include "programs/atlas_threads.h"
 #include "screen/display.h"
-#include "screen/draw.h"
 #include "screen/image.h"
 
 // ---------------------------------------------------------------- flights
