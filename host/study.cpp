@@ -13,7 +13,7 @@ StudyState Study;
 // colour that a palette of 6-bit entries can make, so that a mark never
 // looks like the game's own pixel.
 const uint8_t StudyColours[StudyKinds][3] = {
-    {255, 230, 60}, {255, 80, 210}, {225, 225, 225}, {120, 255, 120}, {250, 250, 250}, {255, 140, 0},
+    {255, 230, 60}, {255, 80, 210}, {225, 225, 225}, {120, 255, 120}, {250, 250, 250}, {255, 140, 0}, {80, 230, 255},
 };
 
 static bool Field(const char*& p, std::string& out) {
@@ -125,6 +125,29 @@ void StudyMarks(const StudyState& state, std::vector<StudyMark>& marks) {
         if (state.path.size() >= 2) Add(marks, state.path[state.path.size() - 2], state.path.back(), StudyTarget);
     }
     for (size_t i : state.picked) Add(marks, state.shots[i].column, state.shots[i].row, StudyPicked);
+    if (state.cursorOn) Add(marks, state.cursorX, state.cursorY, StudyCursor);
+}
+
+bool StudyPad(StudyState& state, const StudyPadInput& pad) {
+    const int dx = (pad.right ? 1 : 0) - (pad.left ? 1 : 0), dy = (pad.down ? 1 : 0) - (pad.up ? 1 : 0);
+    if (dx || dy) {
+        if (!state.cursorOn) {
+            state.cursorOn = true;
+            state.cursorX = 160;
+            state.cursorY = 100;
+        }
+        const int step = state.padHeldFrames >= 18 ? 3 : 1;
+        state.padHeldFrames = uint16_t(std::min(state.padHeldFrames + 1, 1000));
+        state.cursorX = int16_t(std::clamp(state.cursorX + dx * step, 0, 319));
+        state.cursorY = int16_t(std::clamp(state.cursorY + dy * step, 0, 199));
+    } else {
+        state.padHeldFrames = 0;
+    }
+    const bool pressed = pad.pick && !state.padPickHeld;
+    state.padPickHeld = pad.pick;
+    if (!pressed || !state.cursorOn) return false;
+    StudyPick(state, state.cursorX, state.cursorY);
+    return true;
 }
 
 // Pixel edges of picture column (or row) c on an axis of n window pixels for size picture pixels.
@@ -145,6 +168,11 @@ void StudyRects(const std::vector<StudyMark>& marks, const PictureRect& pic, std
         const int w = std::max(1, x1 - x0), h = std::max(1, y1 - y0);
         if (m.kind == StudyPath) {
             Clip(rects, {x0 + w / 4, y0 + h / 4, std::max(1, w / 2), std::max(1, h / 2)}, pic, m.kind);
+        } else if (m.kind == StudyCursor) {
+            // A cross three picture pixels each way, half a pixel thick.
+            const int lx = std::max(1, w / 2), ly = std::max(1, h / 2);
+            Clip(rects, {x0 - 3 * w, y0 + (h - ly) / 2, 7 * w, ly}, pic, m.kind);
+            Clip(rects, {x0 + (w - lx) / 2, y0 - 3 * h, lx, 7 * h}, pic, m.kind);
         } else if (m.kind == StudyTarget || m.kind == StudyPicked) {
             // Two picture pixels out from the mark, a line of half a pixel.
             const int lx = std::max(1, w / 2), ly = std::max(1, h / 2);

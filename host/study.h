@@ -24,6 +24,7 @@ enum StudyKind : uint8_t {
     StudyPath,    // a pixel the current shot flies through
     StudyTarget,  // where the current shot stops
     StudyPicked,  // a shot the last click found
+    StudyCursor,  // the point a gamepad's D-pad points at
     StudyKinds
 };
 
@@ -59,6 +60,11 @@ struct StudyState {
     std::vector<size_t> picked;  // indexes into shots
     int16_t pickX, pickY;
     std::string pickText;  // one line: the picked shots, or that there is none
+    // A gamepad's cursor: shown once the D-pad has moved it.
+    bool cursorOn;
+    int16_t cursorX, cursorY;
+    uint16_t padHeldFrames;  // frames the D-pad has been held
+    bool padPickHeld;
 };
 extern StudyState Study;
 
@@ -81,9 +87,19 @@ std::vector<size_t> StudyShotsNear(const std::vector<StudyShot>& shots, int x, i
 // A click at x, y: the shots near it become state.picked, and pickText says them.
 void StudyPick(StudyState& state, int x, int y);
 
+// A gamepad in study mode, once a frame: the D-pad moves the cursor (a
+// pixel a frame, three after a quarter of a second held), and a press of
+// pick (Start, which the game leaves alone) picks the point under it as a
+// click does; true when it did.
+struct StudyPadInput {
+    bool up, down, left, right, pick;
+};
+bool StudyPad(StudyState& state, const StudyPadInput& pad);
+
 // The marks for state, in drawing order: the landing points of every power
 // at the swinging frame's angle while it swings, else the path and the
-// landing point of the current shot; then the picked shots. Nothing when off.
+// landing point of the current shot; then the picked shots and the pad's
+// cursor. Nothing when off.
 void StudyMarks(const StudyState& state, std::vector<StudyMark>& marks);
 
 // The rectangles of window pixels that draw marks over the picture at pic:

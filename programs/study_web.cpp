@@ -31,6 +31,13 @@ EMSCRIPTEN_KEEPALIVE const int16_t* SplashStudyMarks() {
     return MarkWords.data();
 }
 
+// The pad's D-pad and Start as bits 0 to 4 (up, down, left, right, Start),
+// once a shown frame: the pick's line when Start picked, else null.
+EMSCRIPTEN_KEEPALIVE const char* SplashStudyPad(int bits) {
+    const StudyPadInput pad{(bits & 1) != 0, (bits & 2) != 0, (bits & 4) != 0, (bits & 8) != 0, (bits & 16) != 0};
+    return StudyPad(Study, pad) ? Study.pickText.c_str() : nullptr;
+}
+
 // A click at x, y of the picture: the line that lists the shots near it.
 EMSCRIPTEN_KEEPALIVE const char* SplashStudyPick(int x, int y) {
     StudyPick(Study, x, y);

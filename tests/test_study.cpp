@@ -142,6 +142,42 @@ TEST(StudyMarks, FollowTheAimingPhase) {
     EXPECT_TRUE(marks.empty());
 }
 
+TEST(StudyPad, TheDPadMovesACursorAndStartPicksUnderIt) {
+    StudyState state{};
+    state.on = true;
+    ASSERT_TRUE(StudyTableFromCsv(SmallTable, state.shots));
+    EXPECT_FALSE(StudyPad(state, {false, false, false, false, true})) << "no cursor yet";
+    EXPECT_FALSE(state.cursorOn);
+    StudyPad(state, {false, false, false, false, false});
+    // Left and down from the middle: a pixel a frame, then three.
+    for (int f = 0; f < 18; f++) EXPECT_FALSE(StudyPad(state, {false, true, true, false, false}));
+    EXPECT_TRUE(state.cursorOn);
+    EXPECT_EQ(state.cursorX, 160 - 18);
+    EXPECT_EQ(state.cursorY, 100 + 18);
+    StudyPad(state, {false, false, true, false, false});
+    EXPECT_EQ(state.cursorX, 160 - 18 - 3);
+    for (int f = 0; f < 200; f++) StudyPad(state, {false, true, true, false, false});
+    EXPECT_EQ(state.cursorX, 0);  // held at the picture's edges
+    EXPECT_EQ(state.cursorY, 199);
+    // Back to a pixel a frame after a release; up and right to (60, 171).
+    StudyPad(state, {false, false, false, false, false});
+    state.cursorX = 59;
+    state.cursorY = 172;
+    StudyPad(state, {true, false, false, true, false});
+    EXPECT_EQ(state.cursorX, 60);
+    EXPECT_EQ(state.cursorY, 171);
+    EXPECT_TRUE(StudyPad(state, {false, false, false, false, true}));
+    EXPECT_EQ(state.picked, (std::vector<size_t>{3}));
+    EXPECT_FALSE(StudyPad(state, {false, false, false, false, true})) << "held, not pressed again";
+    std::vector<StudyMark> marks;
+    state.aim = {StudyIdle, 0, 0};
+    StudyMarks(state, marks);
+    ASSERT_EQ(marks.size(), 2u);
+    EXPECT_EQ(marks[0].kind, StudyPicked);
+    EXPECT_EQ(marks[1].kind, StudyCursor);
+    EXPECT_EQ(marks[1].x, 60);
+}
+
 TEST(StudyRects, ScaleEachMarkOntoThePictureAndStayInIt) {
     const PictureRect pic{40, 20, 1280, 1000};  // 4 x 5 window pixels a picture pixel
     std::vector<StudyRect> rects;
@@ -158,6 +194,11 @@ TEST(StudyRects, ScaleEachMarkOntoThePictureAndStayInIt) {
         EXPECT_TRUE(r.x >= pic.x && r.y >= pic.y && r.x + r.w <= pic.x + pic.w && r.y + r.h <= pic.y + pic.h);
     }
     EXPECT_EQ(rects.size(), 3u + 2u);  // the frame's right and bottom sides fall outside
+    // The cursor: a cross through its pixel.
+    StudyRects({{10, 10, StudyCursor}}, pic, rects);
+    ASSERT_EQ(rects.size(), 2u);
+    EXPECT_EQ(rects[0].r, (PictureRect{40 + 40 - 12, 20 + 50 + 1, 28, 2}));
+    EXPECT_EQ(rects[1].r, (PictureRect{40 + 40 + 1, 20 + 50 - 15, 2, 35}));
     // A picture smaller than the screen still gives every mark a pixel.
     StudyRects({{100, 100, StudyPath}}, {0, 0, 160, 100}, rects);
     ASSERT_EQ(rects.size(), 1u);

@@ -7,7 +7,8 @@
 // needle swings, where every power at the angle shown lands, coloured by
 // outcome; once the angle is fixed, the path of the power shown and where
 // it lands; a click or tap on the picture lists the shots that land near it
-// and marks them (so a tap does not fire while it is on: keys and pads do).
+// and marks them (so a tap does not fire while it is on: keys and pads do),
+// as does a pad's Start at the cross its D-pad moves.
 'use strict';
 
 (function () {
@@ -18,8 +19,10 @@
   const SwingFrames = 256;
   // host/study.h's kinds, in its colours.
   const Colours = ['rgb(255,230,60)', 'rgb(255,80,210)', 'rgb(225,225,225)', 'rgb(120,255,120)',
-                   'rgb(250,250,250)', 'rgb(255,140,0)'];
-  const Target = 4, Picked = 5;
+                   'rgb(250,250,250)', 'rgb(255,140,0)', 'rgb(80,230,255)'];
+  const Target = 4, Picked = 5, Cursor = 6;
+  // The standard mapping's D-pad (12 to 15) and Start (9): study mode's, not the game's.
+  const PadBits = [[12, 1], [13, 2], [14, 4], [15, 8], [9, 16]];
 
   // ------------------------------------------------------------------ the atlas
 
@@ -142,7 +145,8 @@
                                  width: r.width + 'px', height: r.height + 'px' });
   }
 
-  function draw() {
+  // withPads: once an animation frame, the pads move the cursor.
+  function draw(withPads = false) {
     if (!on) return;
     place();
     const game = splash.gameModule();
@@ -151,6 +155,8 @@
     feed(game);
     if (tableFor !== game) return;
     game._SplashStudyOn(1);
+    const picked = withPads ? game._SplashStudyPad(padBits()) : 0;
+    if (picked) showPick(game.UTF8ToString(picked));
     const p = game._SplashStudyMarks() >> 1, words = game.HEAP16;
     const count = words[p];
     const sx = layer.width / 320, sy = layer.height / 200;
@@ -158,7 +164,10 @@
     for (let i = 0; i < count; i++) {
       const x = words[p + 1 + 3 * i], y = words[p + 2 + 3 * i], kind = words[p + 3 + 3 * i];
       context.fillStyle = Colours[kind];
-      if (kind === Target || kind === Picked) {
+      if (kind === Cursor) {
+        context.fillRect((x - 3) * sx, (y + 0.25) * sy, 7 * sx, sy / 2);
+        context.fillRect((x + 0.25) * sx, (y - 3) * sy, sx / 2, 7 * sy);
+      } else if (kind === Target || kind === Picked) {
         context.strokeStyle = Colours[kind];
         context.lineWidth = Math.max(1, sx / 2);
         context.strokeRect((x - 1.5) * sx, (y - 1.5) * sy, 4 * sx, 4 * sy);
@@ -170,8 +179,26 @@
     }
   }
 
+  // What the pads hold of the D-pad and Start, all pads at once.
+  function padBits() {
+    let bits = 0;
+    if (!navigator.getGamepads) return 0;
+    for (const pad of navigator.getGamepads()) {
+      if (!pad || pad.connected === false) continue;
+      for (const [button, bit] of PadBits) if (pad.buttons[button] && pad.buttons[button].pressed) bits |= bit;
+    }
+    return bits;
+  }
+
+  function showPick(text) {
+    pickText = text;
+    splash.studyPick = pickText;
+    list.textContent = pickText;
+    list.hidden = false;
+  }
+
   function frame() {
-    draw();
+    draw(true);
     requestAnimationFrame(frame);
   }
   requestAnimationFrame(frame);
@@ -185,10 +212,7 @@
     const r = layer.getBoundingClientRect();
     const x = Math.min(319, Math.max(0, Math.floor((e.clientX - r.left) * 320 / r.width)));
     const y = Math.min(199, Math.max(0, Math.floor((e.clientY - r.top) * 200 / r.height)));
-    pickText = game.UTF8ToString(game._SplashStudyPick(x, y));
-    splash.studyPick = pickText;
-    list.textContent = pickText;
-    list.hidden = false;
+    showPick(game.UTF8ToString(game._SplashStudyPick(x, y)));
     draw();
   });
 

@@ -222,6 +222,12 @@ static bool StudyOverlay() {
     Host.studyRects.clear();
     if (Study.on) {
         if (WindowSetup.studyLook) WindowSetup.studyLook();
+        // The D-pad moves study mode's cursor and Start picks: neither is the game's.
+        uint16_t level[PadControlCount];
+        PadsLevels(level);
+        const auto held = [&level](PadControl c) { return GamepadHeld(c, level[c]); };
+        if (StudyPad(Study, {held(PadUp), held(PadDown), held(PadLeft), held(PadRight), held(PadStart)}))
+            std::fprintf(stderr, "splash: %s\n", Study.pickText.c_str());
         StudyMarks(Study, Host.studyMarks);
         StudyRects(Host.studyMarks, Host.layout.picture, Host.studyRects);
     }

@@ -247,3 +247,33 @@ test('Ctrl+F6 and the Study button turn study mode on and off; the game sees no 
   assert.deepEqual(errors, []);
   await context.close();
 });
+
+test('a gamepad\'s D-pad moves study mode\'s cross and Start lists the shots under it; the game sees neither', async () => {
+  const { page, context, errors } = await openPage('?study&trace');
+  await page.evaluate(() => window.splash.atlas());
+  await page.evaluate(() => {
+    const pad = { id: 'stand-in', index: 0, connected: true, mapping: 'standard', timestamp: 0, axes: [0, 0, 0, 0],
+                  buttons: Array.from({ length: 17 }, () => ({ pressed: false, touched: false, value: 0 })) };
+    window.standInPad = pad;
+    Object.defineProperty(navigator, 'getGamepads', { value: () => [pad, null, null, null], configurable: true });
+    window.dispatchEvent(new Event('gamepadconnected'));
+  });
+  const hold = (button, ms) => page.evaluate(async ([button, ms]) => {
+    Object.assign(window.standInPad.buttons[button], { value: 1, pressed: true });
+    await new Promise(resolve => setTimeout(resolve, ms));
+    Object.assign(window.standInPad.buttons[button], { value: 0, pressed: false });
+    await new Promise(resolve => setTimeout(resolve, 100));
+  }, [button, ms]);
+  await hold(13, 1000);  // down, from the middle of the picture towards the water
+  await hold(9, 100);   // Start
+  const listed = await page.evaluate(() => window.splash.studyPick);
+  const [, x, y] = /near (\d+),(\d+)/.exec(listed || 'near -1,-1');
+  assert.equal(Number(x), 160, listed);
+  assert.ok(Number(y) > 120 && Number(y) <= 199, listed);
+  assert.equal(await page.locator('#studyList').textContent(), listed);
+  // Neither the D-pad nor Start fixed the angle.
+  const states = (await page.evaluate(() => window.splash.trace())).map(l => JSON.parse(l));
+  assert.ok(states.every(s => s.angleLocked === 0), 'the angle was fixed');
+  assert.deepEqual(errors, []);
+  await context.close();
+});
