@@ -4,10 +4,7 @@
 //   splash-atlas --data data --cycles 4      (how the angles of later swings differ)
 //
 // How a shot is taken and flown: programs/atlas_shots.cpp.
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <cmath>
@@ -30,6 +27,7 @@
 #include "platform/platform.h"
 #include "programs/atlas_shots.h"
 #include "programs/atlas_threads.h"
+#include "programs/startup.h"
 #include "screen/display.h"
 #include "screen/image.h"
 
@@ -277,7 +275,7 @@ int main(int argc, char** argv) {
     bool stats = false;
     CLI::App app;
     CommandLineStart(app, "splash-atlas", "Every shot the game allows, flown at once: a table and a picture.");
-    AddPath(app, "--data", dataDir, "DIR", "the folder of the data files (default: the current folder)");
+    AddDataOption(app, dataDir);
     AddPath(app, "--png", pngPath, "FILE", "the atlas as a picture");
     AddPath(app, "--csv", csvPath, "FILE", "every shot, one line each");
     AddNumber(app, "--scale", scale, 1, 16, "K", "each pixel of the picture K x K (default 2)");
@@ -292,8 +290,7 @@ int main(int argc, char** argv) {
         *path = *path == "-" ? cwd + "/-" : AbsolutePath(*path, cwd);
         if (!path->empty()) CheckOutputFile(*path);
     }
-    if (!dataDir.empty() && chdir(dataDir.c_str()) != 0)
-        Refuse("cannot use data folder '" + dataDir + "': " + ErrnoText(errno));
+    EnterDataFolder(dataDir);
 
     const auto start = std::chrono::steady_clock::now();
     // The game's own start-up: a data file it refuses ends the atlas with the
