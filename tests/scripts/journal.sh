@@ -20,7 +20,9 @@ fail() { echo "FAIL: $*"; exit 1; }
 KEYS=20:space,44:space,150:space,170:space
 # Starts a paced run in the background: its PID in PID.
 start() {
-    "$HEADLESS" --data "$DATA" --realtime --seed 7 --keys "$KEYS" "$@" >"$WORK/run.out" 2>"$WORK/run.err" &
+    # Hours of frames: a run that nothing would end is refused; a signal ends this one.
+    "$HEADLESS" --data "$DATA" --realtime --seed 7 --keys "$KEYS" --frames 1000000 "$@" >"$WORK/run.out" \
+        2>"$WORK/run.err" &
     PID=$!
 }
 # Waits until the journal $1 has a "played" line: the run is well under way,
