@@ -176,7 +176,7 @@ cmp -s "$WORK/window.trace" "$WORK/replay.trace" || fail "splash --replay gives 
 
 # Every game is kept: the last one is the recorded game, line for line.
 GAMES=$XDG_STATE_HOME/splash/games
-last=$(ls "$GAMES"/*.rec | tail -n 1)
+last=$(find "$GAMES" -name '*.rec' | sort | tail -n 1)
 cmp -s "$WORK/game.rec" "$last" || fail "the kept game $last is not the game recorded"
 [ "$(ls "$GAMES" | wc -l)" -eq 11 ] || fail "want the 11 games played kept, got: $(ls "$GAMES")"
 # splash --replay-last replays it to the window's own trace (a short game, for time).
@@ -220,15 +220,17 @@ sleep 0.3
 tap Escape
 wait_game 20
 [ "$GAME_CODE" -eq 0 ] || fail "with no state folder: exit code $GAME_CODE ($(cat "$WORK/game.err"))"
-[ "$(wc -l <"$WORK/game.err")" -eq 1 ] && grep -q "^splash: cannot keep this game in $WORK/statefile/splash/games: .*; it plays on" "$WORK/game.err" ||
+if [ "$(wc -l <"$WORK/game.err")" -ne 1 ] ||
+    ! grep -q "^splash: cannot keep this game in $WORK/statefile/splash/games: .*; it plays on" "$WORK/game.err"; then
     fail "with no state folder the window said: $(cat "$WORK/game.err")"
+fi
 # --no-keep keeps nothing, and makes no folder.
 export XDG_STATE_HOME="$WORK/nokeep"
 start_game --seed 1 --no-keep
 sleep 0.3
 tap Escape
 wait_game 20
-[ "$GAME_CODE" -eq 0 ] && [ ! -e "$WORK/nokeep" ] || fail "--no-keep: exit code $GAME_CODE, or it kept the game"
+if [ "$GAME_CODE" -ne 0 ] || [ -e "$WORK/nokeep" ]; then fail "--no-keep: exit code $GAME_CODE, or it kept the game"; fi
 export XDG_STATE_HOME="$WORK/state"
 
 # An output that fails while the game runs: the game plays on to its end,
