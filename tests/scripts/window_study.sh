@@ -13,6 +13,7 @@ HEADLESS=$BUILD/splash-headless
 ATLAS=$BUILD/splash-atlas
 DATA=$SOURCE/data
 
+# shellcheck source=tests/scripts/xvfb_lib.sh
 . "$(dirname "$0")/xvfb_lib.sh"
 
 [ -x "$SPLASH" ] || skip "$SPLASH was not built (SDL2 missing when configuring)"
@@ -54,7 +55,7 @@ for study in "" --study; do
         kill -CONT "$GAME_PID"
         n=0
         for colour in $MARKS; do
-            c=$(count $colour)
+            c=$(count "$colour")
             eval "${phase}_$colour=$c"
             n=$((n + c))
         done
@@ -66,7 +67,9 @@ for study in "" --study; do
         # shellcheck disable=SC2154
         [ "$swing_FFE63C" -gt 0 ] || [ "$swing_FF50D2" -gt 0 ] || fail "no landing points while the needle swings"
         # shellcheck disable=SC2154
-        [ "$power_78FF78" -gt 0 ] && [ "$power_FAFAFA" -gt 0 ] || fail "no path and landing point while the power runs"
+        if [ "$power_78FF78" -eq 0 ] || [ "$power_FAFAFA" -eq 0 ]; then
+            fail "no path and landing point while the power runs"
+        fi
         # shellcheck disable=SC2154
         [ "$swing_78FF78" -eq 0 ] || fail "a path while the needle swings"
     fi
@@ -78,14 +81,17 @@ done
 # A click on a water landing point of the atlas.
 "$ATLAS" --data "$DATA" --csv "$WORK/atlas.csv" >/dev/null || fail "splash-atlas: exit code $?"
 row=$(awk -F, '$10 == "water" { n++; if (n == 200) { print $7, $8; exit } }' "$WORK/atlas.csv")
+# shellcheck disable=SC2086
 set -- $row
 column=$1 line=$2
 # The nearest come first, in the table's order: the first row that stops there.
+# shellcheck disable=SC2046
 set -- $(awk -F, -v x="$column" -v y="$line" '$7 == x && $8 == y { print $1, $3; exit }' "$WORK/atlas.csv")
 frame=$1 power=$2
 start_game --study
 sleep 0.5
 shot
+# shellcheck disable=SC2046
 set -- $(convert "$WORK/shot.xwd" -format '%w %h' info:)
 W=$1 H=$2
 at=$(awk -v x="$column" -v y="$line" -v W="$W" -v H="$H" 'BEGIN {
