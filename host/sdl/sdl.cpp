@@ -363,7 +363,7 @@ static void PresentRenderer() {
 static void TakeEvents();
 
 // A click on the picture lists the shots that stop near its pixel, on
-// standard output, and marks them.
+// standard error, and marks them.
 static void StudyClick(int x, int y) {
     int w = 0, h = 0;
     SDL_GetWindowSize(Host.window, &w, &h);
