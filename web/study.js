@@ -95,7 +95,10 @@
     button.setAttribute('aria-pressed', String(on));
     layer.hidden = !on;
     list.hidden = !on || !pickText;
-    if (on) draw();
+    if (on) {
+      draw();
+      loop();
+    }
   }
   splash.setStudy = setStudy;
 
@@ -197,11 +200,22 @@
     list.hidden = false;
   }
 
+  // The layer follows each animation frame while study mode is on, and
+  // costs the page nothing while it is off.
+  let looping = false;
   function frame() {
+    if (!on) {
+      looping = false;
+      return;
+    }
     draw(true);
     requestAnimationFrame(frame);
   }
-  requestAnimationFrame(frame);
+  function loop() {
+    if (looping) return;
+    looping = true;
+    requestAnimationFrame(frame);
+  }
 
   // A click or tap on the layer picks the shots near its pixel of the picture.
   layer.addEventListener('pointerdown', e => {
