@@ -29,6 +29,11 @@ static bool FindVisiblePart(int16_t x, int16_t y, uint16_t slot, VisiblePart& pa
     return true;
 }
 
+// Sixteen pixels at once, in the compilers' vector extension: SSE2 on x86,
+// SIMD under -msimd128 in WebAssembly, whose compiler would not vectorise the
+// byte loop, and plain words where neither is.
+typedef uint8_t Pixels16 __attribute__((vector_size(16)));
+
 void DrawImage(int16_t x, int16_t y, uint16_t slot) {
     VisiblePart part;
     if (!FindVisiblePart(x, y, slot, part)) return;
@@ -37,8 +42,17 @@ void DrawImage(int16_t x, int16_t y, uint16_t slot) {
     const int32_t n = part.n, m = part.m;
     for (int32_t i = 0; i < n; i++) {
         // A select instead of a skipped store, so that the row is copied many
-        // bytes at a time; a transparent byte gets its old value back.
-        for (int32_t j = 0; j < m; j++) {
+        // bytes at a time; a transparent byte keeps its old value.
+        int32_t j = 0;
+        for (; j + 16 <= m; j += 16) {
+            Pixels16 s, old;
+            std::memcpy(&s, from + j, 16);
+            std::memcpy(&old, to + j, 16);
+            const Pixels16 set = Pixels16(s != 0);
+            const Pixels16 merged = (s & set) | (old & ~set);
+            std::memcpy(to + j, &merged, 16);
+        }
+        for (; j < m; j++) {
             const uint8_t s = from[j];
             to[j] = s != 0 ? s : to[j];
         }
