@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#if defined(__EMSCRIPTEN__)
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
 constinit uint8_t* BackBuffer = nullptr;
 #else
 thread_local constinit uint8_t* BackBuffer = nullptr;

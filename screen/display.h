@@ -14,9 +14,9 @@
 // Allocated by InitScreen, released by DoneScreen; null outside that span.
 // One per thread, so that a tool can fly particles on several threads, each
 // through a frame of its own; the game itself has one thread. WebAssembly
-// has one thread a module, and thread-local storage there would need the
-// atomics feature, which would keep out the bulk memory operations.
-#if defined(__EMSCRIPTEN__)
+// without threads has one thread a module, and thread-local storage there
+// would need the atomics feature, which would keep out bulk memory.
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
 extern constinit uint8_t* BackBuffer;
 #else
 extern thread_local constinit uint8_t* BackBuffer;
