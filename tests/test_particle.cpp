@@ -228,7 +228,7 @@ TEST_F(ParticleTest, AZeroRecordStepsAsTheArithmeticDoes) {
             zero.colour = other.colour = colour;
             other.x.bytes[3] = 0x40;
             other.vy.bytes[5] = 0x80;  // a -0
-            other.y.bytes[1] = 1;  // vx and ay are kept as they are: zero bytes in both
+            other.y.bytes[1] = 1;      // vx and ay are kept as they are: zero bytes in both
             std::vector<std::vector<uint8_t>> frames;
             for (Particle* p : {&zero, &other}) {
                 std::fill(frame.begin(), frame.end(), 7);
