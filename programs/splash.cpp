@@ -1,14 +1,16 @@
 // splash.cpp - the program a person runs to play: the game in a window.
 //
 //   splash [--data DIR] [--record FILE] [--replay FILE [--force] | --replay-last]
-//          [--trace FILE|-] [--captures DIR] [--seed S] [--no-keep] [--stats]
+//          [--trace FILE|-] [--captures DIR] [--seed S] [--no-keep] [--study] [--stats]
 //
 // The game itself reads no command line; these options set up the window
 // backend around it, before any window opens.
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <thread>
 
 #include "files/cmdline.h"
 #include "files/outfile.h"
@@ -16,9 +18,11 @@
 #include "host/pacing.h"
 #include "host/sdl/capture.h"
 #include "host/sdl/window.h"
+#include "host/study.h"
 #include "platform/platform.h"
 #include "programs/games.h"
 #include "programs/startup.h"
+#include "programs/study_game.h"
 #include "programs/tracefile.h"
 
 struct WindowProgram {
@@ -31,6 +35,17 @@ struct WindowProgram {
     bool outputFailed;  // a line has been written; the exit code says so too
 };
 static WindowProgram Program;
+
+static void StudyLook() { StudyReadGame(Study); }
+
+// Study mode's table, once it is first on: the atlas of the game's data,
+// flown between two frames with the window's events held back.
+static void StudyTable() {
+    if (!Study.on || !Study.shots.empty()) return;
+    WindowSetup.keyboardHeld = true;
+    StudyTableOfGame(Study.shots, std::max(1u, std::thread::hardware_concurrency()));
+    WindowSetup.keyboardHeld = false;
+}
 
 // The game is kept from its first frame on: a window that never opened
 // plays no game, and makes no folder.
@@ -58,6 +73,7 @@ static void StartKeeping() {
 
 static void FrameDone(uint32_t frame) {
     if (Program.keep) StartKeeping();
+    StudyTable();
     std::string error;
     if (!Program.outputFailed && !TraceFrame(frame, error)) {
         // The game goes on; the trace ends here, and so does the run's good name.
@@ -108,6 +124,9 @@ int main(int argc, char** argv) {
     OptionManual(app.add_flag("--no-keep", noKeep, "keep no recording of this game in " + keptWords),
                  "Without it the window keeps the recordings of the last 50 games played.");
     app.add_flag("--replay-last", replayLast, "play the last game kept again");
+    OptionManual(app.add_flag("--study", Study.on, "study mode from the start (Ctrl+F6 turns it on and off)"),
+                 "Over the picture, where the shot of every power at the angle shown stops, then the path of the "
+                 "power shown.");
     AddStatsOption(app, stats,
                    "the frames shown, the mean frame period, its 99th percentile deviation, the CPU time per second "
                    "and the key-to-screen latency");
@@ -131,6 +150,7 @@ int main(int argc, char** argv) {
         Run.endFrame = Startup.replay.frames;
     }
     Run.hooks = {FrameDone, ProgramEnd};
+    WindowSetup.studyLook = StudyLook;
     Program.recordJournal = StartJournal(Program.recordPath);
     // A replay is no new game.
     Program.keep = !noKeep && Startup.replayPath.empty();
