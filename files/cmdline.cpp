@@ -155,15 +155,18 @@ std::string FolderOf(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// The host's reason why no file can be made in folder, or "": tried, as
-// only an attempt tells (a read-only mount, an access list, root).
+// The host's reason why no file can be made in folder, or "". Asked, not
+// tried: a file made to find out would be left in a folder the user never
+// named for output (and by a killed run). The outputs themselves are
+// temporary files, whose opening is the real check.
 static std::string CannotMakeFileIn(const std::string& folder) {
-    const std::string probe = folder + "/." + Command.program + "-" + std::to_string(getpid());
-    const int fd = open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
-    if (fd < 0) return errno == EEXIST ? "" : ErrnoText(errno);
-    close(fd);
-    unlink(probe.c_str());
+#ifdef _WIN32
+    (void)folder;  // an access list answers only an attempt
     return "";
+#else
+    if (faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0) return "";
+    return ErrnoText(errno);
+#endif
 }
 
 std::string OutputFolderProblem(const std::string& folder) {
