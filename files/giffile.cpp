@@ -3,17 +3,18 @@
 
 #include <gif_lib.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
 #include "files/outfile.h"
 
 // giflib hands over the bytes; they go through our own stream so that every
-// write, the flush and the close are checked, and the file has the usual mode.
+// write, the flush and the close are checked.
 static int GifWrite(GifFileType* gif, const GifByteType* bytes, int length) {
     GifOutput& out = *static_cast<GifOutput*>(gif->UserData);
     errno = 0;
-    const size_t written = std::fwrite(bytes, 1, size_t(length), out.file);
+    const size_t written = std::fwrite(bytes, 1, size_t(length), out.out.file);
     if (written != size_t(length)) out.writeErrno = errno;
     return int(written);
 }
@@ -28,60 +29,126 @@ bool GifCreate(GifOutput& out, const std::string& path, int width, int height, s
     out.path = path;
     out.width = width;
     out.height = height;
-    out.file = CreateOutput(path, error);
-    if (!out.file) return false;
+    if (!OutputOpen(out.out, path, error)) return false;
     int code = 0;
     out.gif = EGifOpen(&out, GifWrite, &code);
     if (!out.gif) {
         error = "cannot write " + path + ": " + GifErrorString(code);
+        OutputDiscard(out.out);
         return false;
     }
     EGifSetGifVersion(out.gif, true);
-    if (EGifPutScreenDesc(out.gif, width, height, 8, 0, nullptr) == GIF_ERROR) return Failed(out, error);
+    return true;
+}
+
+static ColorMapObject* ColourMap(const uint8_t* rgb) {
+    GifColorType colours[256];
+    for (int i = 0; i < 256; i++) colours[i] = {rgb[i * 3], rgb[i * 3 + 1], rgb[i * 3 + 2]};
+    return GifMakeMapObject(256, colours);
+}
+
+// The screen, with the first picture's colours as the file's, and the loop.
+static bool StartScreen(GifOutput& out, const uint8_t* rgb, std::string& error) {
+    ColorMapObject* map = rgb ? ColourMap(rgb) : nullptr;
+    if (rgb && !map) {
+        error = "cannot write " + out.path + ": out of memory";
+        return false;
+    }
+    const bool screen = EGifPutScreenDesc(out.gif, out.width, out.height, 8, 0, map) != GIF_ERROR;
+    GifFreeMapObject(map);
+    if (!screen) return Failed(out, error);
+    if (rgb) std::memcpy(out.fileRgb, rgb, sizeof out.fileRgb);
     const uint8_t netscape[] = {'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0'};
     const uint8_t loop[] = {1, 0, 0};
     if (EGifPutExtensionLeader(out.gif, APPLICATION_EXT_FUNC_CODE) == GIF_ERROR ||
         EGifPutExtensionBlock(out.gif, sizeof netscape, netscape) == GIF_ERROR ||
         EGifPutExtensionBlock(out.gif, sizeof loop, loop) == GIF_ERROR || EGifPutExtensionTrailer(out.gif) == GIF_ERROR)
         return Failed(out, error);
+    out.started = true;
     return true;
 }
 
 // Shorter than this, browsers stretch a picture to 10 cs.
 constexpr int64_t ShortestDelay = 2;
 
+struct ChangedRect {
+    int x, y, w, h;  // w == 0: nothing changed
+};
+
+// Where pixels differ from what is shown, as one rectangle.
+static ChangedRect FindChange(const GifOutput& out, const uint8_t* pixels) {
+    const size_t row = size_t(out.width);
+    const uint8_t* shown = out.shownPixels.data();
+    int top = 0, bottom = out.height - 1;
+    while (top <= bottom && std::memcmp(pixels + top * row, shown + top * row, row) == 0) top++;
+    if (top > bottom) return {0, 0, 0, 0};
+    while (std::memcmp(pixels + bottom * row, shown + bottom * row, row) == 0) bottom--;
+    int left = out.width, right = -1;
+    for (int y = top; y <= bottom; y++) {
+        const uint8_t* a = pixels + y * row;
+        const uint8_t* b = shown + y * row;
+        int x = 0;
+        while (x < left && a[x] == b[x]) x++;
+        left = std::min(left, x);
+        int r = out.width - 1;
+        while (r > right && a[r] == b[r]) r--;
+        right = std::max(right, r);
+    }
+    return {left, top, right - left + 1, bottom - top + 1};
+}
+
 static bool WritePending(GifOutput& out, std::string& error) {
     const int delay = int(out.pendingUntil - out.centiseconds);
     out.centiseconds = out.pendingUntil;
     out.pending = false;
+    const uint8_t* pixels = out.pendingPixels.data();
+    const uint8_t* rgb = out.pendingRgb;
+    if (!out.started && !StartScreen(out, rgb, error)) return false;
 
-    GraphicsControlBlock gcb = {DISPOSAL_UNSPECIFIED, false, delay, NO_TRANSPARENT_COLOR};
+    // Over the same colours only the change is drawn; else the whole.
+    ChangedRect rect = {0, 0, out.width, out.height};
+    if (!out.shownPixels.empty() && std::memcmp(rgb, out.shownRgb, sizeof out.shownRgb) == 0) {
+        rect = FindChange(out, pixels);
+        if (rect.w == 0) rect = {0, 0, 1, 1};  // a picture of its own all the same: it keeps its time
+    }
+
+    GraphicsControlBlock gcb = {DISPOSE_DO_NOT, false, delay, NO_TRANSPARENT_COLOR};
     GifByteType ext[4];
     EGifGCBToExtension(&gcb, ext);
     if (EGifPutExtension(out.gif, GRAPHICS_EXT_FUNC_CODE, 4, ext) == GIF_ERROR) return Failed(out, error);
 
-    GifColorType colours[256];
-    const uint8_t* rgb = out.pendingRgb;
-    for (int i = 0; i < 256; i++) colours[i] = {rgb[i * 3], rgb[i * 3 + 1], rgb[i * 3 + 2]};
-    ColorMapObject* map = GifMakeMapObject(256, colours);
-    if (!map) {
+    ColorMapObject* map = nullptr;
+    if (std::memcmp(rgb, out.fileRgb, sizeof out.fileRgb) != 0 && !(map = ColourMap(rgb))) {
         error = "cannot write " + out.path + ": out of memory";
         return false;
     }
-    bool ok = EGifPutImageDesc(out.gif, 0, 0, out.width, out.height, false, map) != GIF_ERROR;
+    bool ok = EGifPutImageDesc(out.gif, rect.x, rect.y, rect.w, rect.h, false, map) != GIF_ERROR;
     GifFreeMapObject(map);
-    GifPixelType* line = out.pendingPixels.data();
-    for (int y = 0; ok && y < out.height; y++, line += out.width)
-        ok = EGifPutLine(out.gif, line, out.width) != GIF_ERROR;
-    return ok || Failed(out, error);
+    const size_t row = size_t(out.width);
+    for (int y = rect.y; ok && y < rect.y + rect.h; y++)
+        ok = EGifPutLine(out.gif, out.pendingPixels.data() + y * row + rect.x, rect.w) != GIF_ERROR;
+    if (!ok) return Failed(out, error);
+
+    if (out.shownPixels.empty()) out.shownPixels.resize(row * size_t(out.height));
+    for (int y = rect.y; y < rect.y + rect.h; y++)
+        std::memcpy(out.shownPixels.data() + y * row + rect.x, pixels + y * row + rect.x, size_t(rect.w));
+    std::memcpy(out.shownRgb, rgb, sizeof out.shownRgb);
+    return true;
 }
 
 bool GifAddPicture(GifOutput& out, const uint8_t* pixels, const uint8_t* rgb, int64_t untilCentiseconds,
                    std::string& error) {
+    const size_t size = size_t(out.width) * size_t(out.height);
+    // The same picture again only stays longer.
+    if (out.pending && std::memcmp(rgb, out.pendingRgb, sizeof out.pendingRgb) == 0 &&
+        std::memcmp(pixels, out.pendingPixels.data(), size) == 0) {
+        out.pendingUntil = untilCentiseconds;
+        return true;
+    }
     // A picture too short to show on its own replaces the waiting one.
     const bool replaces = out.pending && untilCentiseconds - out.pendingUntil < ShortestDelay;
     if (out.pending && !replaces && !WritePending(out, error)) return false;
-    out.pendingPixels.assign(pixels, pixels + size_t(out.width) * size_t(out.height));
+    out.pendingPixels.assign(pixels, pixels + size);
     std::memcpy(out.pendingRgb, rgb, sizeof out.pendingRgb);
     out.pendingUntil = untilCentiseconds;
     out.pending = true;
@@ -89,21 +156,21 @@ bool GifAddPicture(GifOutput& out, const uint8_t* pixels, const uint8_t* rgb, in
 }
 
 bool GifFinish(GifOutput& out, std::string& error) {
-    if (out.pending && !WritePending(out, error)) {
+    if ((out.pending && !WritePending(out, error)) || (!out.started && !StartScreen(out, nullptr, error))) {
         GifAbandon(out);
         return false;
     }
     int code = 0;
+    // giflib writes the trailer and frees itself; the file stays ours.
     const bool closed = EGifCloseFile(out.gif, &code) != GIF_ERROR;
     out.gif = nullptr;
-    FILE* file = out.file;
-    out.file = nullptr;
-    if (!FinishOutput(file, out.path, error)) return false;
     if (!closed) {
-        error = "cannot write " + out.path + ": " + GifErrorString(code);
+        error = out.writeErrno ? WriteFailure(out.path, out.writeErrno)
+                               : "cannot write " + out.path + ": " + GifErrorString(code);
+        OutputDiscard(out.out);
         return false;
     }
-    return true;
+    return OutputCommit(out.out, error);
 }
 
 void GifAbandon(GifOutput& out) {
@@ -112,6 +179,5 @@ void GifAbandon(GifOutput& out) {
         EGifCloseFile(out.gif, &code);
         out.gif = nullptr;
     }
-    if (out.file) std::fclose(out.file);
-    out.file = nullptr;
+    OutputDiscard(out.out);
 }

@@ -5,12 +5,14 @@
 #include <unistd.h>
 #ifdef _WIN32
 #include <io.h>
+#include <windows.h>
 #else
 #include <poll.h>
 #include <signal.h>
 #endif
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 std::string ErrnoText(int error) {
@@ -43,6 +45,26 @@ int HostWriteAll(int fd, const char* data, size_t length) {
 }
 
 void HostBinaryStdout() { _setmode(STDOUT_FILENO, _O_BINARY); }
+
+int HostSyncFile(int fd) { return _commit(fd) == 0 ? 0 : errno; }
+
+// rename() refuses an existing target here. The paths are UTF-8, the
+// programs' ANSI code page (dist/windows/splash.manifest).
+int HostReplaceFile(const char* from, const char* to) {
+    if (MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return 0;
+    switch (GetLastError()) {
+        case ERROR_ACCESS_DENIED:
+        case ERROR_SHARING_VIOLATION:
+            return EACCES;
+        case ERROR_DISK_FULL:
+            return ENOSPC;
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND:
+            return ENOENT;
+        default:
+            return EIO;
+    }
+}
 
 #else
 
@@ -96,5 +118,16 @@ int HostWriteAll(int fd, const char* data, size_t length) {
 }
 
 void HostBinaryStdout() {}
+
+int HostSyncFile(int fd) {
+    while (fsync(fd) != 0) {
+        if (errno == EINTR) continue;
+        // A pipe or a device cannot be synced; that is no failed write.
+        return errno == EINVAL || errno == EROFS || errno == ENOTSUP ? 0 : errno;
+    }
+    return 0;
+}
+
+int HostReplaceFile(const char* from, const char* to) { return std::rename(from, to) == 0 ? 0 : errno; }
 
 #endif

@@ -11,75 +11,50 @@
 #include <fstream>
 #include <sstream>
 
-#include "files/giffile.h"
 #include "files/hostfile.h"
-#include "files/pngfile.h"
-#include "host/convert.h"
-#include "host/pacing.h"
+#include "host/pictures.h"
 #include "platform/platform.h"
 #ifdef _WIN32
 #include "host/windows.h"
 #endif
 
 bool WriteScreenshot(const uint8_t* frame, const std::string& path, std::string& error) {
-    std::vector<uint8_t> picture;
-    ScaleFrame(frame, ScreenshotWidth, ScreenshotHeight, picture);
-    uint8_t rgb[768];
-    ColourTableRgb(rgb);
-    if (WriteIndexedPng(path, ScreenshotWidth, ScreenshotHeight, picture.data(), rgb, error)) return true;
-    std::remove(path.c_str());  // a new name of ours (NewCapturePath)
-    return false;
+    return WriteFramePng(path, frame, ScreenshotWidth, ScreenshotHeight, PngIndexed, error);
 }
 
 // ---------------------------------------------------------------- GIF
 
 struct GifRecorder {
-    GifOutput out;
+    GifAnimation gif;
     bool recording;
-    uint32_t framesSeen;
-    uint32_t framesKept;
     bool failed;
     std::string error;  // the first failed write's, told when the recording stops
-    std::vector<uint8_t> picture;
 };
 static GifRecorder Gif;
 
 bool GifRecording() { return Gif.recording; }
 
-std::string GifPath() { return Gif.out.path; }
+std::string GifPath() { return GifAnimationPath(Gif.gif); }
 
 bool GifStart(const std::string& path, std::string& error) {
     Gif.recording = false;
-    Gif.framesSeen = Gif.framesKept = 0;
     Gif.failed = false;
     Gif.error.clear();
-    if (GifCreate(Gif.out, path, GifWidth, GifHeight, error)) {
-        Gif.recording = true;
-        return true;
-    }
-    GifAbandon(Gif.out);
-    std::remove(path.c_str());
-    return false;
+    if (!GifAnimationStart(Gif.gif, path, GifWidth, GifHeight, error)) return false;
+    Gif.recording = true;
+    return true;
 }
 
-// Each kept frame shows for two game frames.
 void GifAddFrame(const uint8_t* frame) {
-    if (!Gif.recording || Gif.failed || Gif.framesSeen++ % 2 != 0) return;
-    Gif.framesKept++;
-    ScaleFrame(frame, GifWidth, GifHeight, Gif.picture);
-    uint8_t rgb[768];
-    ColourTableRgb(rgb);
-    if (!GifAddPicture(Gif.out, Gif.picture.data(), rgb, FrameCentiseconds(Gif.framesKept * 2), Gif.error))
-        Gif.failed = true;
+    if (Gif.recording && !Gif.failed && !GifAnimationFrame(Gif.gif, frame, Gif.error)) Gif.failed = true;
 }
 
 bool GifStop(std::string& error) {
     if (!Gif.recording) return true;
     Gif.recording = false;
-    if (!Gif.failed && GifFinish(Gif.out, error)) return true;
+    if (!Gif.failed && GifAnimationFinish(Gif.gif, error)) return true;
     if (Gif.failed) error = Gif.error;
-    GifAbandon(Gif.out);
-    std::remove(Gif.out.path.c_str());
+    GifAnimationAbandon(Gif.gif);
     return false;
 }
 

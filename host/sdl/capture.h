@@ -21,8 +21,9 @@ constexpr int GifHeight = 480;
 // A PNG of a frame through the colour table; false with a message.
 bool WriteScreenshot(const uint8_t* frame, const std::string& path, std::string& error);
 
-// An animated GIF at the game's speed: every second frame shown is kept, for
-// two frames of the VGA's 70.086 Hz.
+// An animated GIF at the game's speed, by the one rule of host/pictures.h:
+// every second frame shown is kept, for two frames of the VGA's 70.086 Hz,
+// and the last frame shown ends it. The file appears when it is stopped.
 bool GifStart(const std::string& path, std::string& error);
 bool GifRecording();
 // The file being recorded.
