@@ -26,16 +26,14 @@
 
 #include "files/outfile.h"
 
-struct GifFileType;
-
-// Stays where it is while the file is open: giflib keeps its address.
 struct GifOutput {
     std::string path;
     OutputFile out;
-    GifFileType* gif;
+    bool open;
     int width, height;
-    int writeErrno;        // why the last write to file failed
-    int64_t centiseconds;  // time written so far, in hundredths
+    int writeErrno;              // why the last write to file failed
+    std::vector<uint8_t> bytes;  // what goes to the file next
+    int64_t centiseconds;        // time written so far, in hundredths
     // The latest picture waits until the next shows how long it may stay.
     bool pending;
     int64_t pendingUntil;
@@ -57,8 +55,9 @@ bool GifCreate(GifOutput& out, const std::string& path, int width, int height, s
 // written once the next one (or the end) shows how long it stays.
 bool GifAddPicture(GifOutput& out, const uint8_t* pixels, const uint8_t* rgb, int64_t untilCentiseconds,
                    std::string& error);
-// Writes the last picture and the end and closes the file, every byte checked
-// (closed on failure too).
+// Writes the last picture and the end and puts the file in place, every byte
+// checked (closed on failure too, the old file left). A GIF of no picture
+// is refused.
 bool GifFinish(GifOutput& out, std::string& error);
 // Closes whatever is open without writing more.
 void GifAbandon(GifOutput& out);
