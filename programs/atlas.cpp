@@ -210,14 +210,16 @@ static std::vector<Shot> ShotsOf(const std::vector<AimState>& states, uint32_t f
 
 // ---------------------------------------------------------------- table
 
-// Writes and closes f; false with the message when not every byte arrived.
-static bool WriteCsv(FILE* f, const std::string& path, const std::vector<Shot>& shots, std::string& error) {
+// Writes out and puts it in place; false with the message when not every
+// byte arrived (the old table then stays).
+static bool WriteCsv(OutputFile& out, const std::vector<Shot>& shots, std::string& error) {
+    FILE* f = out.file;
     std::fputs("swingFrame,angle,power,flightFrames,x,y,column,row,colour,outcome\n", f);
     for (const Shot& s : shots)
         std::fprintf(f, "%u,%s,%s,%u,%s,%s,%d,%d,%u,%s\n", unsigned(s.swingFrame), ShortestReal(s.angle).c_str(),
                      ShortestReal(s.powerValue).c_str(), unsigned(s.flightFrames), ShortestReal(s.end.x).c_str(),
                      ShortestReal(s.end.y).c_str(), s.column, s.row, unsigned(s.colour), OutcomeNames[s.outcome]);
-    return FinishOutput(f, path, error);
+    return OutputCommit(out, error);
 }
 
 // ---------------------------------------------------------------- picture
@@ -477,9 +479,9 @@ int main(int argc, char** argv) {
     RandomSeedFixed = true;
     ProgramName = "splash-atlas";
     StartGame();
-    // Opened only now, so that a refused data file leaves no table behind.
-    FILE* csv = nullptr;
-    if (std::string error; !csvPath.empty() && !(csv = CreateOutput(csvPath, error))) Refuse(error);
+    // Opened beside its target; renamed over it when the table is whole.
+    OutputFile csv{};
+    if (std::string error; !csvPath.empty() && !OutputOpen(csv, csvPath, error)) Refuse(error);
     const AimState atStart = SaveAim();
     RunFrame();  // the first frame, for the picture: channel, needle, status line
     const std::vector<uint8_t> firstFrame(VideoMemory, VideoMemory + ScreenBytes);
@@ -495,7 +497,7 @@ int main(int argc, char** argv) {
     const double flightMs = MillisecondsSince(flightStart);
 
     std::string error;
-    if (csv && !WriteCsv(csv, csvPath, shots, error)) OutputFailed(error);
+    if (csv.file && !WriteCsv(csv, shots, error)) OutputFailed(error);
     if (!pngPath.empty() && !WritePicture(pngPath, scale, firstFrame, shots, error)) OutputFailed(error);
     int counts[OutcomeCount] = {};
     for (const Shot& s : shots) counts[s.outcome]++;
