@@ -107,13 +107,46 @@ std::string CapturesFolder() {
 }
 #endif
 
+std::string ShownPath(const std::string& path) {
+#ifdef _WIN32
+    std::string shown = path;
+    for (char& c : shown)
+        if (c == '/') c = '\\';
+    return shown;
+#else
+    return path;
+#endif
+}
+
+std::string CaptureTitle(CaptureNews news, const std::string& path, const std::string& error) {
+    const size_t slash = path.find_last_of("/\\");
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    switch (news) {
+        case CaptureSaved:
+            return "Splash: saved " + name;
+        case CaptureRecording:
+            return "Splash: recording " + name;
+        case CaptureNotSaved:
+            break;
+    }
+    // The reason alone: the name is there already.
+    const std::string prefix = "cannot write " + path + ": ";
+    const std::string why = error.compare(0, prefix.size(), prefix) == 0 ? error.substr(prefix.size()) : error;
+    return "Splash: " + name + " not saved" + (why.empty() ? "" : ": " + why);
+}
+
 std::string NewCapturePath(const std::string& folder, const char* extension) {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     HostLocalTime(now, local);
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "splash-%Y%m%d-%H%M%S", &local);
-    const std::string base = (folder.empty() ? std::string(".") : folder) + "/" + stamp;
+#ifdef _WIN32
+    const char* separator = "\\";
+#else
+    const char* separator = "/";
+#endif
+    const std::string base = (folder.empty() ? std::string(".") : folder) + separator + stamp;
     std::string path = base + "." + extension;
     for (int n = 2; access(path.c_str(), F_OK) == 0; n++) path = base + "-" + std::to_string(n) + "." + extension;
     return path;
