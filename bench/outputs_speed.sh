@@ -10,7 +10,11 @@
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILDS=()
-for b in "$@"; do BUILDS+=("$(cd "$b" && pwd)"); done
+declare -A LABEL=()
+for b in "$@"; do
+    BUILDS+=("$(cd "$b" && pwd)")
+    LABEL[$(cd "$b" && pwd)]=$b
+done
 [ ${#BUILDS[@]} -ge 1 ] || { echo "usage: bench/outputs_speed.sh BUILD_DIR [OTHER_BUILD_DIR]" >&2; exit 2; }
 for b in "${BUILDS[@]}"; do [ -x "$b/splash-headless" ] || { echo "no $b/splash-headless" >&2; exit 1; }; done
 FRAMES=${FRAMES:-20000}
@@ -57,7 +61,7 @@ for c in "${CASES[@]}"; do
         case "$c" in --gif*) "$b/splash-headless" --data "$DATA" --frames "$FRAMES" --seed 1 --keys-file "$WORK/keys" $(options "$c") && size=" $(wc -c <"$WORK/out.gif") bytes" ;; esac
         [ "$c" = none ] && eval "base_$(echo "$b" | md5sum | cut -c1-8)=$t"
         base=$(eval echo "\$base_$(echo "$b" | md5sum | cut -c1-8)")
-        printf "%-16s %-40s %8.3f s  %7.2f us a frame  %6.1fx%s\n" "$c" "$(basename "$b")" "$t" \
+        printf "%-16s %-40s %8.3f s  %7.2f us a frame  %6.1fx%s\n" "$c" "${LABEL[$b]}" "$t" \
             "$(awk -v t="$t" -v n="$FRAMES" 'BEGIN { print t * 1e6 / n }')" \
             "$(awk -v t="$t" -v b="$base" 'BEGIN { print (b > 0 ? t / b : 0) }')" "$size"
     done
