@@ -72,6 +72,9 @@ static bool ReplaceableTarget(const std::string& path, std::string& target, stru
     target = path;
     exists = false;
     if (path == "-") return false;
+    // /dev/stdout and /dev/fd/N name a stream that is open already, whatever
+    // it leads to (a file the shell opened): written where it is.
+    if (path.rfind("/dev/", 0) == 0 || path.rfind("/proc/", 0) == 0) return false;
     if (HostLinkStat(path.c_str(), &info) != 0) return true;  // missing: made anew
 #ifndef _WIN32
     if (S_ISLNK(info.st_mode)) {

@@ -125,6 +125,25 @@ TEST(OutputFiles, SpecialFilesAreWrittenInPlace) {
         EXPECT_TRUE(fs::is_character_file("/dev/full"));
     }
 
+    // /dev/stdout into a file the shell opened: that file, written in place.
+    WriteFile(dir / "shell.txt", std::string(""));
+    struct stat before;
+    ASSERT_EQ(stat((dir / "shell.txt").c_str(), &before), 0);
+    const pid_t writer = fork();
+    if (writer == 0) {
+        if (!std::freopen((dir / "shell.txt").c_str(), "ab", stdout)) _exit(3);
+        std::string e;
+        _exit(WriteBytes("/dev/stdout", {'o', 'k'}, e) ? 0 : 1);
+    }
+    int written = 0;
+    waitpid(writer, &written, 0);
+    EXPECT_TRUE(WIFEXITED(written) && WEXITSTATUS(written) == 0);
+    struct stat after;
+    ASSERT_EQ(stat((dir / "shell.txt").c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(ReadFileText(dir / "shell.txt"), "ok");
+    fs::remove(dir / "shell.txt");
+
     ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
     const pid_t reader = fork();
     if (reader == 0) {
