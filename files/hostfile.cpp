@@ -5,7 +5,7 @@
 #include <unistd.h>
 #ifdef _WIN32
 #include <io.h>
-#include <windows.h>
+#include <windows.h>  // MoveFileExA, and the errors
 #else
 #include <poll.h>
 #include <signal.h>
@@ -26,7 +26,28 @@ std::string ErrnoText(int error) {
 // Windows (MinGW): no links, no terminals to adopt, no SIGPIPE, and files
 // must be read without text-mode translation.
 
-int HostOpenForReading(const char* path) { return open(path, O_RDONLY | O_BINARY); }
+int HostOpenForReading(const char* path) {
+    const int fd = open(path, O_RDONLY | O_BINARY);
+    if (fd < 0 && errno == EACCES) {
+        // Windows denies both a folder and a locked file; the C library keeps its own error.
+        struct stat info;
+        if (_doserrno == ERROR_SHARING_VIOLATION || _doserrno == ERROR_LOCK_VIOLATION)
+            errno = EBUSY;
+        else if (stat(path, &info) == 0 && S_ISDIR(info.st_mode))
+            errno = EISDIR;
+        else
+            errno = EACCES;
+    }
+    return fd;
+}
+
+int HostChangeFolder(const char* path) {
+    if (chdir(path) == 0) return 0;
+    const int error = errno;
+    struct stat info;
+    errno = stat(path, &info) == 0 && !S_ISDIR(info.st_mode) ? ENOTDIR : error;
+    return -1;
+}
 
 void HostMakeBlocking(int) {}
 
@@ -54,8 +75,10 @@ int HostReplaceFile(const char* from, const char* to) {
     if (MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return 0;
     switch (GetLastError()) {
         case ERROR_ACCESS_DENIED:
-        case ERROR_SHARING_VIOLATION:
             return EACCES;
+        case ERROR_SHARING_VIOLATION:
+        case ERROR_LOCK_VIOLATION:
+            return EBUSY;
         case ERROR_DISK_FULL:
             return ENOSPC;
         case ERROR_FILE_NOT_FOUND:
@@ -69,6 +92,8 @@ int HostReplaceFile(const char* from, const char* to) {
 #else
 
 int HostOpenForReading(const char* path) { return open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK); }
+
+int HostChangeFolder(const char* path) { return chdir(path); }
 
 void HostMakeBlocking(int fd) {
     int flags = fcntl(fd, F_GETFL);
