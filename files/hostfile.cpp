@@ -145,6 +145,12 @@ int HostWriteAll(int fd, const char* data, size_t length) {
 void HostBinaryStdout() {}
 
 int HostSyncFile(int fd) {
+#ifdef __EMSCRIPTEN__
+    // Its fsync fails on node's own files (NODERAWFS under ASYNCIFY), and the
+    // page's files live in memory: nothing to wait for either way.
+    (void)fd;
+    return 0;
+#endif
     while (fsync(fd) != 0) {
         if (errno == EINTR) continue;
         // A pipe or a device cannot be synced; that is no failed write.
