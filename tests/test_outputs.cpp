@@ -78,16 +78,28 @@ TEST(OutputFiles, AReplacedFileKeepsItsPermissions) {
     EXPECT_EQ(fs::status(dir / "shared").permissions(), fs::perms(0604));
 }
 
+// Root writes a read-only file anyway: then the check runs as nobody.
 TEST(OutputFiles, AWriteProtectedFileIsNotReplaced) {
     TempDir dir;
+    chmod(dir.path.c_str(), 0777);
     WriteFile(dir / "shared", std::string("n"));
     chmod((dir / "shared").c_str(), 0444);
-    std::string error;
-    OutputFile out;
-    if (access((dir / "shared").c_str(), W_OK) == 0) GTEST_SKIP() << "root writes a read-only file anyway";
-    EXPECT_FALSE(OutputOpen(out, dir / "shared", error));
-    EXPECT_EQ(error, "cannot write " + dir / "shared" + ": permission denied");
+    const pid_t child = fork();
+    if (child == 0) {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(77);
+        std::string error;
+        OutputFile out;
+        const bool refused = !OutputOpen(out, dir / "shared", error) &&
+                             error == "cannot write " + dir / "shared" + ": permission denied";
+        _exit(refused ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "root, and cannot become nobody";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_EQ(ReadFileText(dir / "shared"), "n");
+    EXPECT_EQ(Names(dir.path), std::vector<std::string>{"shared"});
 }
 
 // A link stays a link: the file it names is replaced.
