@@ -65,6 +65,19 @@ static void Forget(const std::string& temporary) {
                       Temporaries.end());
 }
 
+#ifdef _WIN32
+// NUL, CON, COM1, ... name devices in every folder, with any extension.
+static bool WindowsDeviceName(const std::string& path) {
+    const size_t slash = path.find_last_of("/\\:");
+    std::string name = path.substr(slash == std::string::npos ? 0 : slash + 1);
+    name = name.substr(0, name.find('.'));
+    for (char& c : name) c = char(c >= 'a' && c <= 'z' ? c - 32 : c);
+    if (name == "CON" || name == "PRN" || name == "AUX" || name == "NUL") return true;
+    return name.size() == 4 && (name.compare(0, 3, "COM") == 0 || name.compare(0, 3, "LPT") == 0) && name[3] >= '1' &&
+           name[3] <= '9';
+}
+#endif
+
 // Where a write to path ends up, and whether that is a file to replace:
 // false for standard output, a device, a FIFO, a folder (whose own open
 // says why not) and a link to nowhere.
@@ -75,6 +88,9 @@ static bool ReplaceableTarget(const std::string& path, std::string& target, stru
     // /dev/stdout and /dev/fd/N name a stream that is open already, whatever
     // it leads to (a file the shell opened): written where it is.
     if (path.rfind("/dev/", 0) == 0 || path.rfind("/proc/", 0) == 0) return false;
+#ifdef _WIN32
+    if (WindowsDeviceName(path)) return false;
+#endif
     if (HostLinkStat(path.c_str(), &info) != 0) return true;  // missing: made anew
 #ifndef _WIN32
     if (S_ISLNK(info.st_mode)) {
