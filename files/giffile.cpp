@@ -200,8 +200,10 @@ static bool WritePending(GifOutput& out, std::string& error) {
 bool GifAddPicture(GifOutput& out, const uint8_t* pixels, const uint8_t* rgb, int64_t untilCentiseconds,
                    std::string& error) {
     const size_t size = size_t(out.width) * size_t(out.height);
-    // The same picture again only stays longer.
-    if (out.pending && std::memcmp(rgb, out.pendingRgb, sizeof out.pendingRgb) == 0 &&
+    // The same picture again only stays longer, up to the longest delay a
+    // picture can say (then it is a picture of its own).
+    if (out.pending && untilCentiseconds - out.centiseconds <= 65535 &&
+        std::memcmp(rgb, out.pendingRgb, sizeof out.pendingRgb) == 0 &&
         std::memcmp(pixels, out.pendingPixels.data(), size) == 0) {
         out.pendingUntil = untilCentiseconds;
         return true;

@@ -308,6 +308,23 @@ TEST(GifFiles, PicturesHoldOnlyWhatChanged) {
     EXPECT_TRUE(shown.pictures[3].rgb == AsRgb(a, Grey(50)));
 }
 
+// A picture that stays longer than one delay can say (655.35 s) goes on as
+// pictures of its own.
+TEST(GifFiles, ALongStillPictureKeepsItsTime) {
+    TempDir dir;
+    std::vector<uint8_t> a(4 * 4, 3);
+    std::string error;
+    GifOutput gif;
+    ASSERT_TRUE(GifCreate(gif, dir / "a.gif", 4, 4, error)) << error;
+    for (int64_t t = 2; t <= 100000; t += 2) ASSERT_TRUE(GifAddPicture(gif, a.data(), Grey(0).data(), t, error));
+    ASSERT_TRUE(GifFinish(gif, error)) << error;
+    GifShown shown;
+    ASSERT_TRUE(ReadGifShown(dir / "a.gif", shown)) << shown.error;
+    ASSERT_EQ(shown.pictures.size(), 2u);
+    EXPECT_EQ(shown.pictures.back().until, 100000);
+    for (const GifShownPicture& p : shown.pictures) EXPECT_TRUE(p.rgb == AsRgb(a, Grey(0)));
+}
+
 // A GIF that is never finished leaves the old file, and so does one of no
 // pictures, which no reader would take.
 TEST(GifFiles, AnAbandonedGifLeavesTheOldFile) {
