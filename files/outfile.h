@@ -16,9 +16,10 @@
 // neither committed nor discarded is removed as the process exits (a killed
 // process leaves it: it holds what had been written, and nothing removes it
 // but the user). Only a regular file, or a missing one, is replaced: "-"
-// (standard output), a device or a FIFO is written in place, and a link is
-// followed to the file it names. The recording's journal takes the same
-// calls with a temporary name of its own (OutputOpenAs).
+// (standard output), /dev/stdout and the like, a device or a FIFO is written
+// in place, and a link is followed to the file it names. A writer whose
+// unfinished file has a name of its own (a journal's NAME.part) takes the
+// same calls through OutputOpenAs.
 //
 // CreateOutput and FinishOutput write in place, for files made in place on
 // purpose. Every error is one phrase ready to print: "cannot write PATH: REASON".

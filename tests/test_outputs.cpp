@@ -54,6 +54,24 @@ TEST(OutputFiles, TheTargetIsTheOldFileUntilTheNewOneIsCommitted) {
     EXPECT_EQ(Names(dir.path), std::vector<std::string>{"t.txt"});
 }
 
+// A temporary of a name the writer gives, as a journal's NAME.part.
+TEST(OutputFiles, ATemporaryOfItsOwnNameIsPutInPlaceTheSameWay) {
+    TempDir dir;
+    WriteFile(dir / "g.rec", std::string("old"));
+    std::string error;
+    OutputFile out;
+    ASSERT_TRUE(OutputOpenAs(out, dir / "g.rec", dir / "g.rec.part", error)) << error;
+    ASSERT_TRUE(Write(out, "new"));
+    std::fflush(out.file);
+    EXPECT_EQ(ReadFileText(dir / "g.rec.part"), "new");
+    ASSERT_TRUE(OutputCommit(out, error)) << error;
+    EXPECT_EQ(ReadFileText(dir / "g.rec"), "new");
+    EXPECT_EQ(Names(dir.path), std::vector<std::string>{"g.rec"});
+    ASSERT_TRUE(OutputOpenAs(out, dir / "g.rec", dir / "g.rec.part", error)) << error;
+    OutputDiscard(out);
+    EXPECT_EQ(Names(dir.path), std::vector<std::string>{"g.rec"});
+}
+
 TEST(OutputFiles, TwoOutputsOfOneTargetTakeTwoTemporaries) {
     TempDir dir;
     std::string error;
