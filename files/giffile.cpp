@@ -93,9 +93,19 @@ static void PutLzw(std::vector<uint8_t>& b, const uint8_t* pixels, size_t row, i
         const uint8_t* line = pixels + size_t(y) * row;
         for (int x = y == 0 ? 1 : 0; x < w; x++) {
             const uint8_t k = line[x];
-            int child = firstChild[prefix];
-            while (child != 0 && byteOf[child] != k) child = nextSibling[child];
+            int child = firstChild[prefix], before = 0;
+            while (child != 0 && byteOf[child] != k) {
+                before = child;
+                child = nextSibling[child];
+            }
             if (child != 0) {
+                // Found: first among its siblings from now on, as the
+                // pictures' runs ask for the same ones again and again.
+                if (before != 0) {
+                    nextSibling[before] = nextSibling[child];
+                    nextSibling[child] = firstChild[prefix];
+                    firstChild[prefix] = uint16_t(child);
+                }
                 prefix = child;
                 continue;
             }
@@ -137,6 +147,13 @@ struct ChangedRect {
     int x, y, w, h;  // w == 0: nothing changed
 };
 
+static bool SameWord(const uint8_t* a, const uint8_t* b) {
+    uint64_t x, y;
+    std::memcpy(&x, a, 8);
+    std::memcpy(&y, b, 8);
+    return x == y;
+}
+
 // Where pixels differ from what is shown, as one rectangle.
 static ChangedRect FindChange(const GifOutput& out, const uint8_t* pixels) {
     const size_t row = size_t(out.width);
@@ -150,9 +167,11 @@ static ChangedRect FindChange(const GifOutput& out, const uint8_t* pixels) {
         const uint8_t* a = pixels + y * row;
         const uint8_t* b = shown + y * row;
         int x = 0;
+        while (x + 8 <= left && SameWord(a + x, b + x)) x += 8;
         while (x < left && a[x] == b[x]) x++;
         left = std::min(left, x);
         int r = out.width - 1;
+        while (r - 8 >= right && SameWord(a + r - 7, b + r - 7)) r -= 8;
         while (r > right && a[r] == b[r]) r--;
         right = std::max(right, r);
     }
