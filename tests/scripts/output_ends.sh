@@ -12,7 +12,8 @@
 # A folder of frames holds only whole frames whatever the end, the old one
 # among them until a run shows a frame 1.
 #   tests/scripts/output_ends.sh BUILD_DIR SOURCE_DIR
-# Exit 0 pass, 1 fail, 77 skip (no pictures in this build).
+# Exit 0 pass, 1 fail, 77 skip (no pictures in this build). Under an emulator
+# (SPLASH_EMULATOR) the ends by a signal are left out.
 set -u
 BUILD=$(cd "$1" && pwd)
 SOURCE=$(cd "$2" && pwd)
@@ -114,8 +115,8 @@ run() {
             kill -s "${end#SIG}" "$PID"
             ;;
         SIG*)
-            # A few dozen frames at 70 a second (emulated, the start takes longer).
-            sleep "$([ -n "$EMU" ] && echo 5 || echo 1)"
+            # A few dozen frames at 70 a second.
+            sleep 1
             kill -s "${end#SIG}" "$PID"
             ;;
     esac
@@ -178,8 +179,12 @@ want_code() {
 failures=0
 table="$WORK/table"
 printf '%-10s %-9s %-6s %-28s %s\n' output end exit "under its name" "beside it" >"$table"
+# Under an emulator the signals reach the emulator: those rows are left out.
+ENDS='normal refused nofr SIGINT SIGTERM SIGKILL'
+[ -z "$EMU" ] || ENDS='normal refused nofr'
 for kind in recording trace png gif csv frames; do
-    for end in normal refused "no frame" SIGINT SIGTERM SIGKILL; do
+    for end in $ENDS; do
+        [ "$end" = nofr ] && end="no frame"
         dir=$WORK/$kind-$(echo "$end" | tr ' ' _)
         mkdir "$dir"
         run "$kind" "$end" "$dir"
