@@ -49,7 +49,7 @@ options() {
 echo "== splash-headless, $FRAMES frames (a shot every 150), processor time, median of $RUNS runs"
 for c in "${CASES[@]}"; do
     declare -A times=()
-    for i in $(seq "$RUNS"); do
+    for _ in $(seq "$RUNS"); do
         for b in "${BUILDS[@]}"; do
             # shellcheck disable=SC2046
             times[$b]+="$(cpu "$b" $(options "$c")) "
@@ -58,6 +58,7 @@ for c in "${CASES[@]}"; do
     for b in "${BUILDS[@]}"; do
         t=$(echo "${times[$b]}" | tr ' ' '\n' | grep -v '^$' | median)
         size=""
+        # shellcheck disable=SC2046
         case "$c" in --gif*) "$b/splash-headless" --data "$DATA" --frames "$FRAMES" --seed 1 --keys-file "$WORK/keys" $(options "$c") && size=" $(wc -c <"$WORK/out.gif") bytes" ;; esac
         [ "$c" = none ] && eval "base_$(echo "$b" | md5sum | cut -c1-8)=$t"
         base=$(eval echo "\$base_$(echo "$b" | md5sum | cut -c1-8)")

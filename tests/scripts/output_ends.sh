@@ -108,7 +108,7 @@ run() {
             # The table's temporary is opened before the shots fly, and
             # renamed when they have flown: the signal comes between.
             i=0
-            while ! ls "$3" | grep -q '^out\..*\.tmp$' && [ $i -lt 2000 ]; do
+            while [ -z "$(find "$3" -maxdepth 1 -name 'out.*.tmp')" ] && [ $i -lt 2000 ]; do
                 i=$((i + 1))
                 sleep 0.01
             done
@@ -139,10 +139,12 @@ found() {
             [ "$(cat "$f")" = old ] && { bad="${bad:+$bad }old-frame-1"; continue; }
             whole png "$f" || bad="${bad:+$bad }cut:$(basename "$f")"
         done
-        beside=$(cd "$dir/out" && ls -A | grep -v '^frame-[0-9]*\.png$' | sed "s/\.$RUN_PID\./.PID./" | tr '\n' ' ')
+        beside=$(find "$dir/out" -mindepth 1 -maxdepth 1 ! -name 'frame-[0-9]*[0-9].png' -exec basename {} \; |
+            sort | sed "s/\.$RUN_PID\./.PID./" | tr '\n' ' ')
         echo "frames:$n${bad:+ $bad}|${beside% }"
     else
-        beside=$(cd "$dir" && ls -A | grep -v '^out$' | sed "s/\.$RUN_PID\./.PID./" | tr '\n' ' ')
+        beside=$(find "$dir" -mindepth 1 -maxdepth 1 ! -name out -exec basename {} \; |
+            sort | sed "s/\.$RUN_PID\./.PID./" | tr '\n' ' ')
         echo "$(state "$kind" "$dir/out")|${beside% }"
     fi
 }

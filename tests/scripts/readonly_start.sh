@@ -68,7 +68,7 @@ code=$?
 [ "$code" -eq 2 ] || fail "a trace in a read-only folder: exit code $code, want 2"
 [ "$(cat "$WORK/named.err")" = "splash-headless: cannot write $RO/t.jsonl: permission denied" ] ||
     fail "a trace in a read-only folder: $(cat "$WORK/named.err")"
-[ "$(ls -A "$RO" | wc -l)" -eq 3 ] || fail "the refused run left a file: $(ls -A "$RO")"
+[ "$(find "$RO" -mindepth 1 | wc -l)" -eq 3 ] || fail "the refused run left a file: $(ls -A "$RO")"
 
 # A small read-only mount of our own, where even root writes nothing.
 MNT=$WORK/mnt
@@ -99,6 +99,7 @@ if [ -x "$SPLASH" ] && command -v Xvfb >/dev/null && command -v xdotool >/dev/nu
     start_xvfb
     (cd "$RO" && exec strace -f -qq -e trace=%file -o "$WORK/window.strace" runuser -u nobody -- \
         env HOME=/nonexistent XDG_CONFIG_HOME= "$SPLASH" >"$WORK/window.out" 2>"$WORK/window.err") &
+    # shellcheck disable=SC2034  # wait_game's (xvfb_lib.sh)
     GAME_PID=$!
     WID=$(timeout 20 xdotool search --sync --onlyvisible --name '^Splash' 2>/dev/null | head -n 1)
     [ -n "$WID" ] || fail "the window as nobody: no window: $(cat "$WORK/window.err")"
