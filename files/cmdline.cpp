@@ -204,6 +204,18 @@ std::string OutputFileProblem(const std::string& path) {
     if (stat(path.c_str(), &info) == 0) {
         // There already: a device or a file, which its own open decides.
         if (S_ISDIR(info.st_mode)) return "cannot write " + path + ": it is a folder";
+#ifndef _WIN32
+        // A file is replaced from beside it: it and its folder must both take writes.
+        struct stat link;
+        if (S_ISREG(info.st_mode) && lstat(path.c_str(), &link) == 0 && !S_ISLNK(link.st_mode)) {
+            std::string why;
+            if (faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0)
+                why = ErrnoText(errno);
+            else
+                why = CannotMakeFileIn(FolderOf(path));
+            return why.empty() ? "" : "cannot write " + path + ": " + why;
+        }
+#endif
         return "";
     }
     const std::string folder = FolderOf(path);

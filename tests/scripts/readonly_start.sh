@@ -70,6 +70,21 @@ code=$?
     fail "a trace in a read-only folder: $(cat "$WORK/named.err")"
 [ "$(find "$RO" -mindepth 1 | wc -l)" -eq 3 ] || fail "the refused run left a file: $(ls -A "$RO")"
 
+# A write-protected file in a folder open to all is refused before the run,
+# and stays as it was.
+OPEN=$WORK/open
+mkdir "$OPEN"
+chmod 777 "$OPEN"
+echo old >"$OPEN/t.jsonl"
+chmod 444 "$OPEN/t.jsonl"
+runuser -u nobody -- "$HEADLESS" --data "$RO" --frames 5 --trace "$OPEN/t.jsonl" >"$WORK/wp.out" 2>"$WORK/wp.err"
+code=$?
+[ "$code" -eq 2 ] || fail "a write-protected trace: exit code $code, want 2"
+[ "$(cat "$WORK/wp.err")" = "splash-headless: cannot write $OPEN/t.jsonl: permission denied" ] ||
+    fail "a write-protected trace: $(cat "$WORK/wp.err")"
+[ "$(cat "$OPEN/t.jsonl")" = old ] && [ "$(find "$OPEN" -mindepth 1 | wc -l)" -eq 1 ] ||
+    fail "the write-protected trace was touched: $(ls -A "$OPEN")"
+
 # A small read-only mount of our own, where even root writes nothing.
 MNT=$WORK/mnt
 mkdir "$MNT"
