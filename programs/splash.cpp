@@ -115,7 +115,8 @@ int main(int argc, char** argv) {
                                        "the XDG pictures folder, else `~/Pictures` when it exists, else the home "
                                        "folder (on Windows the Pictures folder, else the profile folder)")),
                  "Each capture is named splash-YYYYMMDD-HHMMSS.png or .gif, and each save prints its path on "
-                 "standard error{|, or, started from Explorer, in the message box as the game ends}.");
+                 "standard error{|, or, started from Explorer, in the message box as the game ends}; the window's "
+                 "title names each saved file for a few seconds.");
     bool noKeep = false, replayLast = false, stats = false;
     std::string why;
     const std::string kept = KeptGamesFolder(why);

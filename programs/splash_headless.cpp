@@ -134,7 +134,8 @@ int main(int argc, char** argv) {
     Pictures.scale = 1;
     AddOutputOption(app, "--png", Pictures.pngPath, "a PNG of the last frame shown");
     OptionManual(AddOutputOption(app, "--gif", Pictures.gifPath, "an animated GIF of the run, at the game's speed"),
-                 "Every second frame, 35 a second, and the last frame shown.");
+                 "Every second frame, 35 a second, and the last frame shown; each picture holds only what changed "
+                 "since the one before.");
     AddPath(app, "--frames-dir", Pictures.framesDir, "DIR", "every frame as a PNG in DIR: frame-000001.png, ...");
     AddScaleOption(app, Pictures.scale, 1, "the pictures");
 #else
