@@ -19,11 +19,16 @@ std::string NumberToText(int32_t n) {
     return text;
 }
 
-void DrawStatusLine() {
-    int32_t a = Round(ToExtended(Angle));
-    DrawText(1, 1, StatusColour, "\xE0 = " + NumberToText(a));
+std::string AngleText() { return NumberToText(Round(ToExtended(Angle))); }
+
+std::string PowerText() {
     Extended power = ToExtended(Power);
     int32_t t = Trunc(power);
     int32_t f = Trunc((power - ToExtended(t)) * ToExtended(1000));
-    DrawText(1, 9, StatusColour, "Kraft = " + NumberToText(t) + "." + NumberToText(f));
+    return NumberToText(t) + "." + NumberToText(f);
+}
+
+void DrawStatusLine() {
+    DrawText(1, 1, StatusColour, "\xE0 = " + AngleText());
+    DrawText(1, 9, StatusColour, "Kraft = " + PowerText());
 }

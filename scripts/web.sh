@@ -38,26 +38,47 @@ build() {
   native
   rm -rf "$OUT/site" "$OUT/icons"
   mkdir -p "$OUT/site/icons" "$OUT/icons"
-  cp "$ROOT/web/index.html" "$ROOT/web/page.js" "$ROOT/web/style.css" "$ROOT/web/manifest.webmanifest" \
+  cp "$ROOT/web/page.js" "$ROOT/web/style.css" "$ROOT/web/manifest.webmanifest" \
     "$OUT/wasm/splash.js" "$OUT/wasm/splash.wasm" "$OUT/site/"
+  sed "s|@SPLASH_VERSION@|$(project_version)|" "$ROOT/web/index.html" >"$OUT/site/index.html"
   # The icons are the window's (tools/mkicon), in the sizes a browser asks for.
   "$OUT/native/mkicon" --data "$ROOT/data" --out "$OUT/icons" --sizes 32,192,512
   for size in 32 192 512; do cp "$OUT/icons/${size}x$size/apps/splash.png" "$OUT/site/icons/splash-$size.png"; done
   offline_copy
+  precompress
   cp "$OUT/wasm/splash-headless.js" "$OUT/splash-headless.js"
   echo "scripts/web.sh: the page is in $OUT/site/, the node runner is $OUT/splash-headless.js" >&2
 }
 
 # sw.js keeps every file of the site in a cache named from the project's
 # version and the files' contents: a new build is a new cache.
-offline_copy() {
+project_version() {
   version=$(sed -n 's/^project(Splash VERSION \([0-9.]*\).*/\1/p' "$ROOT/CMakeLists.txt")
   [ -n "$version" ] || { echo "scripts/web.sh: no project(Splash VERSION ...) in CMakeLists.txt" >&2; return 1; }
+  echo "$version"
+}
+
+offline_copy() {
+  version=$(project_version)
   files=$(cd "$OUT/site" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)
   hash=$(cd "$OUT/site" && cat $files | sha256sum | cut -c1-12)
   list="'./'"
   for f in $files; do list="$list, '$f'"; done
   sed -e "s|@SPLASH_CACHE@|splash-$version-$hash|" -e "s|@SPLASH_FILES@|$list|" "$ROOT/web/sw.js" >"$OUT/site/sw.js"
+}
+
+# Every file but the pictures also as .br and .gz beside it, at the highest
+# levels, for a server that sends files as they are stored (tests/web/serve.mjs,
+# nginx's gzip_static and brotli_static, most static hosts).
+precompress() {
+  (cd "$OUT/site" && find . -type f ! -name '*.png' | LC_ALL=C sort | xargs node -e '
+    const zlib = require("zlib"), fs = require("fs");
+    for (const file of process.argv.slice(1)) {
+      const bytes = fs.readFileSync(file);
+      fs.writeFileSync(file + ".gz", zlib.gzipSync(bytes, { level: 9 }));
+      fs.writeFileSync(file + ".br", zlib.brotliCompressSync(bytes, { params: {
+        [zlib.constants.BROTLI_PARAM_QUALITY]: 11, [zlib.constants.BROTLI_PARAM_SIZE_HINT]: bytes.length } }));
+    }')
 }
 
 # The native programs: splash-headless, whose traces the WebAssembly runner's

@@ -15,7 +15,9 @@
   const $ = id => document.getElementById(id);
   const canvas = $('screen'), stage = $('stage'), overlay = $('overlay'), ended = $('ended'), again = $('again');
   const messageBox = $('message'), messageText = $('messageText'), output = $('output');
+  const messageAction = $('messageAction'), aimText = $('aim');
   const defaultsButton = $('defaults'), newGameButton = $('newGame'), saveButton = $('save'), linkButton = $('link');
+  const endButton = $('endGame'), scalingButton = $('scaling');
   // Desynchronized: the picture goes to the screen without waiting for the
   // page's own compositing, which costs the main thread less every frame.
   const context = canvas.getContext('2d', { alpha: false, desynchronized: true });
@@ -26,7 +28,7 @@
   // being replayed (its name) and the last link made.
   const splash = window.splash = { frames: 0, exitCode: null, running: false, games: 0, output: '',
                                    firstFrameMs: null, message: '', replaying: null, link: null,
-                                   offline: false };
+                                   offline: false, fill: false, aim: '', update: false };
   // Set before the page loads (or ?trace in its address): every game keeps
   // its trace lines, as splash-headless --trace writes them.
   const tracing = window.splashTrace === true || new URLSearchParams(location.search).has('trace');
@@ -43,14 +45,43 @@
   // Names and texts from outside, without line breaks or other control characters.
   const printable = text => String(text).replace(/[\u0000-\u001f\u007f-\u009f]/g, '?');
 
+  // A clause from outside, to go inside a sentence of the page's: no final period.
+  const clause = text => printable(text).trim().replace(/[.\s]+$/, '');
+
   // One message at a time: each new one replaces the one before. gameText is
-  // what the game itself wrote, shown as it wrote it.
-  function say(text, gameText = '') {
+  // what the game itself wrote, shown as it wrote it. A message closes by
+  // itself after a few seconds, longer for a longer one; one with an action
+  // ({label, run}) waits for the player's choice.
+  let messageTimer = 0;
+  let swRegistration = null;
+  // Reload: a waiting new version first, as the update's own Reload does.
+  const reloadAction = { label: 'Reload', run: () => {
+    const waiting = swRegistration && swRegistration.waiting;
+    if (waiting && navigator.serviceWorker.controller) {
+      navigator.serviceWorker.addEventListener('controllerchange', () => location.reload());
+      waiting.postMessage('skipWaiting');
+    } else {
+      location.reload();
+    }
+  } };
+  function say(text, gameText = '', action = null) {
+    clearTimeout(messageTimer);
     splash.message = text;
     messageText.textContent = text;
     output.textContent = gameText;
+    messageAction.hidden = !action;
+    messageAction.textContent = action ? action.label : '';
+    messageAction.onclick = action ? action.run : null;
     messageBox.hidden = !text && !gameText;
+    if (!messageBox.hidden && !action) {
+      const ms = Math.min(9000, 4000 + 40 * (text.length + gameText.length));
+      messageTimer = setTimeout(() => say(''), ms);
+    }
   }
+  $('messageClose').addEventListener('click', () => {
+    say('');
+    canvas.focus({ preventScroll: true });
+  });
 
   function ownList() {
     return DataFiles.filter(name => ownFiles[name]).map(name => 'your ' + printable(ownFiles[name].name));
@@ -58,23 +89,51 @@
 
   // ------------------------------------------------------------------ picture size
 
-  // The largest 4:3 box in device pixels; whole-number factors per axis (5:6
-  // makes 4:3 exactly) when such a box is nearly as large.
+  // In device pixels, as the window does (host/convert.h, WholePicture): the
+  // largest whole factors across and down that fit and keep 4:3 to within a
+  // 24th, so that every pixel of the game is as wide and as tall as the
+  // next; where none fits, or when the player asks to fill the screen, the
+  // largest 4:3 box.
+  function wholeFactors(W, H) {
+    for (let fy = Math.floor(H / 200); fy >= 1; fy--) {
+      for (const fx of [Math.round(fy * 5 / 6), Math.floor(fy * 5 / 6), Math.ceil(fy * 5 / 6)]) {
+        if (fx >= 1 && 320 * fx <= W && Math.abs(fx * 6 - fy * 5) * 24 <= fy * 5) return [fx, fy];
+      }
+    }
+    return null;
+  }
   function fit() {
     const dpr = window.devicePixelRatio || 1;
     const W = Math.floor(stage.clientWidth * dpr), H = Math.floor(stage.clientHeight * dpr);
     let w, h;
     if (W * 3 >= H * 4) { h = H; w = Math.floor(H * 4 / 3); } else { w = W; h = Math.floor(W * 3 / 4); }
-    for (let fy = Math.floor(h / 200); fy >= 1; fy--) {
-      const fx = Math.round(fy * 5 / 6);
-      const iw = 320 * fx, ih = 200 * fy;
-      if (fx < 1 || iw > W || ih > H) continue;
-      if (ih < 0.85 * h) break;
-      if (Math.abs(iw / ih / (4 / 3) - 1) <= 0.03) { w = iw; h = ih; break; }
-    }
+    const whole = splash.fill ? null : wholeFactors(W, H);
+    if (whole) { w = 320 * whole[0]; h = 200 * whole[1]; }
     canvas.style.width = (Math.max(w, 1) / dpr) + 'px';
     canvas.style.height = (Math.max(h, 1) / dpr) + 'px';
   }
+  try {
+    splash.fill = localStorage.getItem('splash-fill') === '1';
+  } catch (e) {
+    // No storage here: whole pixels.
+  }
+  function showScaling() {
+    scalingButton.setAttribute('aria-pressed', String(splash.fill));
+    scalingButton.textContent = splash.fill ? 'Whole pixels' : 'Fill screen';
+  }
+  showScaling();
+  function toggleScaling() {
+    splash.fill = !splash.fill;
+    try {
+      localStorage.setItem('splash-fill', splash.fill ? '1' : '0');
+    } catch (e) {
+      // Kept for this visit only.
+    }
+    showScaling();
+    fit();
+    canvas.focus({ preventScroll: true });
+  }
+  scalingButton.addEventListener('click', toggleScaling);
   window.addEventListener('resize', fit);
   document.addEventListener('fullscreenchange', fit);
   if (window.ResizeObserver) new ResizeObserver(fit).observe(stage);
@@ -128,9 +187,10 @@
     const replay = m.splashReplay;
     const what = replay ? 'The replay of ' + replay + ' has' : 'The game has';
     again.textContent = (status === 0 ? what + ' ended.' : what + ' stopped with exit code ' + status + '.') +
-      ' Press a key or tap to play again.';
+      (touching ? ' Tap to play again.' : ' Press a key or click to play again.');
     ended.hidden = false;
     newGameButton.hidden = true;
+    endButton.hidden = true;
     if (status !== 0 || splash.output) {
       const own = ownList();
       const on = replay ? ' replaying ' + replay : own.length ? ' playing ' + own.join(', ') : ' playing the default data';
@@ -181,6 +241,7 @@
       splashPaint: paint,
       splashEnded: status => gameEnded(m, status),
       splashPads: padLevels,
+      splashAimed: text => { splash.aim = aimText.textContent = text; },
       splashReplay: replay ? replay.name : null,
       print: gameWrote,
       printErr: gameWrote,
@@ -216,6 +277,7 @@
       game.splashStopped = true;
       game.splashPaint = () => {};
       game.splashEnded = () => {};
+      game.splashAimed = () => {};
     }
   }
 
@@ -247,13 +309,13 @@
     try {
       made = await makeGame(replay);
     } catch (e) {
-      say('splash.wasm did not load: ' + printable(e.message) + '. Reload the page to try again.');
+      say('splash.wasm did not load: ' + clause(e.message) + '.', '', reloadAction);
       return false;
     }
     if (made.error) {
       const wait = /other data files/.test(made.error);
       pendingReplay = wait ? replay : null;
-      say(replay.name + ': ' + printable(made.error) + (wait
+      say((replay.link ? 'This link' : replay.name) + ': ' + clause(made.error) + (wait
         ? '. Drop those files on the page (or pick them with Open…), and it plays.'
         : '.'));
       return false;
@@ -268,6 +330,7 @@
     finished = null;
     ended.hidden = true;
     newGameButton.hidden = !replay;
+    endButton.hidden = !touching;
     if (!keepMessage) say('');
     game = m;
     splash.running = true;
@@ -281,16 +344,29 @@
 
   // An exit inside a resumed frame surfaces as an uncaught ExitStatus: it is
   // the game's normal end, already reported through splashEnded.
+  // Anything else thrown while a game runs leaves it stopped, mid-frame: the
+  // page says so, and only a reload starts afresh.
+  function broken(error) {
+    if (error && error.name === 'ExitStatus') return true;
+    if (!splash.running) return false;
+    dropGame();
+    ended.hidden = true;
+    endButton.hidden = true;
+    splash.broken = true;
+    say('The game stopped on an error of the page (' + clause(error && error.message || error) + '). ' +
+        'Reload the page to play again.', '', reloadAction);
+    return false;
+  }
   window.addEventListener('error', e => {
-    if (e.error && e.error.name === 'ExitStatus') e.preventDefault();
+    if (broken(e.error)) e.preventDefault();
   });
   window.addEventListener('unhandledrejection', e => {
-    if (e.reason && e.reason.name === 'ExitStatus') e.preventDefault();
+    if (broken(e.reason)) e.preventDefault();
   });
 
   // ------------------------------------------------------------------ keyboard
 
-  const GameKeys = /^(Key[A-Z]|Digit[0-9]|Numpad.+|F([1-46-9]|10)|Arrow(Up|Down|Left|Right)|Space|Enter|Tab|Backspace|Escape|Minus|Equal|Bracket(Left|Right)|Semicolon|Quote|Backquote|Backslash|IntlBackslash|Comma|Period|Slash|Home|End|PageUp|PageDown|Insert|Delete|Pause)$/;
+  const GameKeys = /^(Key[A-Z]|Digit[0-9]|Numpad.+|F([1-46-9]|10)|Arrow(Up|Down|Left|Right)|Space|Enter|Backspace|Escape|Minus|Equal|Bracket(Left|Right)|Semicolon|Quote|Backquote|Backslash|IntlBackslash|Comma|Period|Slash|Home|End|PageUp|PageDown|Insert|Delete|Pause)$/;
   const ModifierKeys = /^(Shift|Control|Alt|Meta|OS)(Left|Right)$|^(CapsLock|NumLock|ScrollLock)$/;
 
   function modifiers(e) {
@@ -307,13 +383,20 @@
     return GameKeys.test(e.code);
   }
 
+  // Tab and Shift+Tab move the keyboard from control to control; the game never sees them.
   function keyDown(e) {
+    if (e.code === 'Tab') return;
     if (preventsDefault(e)) e.preventDefault();
     // Alt+Enter is full screen, as in the window; the game sees nothing of it
     // (host/web/web_keys.h), and only this handler may ask for full screen.
     if (e.altKey && !e.ctrlKey && !e.metaKey && (e.code === 'Enter' || e.code === 'NumpadEnter') && !e.repeat) {
       e.preventDefault();
       toggleFullscreen();
+    }
+    // Ctrl+F11 switches the scaling, as in the window.
+    if (e.ctrlKey && !e.altKey && !e.metaKey && e.code === 'F11' && !e.repeat) {
+      e.preventDefault();
+      toggleScaling();
     }
     if (!splash.running) {
       if (!e.repeat && !ModifierKeys.test(e.code) && !e.ctrlKey && !e.metaKey && !/^F(5|11|12)$/.test(e.code) &&
@@ -324,6 +407,7 @@
   }
 
   function keyUp(e) {
+    if (e.code === 'Tab') return;
     if (preventsDefault(e)) e.preventDefault();
     send(EventKeyUp, e.code, modifiers(e));
   }
@@ -333,37 +417,56 @@
 
   // ------------------------------------------------------------------ focus, clicks and taps
 
+  // Set by the first touch, or from the start on a device whose main pointer
+  // is a finger: the page then speaks of taps and shows End game.
+  let touching = !!(window.matchMedia && window.matchMedia('(pointer: coarse)').matches);
+  function touchUsed() {
+    if (touching) return;
+    touching = true;
+    document.body.classList.add('touch');
+    if (splash.running) endButton.hidden = false;
+    overlay.hidden = true;
+  }
+  if (touching) document.body.classList.add('touch');
+
   canvas.addEventListener('blur', () => {
     send(EventBlur, '', 0);
-    overlay.hidden = false;
+    overlay.hidden = touching;
   });
   canvas.addEventListener('focus', () => { overlay.hidden = true; });
-  overlay.addEventListener('pointerdown', e => { e.preventDefault(); canvas.focus({ preventScroll: true }); });
 
-  // A tap of a finger or a pen on the picture is a press of Space, for a
-  // phone; a mouse click only gives the picture the keyboard. After the end,
+  // A touch of a finger or a pen anywhere but on a control or the message
+  // (the picture, the bars around it, the note, the empty half of an upright
+  // phone) is a tap of Space, pressed and released at
+  // once: however long the finger stays, the game sees one stroke and no
+  // repeat. A mouse click only gives the picture the keyboard. After the end,
   // either starts a fresh game.
-  let tapping = null;  // the pointer whose tap holds Space
+  function tap(code) {
+    send(EventKeyDown, code, 0);
+    send(EventKeyUp, code, 0);
+  }
   function pointerDown(e) {
+    if (e.target.closest('button, input, a, #message')) return;
     e.preventDefault();
+    const finger = e.pointerType === 'touch' || e.pointerType === 'pen';
+    if (finger) touchUsed();
     canvas.focus({ preventScroll: true });
     if (!splash.running) {
       if (splash.exitCode !== null) startAgain();
       return;
     }
-    if (e.target !== canvas || e.pointerType === 'mouse' || tapping !== null) return;
-    tapping = e.pointerId;
-    send(EventKeyDown, 'Space', 0);
+    if (finger) tap('Space');
   }
-  function pointerUp(e) {
-    if (tapping === null || e.pointerId !== tapping) return;
-    tapping = null;
-    send(EventKeyUp, 'Space', 0);
-  }
-  canvas.addEventListener('pointerdown', pointerDown);
-  ended.addEventListener('pointerdown', pointerDown);
-  window.addEventListener('pointerup', pointerUp);
-  window.addEventListener('pointercancel', pointerUp);
+  document.addEventListener('pointerdown', pointerDown);
+  // A long press brings up no menu of the browser's.
+  document.addEventListener('contextmenu', e => {
+    if (touching && !e.target.closest('button, input, a, #message')) e.preventDefault();
+  });
+
+  endButton.addEventListener('click', () => {
+    tap('Escape');
+    canvas.focus({ preventScroll: true });
+  });
 
   document.addEventListener('visibilitychange', () => send(document.hidden ? EventHide : EventShow, '', 0));
 
@@ -372,9 +475,11 @@
   // The game polls the pads once a frame, where it takes its keys; which
   // control does what is the game's (host/sdl/gamepad.h). Pads the browser
   // does not map as standard are read in the standard order all the same.
-  let padsSeen = false;
+  // Read only while a pad is connected: the page asks nothing of the browser's
+  // gamepads before one says it is there, nor after the last is gone.
+  let padsConnected = 0;
   function padLevels() {
-    if (!padsSeen || !navigator.getGamepads) return null;
+    if (!padsConnected || !navigator.getGamepads) return null;
     let levels = null;
     for (const pad of navigator.getGamepads()) {
       if (!pad || pad.connected === false) continue;
@@ -391,11 +496,11 @@
   // After the end, a press of any control starts a fresh game, as a key does.
   let watching = false;
   function watchPads() {
-    if (watching || !padsSeen || splash.running) return;
+    if (watching || !padsConnected || splash.running) return;
     watching = true;
     let before = padLevels();
     const look = () => {
-      if (splash.running) { watching = false; return; }
+      if (splash.running || !padsConnected) { watching = false; return; }
       const now = padLevels();
       if (now && splash.exitCode !== null && now.some((v, i) => v > 0 && !(before && before[i] > 0))) {
         watching = false;
@@ -408,16 +513,29 @@
     requestAnimationFrame(look);
   }
   window.addEventListener('gamepadconnected', () => {
-    padsSeen = true;
+    padsConnected++;
     watchPads();
   });
+  window.addEventListener('gamepaddisconnected', () => { padsConnected = Math.max(0, padsConnected - 1); });
 
   // ------------------------------------------------------------------ buttons
 
   function toggleFullscreen() {
     if (document.fullscreenElement) document.exitFullscreen();
-    else if (stage.requestFullscreen) stage.requestFullscreen().catch(() => {});
+    else if (stage.requestFullscreen) stage.requestFullscreen().then(turnHint).catch(() => {});
     canvas.focus({ preventScroll: true });
+  }
+
+  // Full screen on an upright phone: landscape where the browser can lock
+  // it, otherwise a word to turn the phone.
+  const upright = () => window.innerHeight > window.innerWidth;
+  async function turnHint() {
+    if (!document.fullscreenElement || !upright()) return;
+    try {
+      await screen.orientation.lock('landscape');
+    } catch (e) {
+      if (document.fullscreenElement && upright()) say('Turn the phone on its side for a larger picture.');
+    }
   }
   $('fullscreen').addEventListener('click', toggleFullscreen);
 
@@ -429,6 +547,13 @@
     setTimeout(() => URL.revokeObjectURL(link.href), 10000);
   }
 
+  // The moment in a file name, as the window names its captures: 20250101-120000.
+  const stamp = () => {
+    const d = new Date(), two = n => String(n).padStart(2, '0');
+    return d.getFullYear() + two(d.getMonth() + 1) + two(d.getDate()) + '-' + two(d.getHours()) +
+      two(d.getMinutes()) + two(d.getSeconds());
+  };
+
   // 1600 x 1200: 4:3 with whole factors on both axes (5 across, 6 down).
   $('screenshot').addEventListener('click', () => {
     const shot = document.createElement('canvas');
@@ -437,7 +562,7 @@
     const c = shot.getContext('2d');
     c.imageSmoothingEnabled = false;
     c.drawImage(canvas, 0, 0, 1600, 1200);
-    shot.toBlob(blob => download(blob, 'splash.png'), 'image/png');
+    shot.toBlob(blob => download(blob, 'splash-' + stamp() + '.png'), 'image/png');
     canvas.focus({ preventScroll: true });
   });
 
@@ -451,8 +576,7 @@
     const text = recording();
     canvas.focus({ preventScroll: true });
     if (!text) return;
-    const stamp = new Date().toISOString().slice(0, 19).replace(/[-:]/g, '').replace('T', '-');
-    download(new Blob([text], { type: 'text/plain' }), 'splash-' + stamp + '.rec');
+    download(new Blob([text], { type: 'text/plain' }), 'splash-' + stamp() + '.rec');
   });
 
   // base64url without padding, and back.
@@ -484,7 +608,7 @@
       size += value.length;
       if (size > RecordingMax) {
         reader.cancel();
-        throw new Error('it holds more than ' + (RecordingMax >> 20) + ' MB');
+        throw Object.assign(new Error('it holds more than ' + (RecordingMax >> 20) + ' MB'), { tooLarge: true });
       }
       parts.push(value);
     }
@@ -521,10 +645,12 @@
     try {
       text = await unsqueeze(location.hash.slice(1 + LinkKey.length));
     } catch (e) {
-      say('This link holds no game the page can read (' + printable(e.message || e.name) + ').');
+      // The decoder's own words mean nothing to a player.
+      say('This link holds no game the page can read: ' +
+          (e.tooLarge ? clause(e.message) : 'it is cut short or damaged') + '.');
       return false;
     }
-    return start({ text, name: 'This link' });
+    return start({ text, name: 'the link', link: true });
   }
   window.addEventListener('hashchange', () => {
     if (location.hash.startsWith('#' + LinkKey) && location.href !== splash.link) openLink();
@@ -602,7 +728,9 @@
     canvas.focus({ preventScroll: true });
   }
 
-  $('pick').addEventListener('change', e => {
+  const pick = $('pick');
+  $('open').addEventListener('click', () => pick.click());
+  pick.addEventListener('change', e => {
     takeFiles(Array.from(e.target.files));
     e.target.value = '';
   });
@@ -632,8 +760,28 @@
 
   // The page's own files are kept by sw.js; after the first visit the page
   // loads and plays without the network.
+  // A new version waits until the player takes it: Reload asks it to take
+  // over (sw.js skips its waiting on request), and the page reloads when it has.
   if ('serviceWorker' in navigator && location.protocol !== 'file:') {
-    navigator.serviceWorker.register('sw.js').then(() => navigator.serviceWorker.ready).then(() => {
+    let taking = false;
+    navigator.serviceWorker.addEventListener('controllerchange', () => { if (taking) location.reload(); });
+    navigator.serviceWorker.register('sw.js').then(registration => {
+      swRegistration = registration;
+      const announce = () => {
+        if (!registration.waiting || !navigator.serviceWorker.controller) return;
+        splash.update = true;
+        say('A new version is ready.', '', { label: 'Reload', run: () => {
+          taking = true;
+          registration.waiting.postMessage('skipWaiting');
+        } });
+      };
+      announce();
+      registration.addEventListener('updatefound', () => {
+        const worker = registration.installing;
+        if (worker) worker.addEventListener('statechange', () => { if (worker.state === 'installed') announce(); });
+      });
+      return navigator.serviceWorker.ready;
+    }).then(() => {
       splash.offline = true;
     }).catch(() => {});
   }

@@ -72,6 +72,7 @@ struct HostWindow {
     SDL_PixelFormat* argb;  // the streaming texture's pixels
     // layout for the current window size
     bool layoutValid;
+    bool fill;                // Ctrl+F11: the largest 4:3 picture, not whole factors
     int sdlWidth, sdlHeight;  // the window's size as SDL gave it when laid out
     WindowPicture layout;
     std::vector<PictureRect> runs;
@@ -117,6 +118,7 @@ struct HostKeyboard {
 static HostKeyboard Keys;
 
 static void ToggleFullscreen();
+static void ToggleScaling();
 static void Capture(KeyCommand command, uint16_t mod);
 
 // The last event's signals wait for the frame's delivery point. A replay
@@ -173,6 +175,7 @@ static void KeyDown(const SDL_KeyboardEvent& e, int64_t now) {
     const KeyOutcome o = HostKeyDown(Keys.held, e.keysym.scancode, e.keysym.mod, at, Keys.signals);
     Deliver();
     if (o.command == KeyCommandFullscreen) ToggleFullscreen();
+    if (o.command == KeyCommandScaling) ToggleScaling();
     if (o.command == KeyCommandScreenshot || o.command == KeyCommandGifRecording) Capture(o.command, e.keysym.mod);
     if (o.typed && Stats.enabled) Keys.unseen.push_back(at);
 }
@@ -216,11 +219,11 @@ static void Layout(int w, int h) {
     Host.sdlHeight = h;
     RealWindowSize(w, h);
     if (Host.path == PathSurface) {
-        LayOutPicture(Host.layout, w, h);
+        LayOutPicture(Host.layout, w, h, Host.fill);
     } else {
         Host.layout.width = w;
         Host.layout.height = h;
-        Host.layout.picture = FitPicture(w, h);
+        Host.layout.picture = Host.fill ? FitPicture(w, h) : WholePicture(w, h);
     }
     Host.layoutValid = true;
     Host.redrawAll = true;
@@ -686,6 +689,11 @@ static void Capture(KeyCommand command, uint16_t mod) {
         std::fprintf(stderr, "splash: %s\n", error.c_str());
         WindowSetup.captureFailed = true;
     }
+}
+
+static void ToggleScaling() {
+    Host.fill = !Host.fill;
+    InvalidateLayout();
 }
 
 static void ToggleFullscreen() {

@@ -259,6 +259,10 @@ KeyOutcome HostKeyDown(HostKeys& keys, SDL_Scancode code, uint16_t mod, int64_t 
         keys.swallowed[code] = true;
         return {KeyCommandFullscreen, false};
     }
+    if (code == SDL_SCANCODE_F11 && (mod & KMOD_CTRL)) {
+        keys.swallowed[code] = true;
+        return {KeyCommandScaling, false};
+    }
     if (code == SDL_SCANCODE_F5 && (mod & KMOD_CTRL)) {
         // Ctrl+Shift+F5 too: many desktops keep Ctrl+Alt+F5 to switch consoles.
         keys.swallowed[code] = true;

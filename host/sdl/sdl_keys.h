@@ -22,7 +22,13 @@
 // What a key means to the window rather than to the game: Alt+Enter, Ctrl+F5
 // and Ctrl+Alt+F5 (or Ctrl+Shift+F5). The game sees neither the press nor the
 // release of Enter or F5; the modifiers reach it as they always do.
-enum KeyCommand : uint8_t { KeyCommandNone, KeyCommandFullscreen, KeyCommandScreenshot, KeyCommandGifRecording };
+enum KeyCommand : uint8_t {
+    KeyCommandNone,
+    KeyCommandFullscreen,
+    KeyCommandScreenshot,
+    KeyCommandGifRecording,
+    KeyCommandScaling  // Ctrl+F11: whole factors or the largest picture
+};
 
 // The name of the capture key F5 pressed with these modifiers, as the user
 // pressed it ("Ctrl+Shift+F5"), for the messages that answer it.

@@ -14,7 +14,7 @@ import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 import { deflateSync, inflateRawSync } from 'node:zlib';
-import { chromium } from 'playwright-core';
+import { chromium, devices } from 'playwright-core';
 import { serve } from './serve.mjs';
 
 const Here = dirname(fileURLToPath(import.meta.url));
@@ -207,12 +207,11 @@ test('game keys and scrolling keys do not move the page; the browser keeps its o
     document.getElementById('screen').focus({ preventScroll: true });
   });
   // ... and does not when it has.
-  for (const key of ['Space', 'ArrowDown', 'PageDown', 'End', 'Tab', 'Backspace']) {
+  for (const key of ['Space', 'ArrowDown', 'PageDown', 'End', 'Backspace']) {
     await page.keyboard.press(key);
     await page.waitForTimeout(150);
     assert.equal(await page.evaluate(() => window.scrollY), 0, key);
   }
-  assert.equal(await page.evaluate(() => document.activeElement.id), 'screen', 'Tab leaves the focus');
   const prevented = await page.evaluate(() => {
     const canvas = document.getElementById('screen');
     const cases = [['Space', {}], ['KeyA', {}], ['Backspace', {}], ['KeyR', { ctrlKey: true }],
@@ -402,7 +401,7 @@ test('the screenshot button saves the frame as a 1600 x 1200 PNG with sharp pixe
   const bytes = readFileSync(path);
   assert.equal(bytes.subarray(1, 4).toString('latin1'), 'PNG');
   assert.deepEqual([bytes.readUInt32BE(16), bytes.readUInt32BE(20)], [1600, 1200]);
-  assert.equal(download.suggestedFilename(), 'splash.png');
+  assert.match(download.suggestedFilename(), /^splash-\d{8}-\d{6}\.png$/);
   await context.close();
 });
 
@@ -470,40 +469,218 @@ test('each message names its file and replaces the one before', async () => {
   await context.close();
 });
 
-test('the picture fills the width of an upright phone and the height of a wide one; the controls never move it',
-     async () => {
-  const phone = { hasTouch: true, isMobile: true, deviceScaleFactor: 3 };
-  const layouts = [
-    { viewport: { width: 390, height: 844 }, ...phone, full: 'width' },
-    { viewport: { width: 844, height: 390 }, ...phone, full: 'height' },
-    { viewport: { width: 1024, height: 768 }, full: 'height' },
-  ];
-  for (const { full, ...l } of layouts) {
+// Phones as Playwright describes them, both ways up, and desktop windows from
+// the narrowest to 4K.
+const Phone = name => { const { defaultBrowserType, ...d } = devices[name]; return d; };
+const Layouts = [
+  { name: 'Pixel 7', ...Phone('Pixel 7'), up: true },
+  { name: 'Pixel 7 landscape', ...Phone('Pixel 7 landscape') },
+  { name: 'iPhone 13', ...Phone('iPhone 13'), up: true },
+  { name: 'iPhone 13 landscape', ...Phone('iPhone 13 landscape') },
+  { name: '320 x 568', viewport: { width: 320, height: 568 }, hasTouch: true, isMobile: true, up: true },
+  { name: '800 x 660', viewport: { width: 800, height: 660 } },
+  { name: '1024 x 768', viewport: { width: 1024, height: 768 } },
+  { name: '1920 x 1080', viewport: { width: 1920, height: 1080 } },
+  { name: '3840 x 2160', viewport: { width: 3840, height: 2160 } },
+];
+
+// The page's layout: the picture and every visible control and text, in CSS px.
+const layoutOf = page => page.evaluate(() => {
+  const box = e => e.getBoundingClientRect().toJSON();
+  const shown = e => e.offsetParent !== null || getComputedStyle(e).position === 'fixed';
+  const controls = [...document.querySelectorAll('#bar button, #message button')].filter(shown)
+    .map(e => ({ id: e.id, ...box(e), cut: e.scrollWidth > e.clientWidth + 1 }));
+  const note = document.getElementById('note');
+  return { screen: box(document.getElementById('screen')), stage: box(document.getElementById('stage')),
+           message: shown(document.getElementById('message')) ? box(document.getElementById('message')) : null,
+           note: { ...box(note), cut: note.scrollWidth > note.clientWidth + 1 }, controls,
+           width: innerWidth, height: innerHeight };
+});
+const overlap = (a, b) => a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+
+test('at every size the controls are 44 px, apart and on screen, upright in the lower half, no text cut', async () => {
+  for (const { name, up, ...l } of Layouts) {
     const { page, context } = await openPage(l);
-    const rects = () => page.evaluate(() => Object.fromEntries(['screen', 'bar', 'note'].map(id =>
-      [id, document.getElementById(id).getBoundingClientRect().toJSON()])));
-    const r = await rects();
-    const what = JSON.stringify({ viewport: l.viewport, screen: r.screen, bar: r.bar });
-    assert.ok(Math.abs(r.screen.width / r.screen.height - 4 / 3) < 0.01, what);
-    if (full === 'width') {
-      assert.ok(r.screen.width >= l.viewport.width - 1, what);
-      assert.ok(r.screen.top <= 1, 'the picture is at the top: ' + what);
-      assert.ok(r.bar.top >= r.screen.bottom - 1 && r.bar.bottom <= l.viewport.height, what);
-      // Under the picture, the note is one line.
-      assert.ok(r.note.height < 2 * 14 * 1.4, 'the note wraps: ' + JSON.stringify(r.note));
-    } else {
-      assert.ok(r.screen.height >= l.viewport.height - r.bar.height - 1, what);
-      assert.ok(r.bar.left >= r.screen.right - 1 || r.bar.top >= r.screen.bottom - 1, 'the controls cover it: ' + what);
-    }
-    // More buttons, more rows: the picture stays where it is.
+    // The most controls the page shows at once.
     await page.evaluate(() => { for (const id of ['defaults', 'newGame']) document.getElementById(id).hidden = false; });
     await page.waitForTimeout(100);
-    assert.deepEqual((await rects()).screen, r.screen, 'the picture moved: ' + what);
-    const meta = await page.getAttribute('meta[name=viewport]', 'content');
-    assert.match(meta, /width=device-width/);
-    assert.match(meta, /initial-scale=1/);
+    const r = await layoutOf(page);
+    const what = name + ': ' + JSON.stringify(r);
+    // 4:3, or whole pixels within a 24th of it.
+    assert.ok(Math.abs(r.screen.width / r.screen.height / (4 / 3) - 1) <= 1 / 24 + 0.002, what);
+    assert.ok(r.controls.length >= 8, what);
+    for (const c of r.controls) {
+      assert.ok(c.width >= 44 && c.height >= 44, `${name}: ${c.id} is ${c.width} x ${c.height}`);
+      assert.ok(c.left >= 0 && c.top >= 0 && c.right <= r.width && c.bottom <= r.height, `${name}: ${c.id} off screen`);
+      assert.ok(!c.cut, `${name}: the text of ${c.id} is cut`);
+      assert.ok(!overlap(c, r.screen), `${name}: ${c.id} covers the picture`);
+      for (const d of r.controls) {
+        if (d === c) continue;
+        const apart = Math.max(d.left - c.right, c.left - d.right, d.top - c.bottom, c.top - d.bottom);
+        assert.ok(apart >= 6, `${name}: ${c.id} and ${d.id} are ${apart} px apart`);
+      }
+      if (up) assert.ok(c.top >= r.height / 2, `${name}: ${c.id} is in the upper half`);
+    }
+    assert.ok(!r.note.cut && r.note.right <= r.width && r.note.bottom <= r.height, `${name}: the note is cut`);
+    if (up) assert.ok(r.screen.width >= r.width - 1 && r.screen.top <= 1, 'across the top: ' + what);
     await context.close();
   }
+});
+
+test('whole pixels where they fit, as in the window; Fill screen and Ctrl+F11 take the largest 4:3', async () => {
+  // CSS px at a device pixel ratio of 1, and the picture's size (the table of tests/test_convert.cpp).
+  const sizes = [
+    { viewport: { width: 1920, height: 1080 }, whole: [1280, 1000] },
+    { viewport: { width: 1700, height: 1300 }, whole: [1600, 1200] },
+    { viewport: { width: 2560, height: 1440 }, whole: [1920, 1400] },
+  ];
+  for (const { viewport, whole } of sizes) {
+    const { page, context } = await openPage({ viewport });
+    const size = async () => {
+      const r = await page.evaluate(() => document.getElementById('screen').getBoundingClientRect().toJSON());
+      return [r.width, r.height];
+    };
+    const stage = await page.evaluate(() => {
+      const s = document.getElementById('stage');
+      return [s.clientWidth, s.clientHeight];
+    });
+    assert.deepEqual(await size(), whole, JSON.stringify({ viewport, stage }));
+    await page.click('#scaling');
+    assert.equal(await page.getAttribute('#scaling', 'aria-pressed'), 'true');
+    const [w, h] = await size();
+    assert.ok(Math.abs(w / h - 4 / 3) < 0.01 && (w >= stage[0] - 1 || h >= stage[1] - 1), JSON.stringify({ w, h, stage }));
+    await page.keyboard.press('Control+F11');
+    assert.deepEqual(await size(), whole, 'Ctrl+F11 goes back');
+    await context.close();
+  }
+});
+
+// The keys the page gave the game so far, from its recording.
+const keysPlayed = async page => keysOf(await page.evaluate(() => window.splash.recording()));
+
+test('on a phone a touch anywhere but a control is one tap, however long; no "Click to play"', async () => {
+  for (const name of ['Pixel 7', 'iPhone 13 landscape']) {
+    const { page, context } = await openPage(Phone(name));
+    const r = await layoutOf(page);
+    // Outside the picture first: on the note, or in the bars beside it.
+    const outside = name === 'Pixel 7' ? { x: r.note.left + 4, y: r.note.top + 4 }
+                                       : { x: r.screen.left / 2, y: r.height / 2 };
+    await page.touchscreen.tap(outside.x, outside.y);
+    await page.waitForTimeout(150);
+    assert.ok(!(await page.isVisible('#overlay')), name + ': "Click to play" is shown');
+    await page.touchscreen.tap(r.screen.left + r.screen.width / 2, r.screen.top + r.screen.height / 2);
+    await page.waitForTimeout(1000);
+    assert.deepEqual(await keysPlayed(page), ['+space', '-space', '+space', '-space'], name);
+    assert.ok(ballPixels(await screenIndexes(page)).length > 0, name + ': the ball is in flight');
+    // A finger held for 1.5 s: one press and one release, no repeat.
+    const cdp = await context.newCDPSession(page);
+    const point = [{ x: r.screen.left + 20, y: r.screen.top + 20 }];
+    await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: point });
+    await page.waitForTimeout(1500);
+    await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+    await page.waitForTimeout(200);
+    assert.equal((await keysPlayed(page)).length, 6, name + ': ' + (await keysPlayed(page)).join(' '));
+    // End game is there on a touch screen, and ends the game as Escape does.
+    await page.touchscreen.tap(...(await page.evaluate(() => {
+      const b = document.getElementById('endGame').getBoundingClientRect();
+      return [b.x + b.width / 2, b.y + b.height / 2];
+    })));
+    await page.waitForFunction(() => window.splash.exitCode === 0, null, { timeout: 2000 });
+    assert.match(await page.textContent('#again'), /Tap to play again/);
+    assert.match(await page.textContent('#note'), /End game/);
+    await context.close();
+  }
+});
+
+test('a message sits under the status line, closes by itself within 10 s, and has a close control', async () => {
+  for (const name of ['Pixel 7', 'Pixel 7 landscape', '1024 x 768', '800 x 660']) {
+    const { name: _, up, ...l } = Layouts.find(x => x.name === name);
+    const { page, context } = await openPage(l);
+    await page.evaluate(() => window.splash.takeFiles([new File(['x'], 'notes.txt')]));
+    await page.waitForSelector('#message', { state: 'visible' });
+    const r = await layoutOf(page);
+    // The status line: the picture's rows 0 to 17.
+    const status = { ...r.screen, bottom: r.screen.top + r.screen.height * 17 / 200 };
+    assert.ok(!overlap(r.message, status), `${name}: the message covers the status line: ${JSON.stringify(r)}`);
+    assert.ok(r.controls.some(c => c.id === 'messageClose'), name);
+    await page.waitForSelector('#message', { state: 'hidden', timeout: 10000 });
+    await page.evaluate(() => window.splash.takeFiles([new File(['x'], 'notes.txt')]));
+    await page.click('#messageClose');
+    assert.ok(!(await page.isVisible('#message')), name + ': the close control');
+    await context.close();
+  }
+});
+
+test('Tab and Shift+Tab reach every control and leave the game alone; Open… is a button', async () => {
+  const { page, context } = await openPage();
+  const visible = await page.evaluate(() => [...document.querySelectorAll('#bar button')]
+    .filter(b => b.offsetParent !== null).map(b => b.id));
+  assert.ok(visible.includes('open'));
+  const reached = [];
+  for (let i = 0; i < visible.length; i++) {
+    await page.keyboard.press('Tab');
+    reached.push(await page.evaluate(() => document.activeElement.id));
+  }
+  assert.deepEqual(reached, visible);
+  await page.keyboard.press('Shift+Tab');
+  assert.equal(await page.evaluate(() => document.activeElement.id), visible.at(-2));
+  assert.deepEqual(await keysPlayed(page), [], 'the game saw Tab');
+  const open = await page.evaluate(() => {
+    const b = document.getElementById('open');
+    return { tag: b.tagName, name: b.textContent };
+  });
+  assert.deepEqual(open, { tag: 'BUTTON', name: 'Open…' });
+  // Enter on the focused Open… asks for files.
+  await page.focus('#open');
+  const [chooser] = await Promise.all([page.waitForEvent('filechooser'), page.keyboard.press('Enter')]);
+  assert.ok(chooser.isMultiple());
+  await context.close();
+});
+
+test('the live region says the angle, then the power, as each is fixed', async () => {
+  const { page, context } = await openPage();
+  assert.equal(await page.textContent('#aim'), '');
+  await page.keyboard.press('Space');
+  await page.waitForFunction(() => window.splash.aim !== '');
+  assert.match(await page.textContent('#aim'), /^Angle -?\d+ degrees\. Now the power\.$/);
+  assert.equal(await page.getAttribute('#aim', 'aria-live'), 'polite');
+  await page.waitForTimeout(200);
+  await page.keyboard.press('Space');
+  await page.waitForFunction(() => /^Power/.test(window.splash.aim));
+  assert.match(await page.textContent('#aim'), /^Power \d+\.\d+, angle -?\d+ degrees: the ball flies\.$/);
+  await context.close();
+});
+
+test('an error thrown in the frame loop shows a message with Reload, which reloads', async () => {
+  const { page, context } = await openPage();
+  await page.evaluate(() => {
+    CanvasRenderingContext2D.prototype.putImageData = () => { throw new Error('no picture today'); };
+  });
+  await page.waitForSelector('#message', { state: 'visible', timeout: 3000 });
+  assert.match(await page.textContent('#messageText'), /^The game stopped on an error of the page \(no picture today\)\./);
+  assert.equal(await page.textContent('#messageAction'), 'Reload');
+  await page.waitForTimeout(9000);
+  assert.ok(await page.isVisible('#message'), 'a message that asks for a choice stays');
+  await Promise.all([page.waitForEvent('load'), page.click('#messageAction')]);
+  await page.waitForFunction(() => window.splash && window.splash.frames > 0);
+  await context.close();
+});
+
+test('without JavaScript the page says it needs it', async () => {
+  const context = await browser.newContext({ javaScriptEnabled: false });
+  const page = await context.newPage();
+  await page.goto(url);
+  assert.match(await page.textContent('#noscript'), /needs JavaScript/);
+  assert.ok(await page.isVisible('#noscript'));
+  await context.close();
+});
+
+test('a damaged link says so in the page\'s words, not the decoder\'s', async () => {
+  const { page, context } = await openPage({}, { address: url + '#rec=AAAA' });
+  await page.waitForSelector('#message', { state: 'visible' });
+  assert.equal(await page.textContent('#messageText'),
+               'This link holds no game the page can read: it is cut short or damaged.');
+  await context.close();
 });
 
 test('after the first visit the page loads and plays with the network off, from a cache of this version', async () => {
@@ -642,7 +819,7 @@ test('a link copied in one browser context replays the same game in a fresh one'
   await first.context.close();
 
   const second = await openPage({}, { trace: true, address: link });
-  assert.equal(await second.page.evaluate(() => window.splash.replaying), 'This link');
+  assert.equal(await second.page.evaluate(() => window.splash.replaying), 'the link');
   await second.page.waitForFunction(() => window.splash.exitCode !== null, null, { timeout: 10000 });
   assert.deepEqual(await second.page.evaluate(() => window.splash.trace()), played);
   await second.context.close();
@@ -688,7 +865,7 @@ test('a link played on other data says so without that data, and plays once it i
   assert.equal(await second.page.evaluate(() => window.splash.replaying), null);
   assert.ok(await second.page.evaluate(() => window.splash.running), 'a game of one\'s own runs meanwhile');
   await second.page.setInputFiles('#pick', [floor]);
-  await second.page.waitForFunction(() => window.splash.replaying === 'This link' && window.splash.running, null,
+  await second.page.waitForFunction(() => window.splash.replaying === 'the link' && window.splash.running, null,
                                     { timeout: 3000 });
   assert.equal(await second.page.textContent('#messageText'), '');
   await second.context.close();
