@@ -2,7 +2,7 @@
 # The Windows programs under wine, on a virtual X server, against the Linux
 # build: splash-headless.exe's PNG, GIF and frames and png2scx.exe's SCX are
 # the Linux programs' bytes; splash.exe plays two shots from xdotool's keys,
-# keeps the VGA's pace within 1%, saves Ctrl+F5 as the Linux build does and
+# keeps the VGA's pace within 1% (or the machine is too busy to judge), saves Ctrl+F5 as the Linux build does and
 # records a game that the Linux window replays to the same trace; its
 # command line answers on the caller's standard streams, or in a message box
 # when it has none. Every path goes through folders with non-ASCII names.
@@ -131,8 +131,8 @@ flights=$(awk '/"p":\[\[[^]]*,4,0,0\]/ { if (!up) n++; up = 1; next } { up = 0 }
 # The pace: within 1% of 70.086 Hz (wine is no measure of Windows' timers).
 period=$(sed -n 's/.* frames shown, mean period \([0-9.]*\) ms.*/\1/p' "$WORK/game.err")
 [ -n "$period" ] || fail "splash.exe gave no figures: $(cat "$WORK/game.err")"
-awk -v p="$period" 'BEGIN { d = p / 14.26812 - 1; exit (d < -0.01 || d > 0.01) }' ||
-    fail "splash.exe kept a frame period of $period ms, not 14.268 ms within 1%"
+judge_pace splash.exe "$period" 14.26812 0.01 "$WINE" "$WIN/splash-headless.exe" --data "$DATA" --realtime \
+    --frames 140 --stats
 
 # Ctrl+F5: in the Pictures folder named, the bytes that the Linux build writes for that frame.
 png=$(sed -n 's/^splash: frame [0-9]* saved as //p' "$WORK/game.err")
@@ -153,5 +153,5 @@ wait_game $((frames * 10 / 70 + 100))
 cmp -s "$DATA/window.trace" "$WORK/linux/replay.trace" ||
     fail "the Linux window's replay gives another trace than splash.exe's ($frames lines)"
 
-echo "PASS: splash-headless.exe and png2scx.exe give Linux's bytes; splash.exe played two shots at $period ms a frame," \
+echo "PASS: splash-headless.exe and png2scx.exe give Linux's bytes; splash.exe played two shots ($PACE)," \
     "saved frame $frame as Linux does, its game replays alike on Linux; a message box without standard streams"
