@@ -37,13 +37,21 @@ build() {
   cmake --build "$OUT/wasm" -j "$JOBS"
   native
   rm -rf "$OUT/site" "$OUT/icons"
-  mkdir -p "$OUT/site/icons" "$OUT/icons"
+  mkdir -p "$OUT/site/icons" "$OUT/site/screenshots" "$OUT/icons"
   cp "$ROOT/web/page.js" "$ROOT/web/style.css" "$ROOT/web/manifest.webmanifest" \
     "$OUT/wasm/splash.js" "$OUT/wasm/splash.wasm" "$OUT/site/"
   sed "s|@SPLASH_VERSION@|$(project_version)|" "$ROOT/web/index.html" >"$OUT/site/index.html"
-  # The icons are the window's (tools/mkicon), in the sizes a browser asks for.
+  # The icons are the window's (tools/mkicon), in the sizes a browser asks for
+  # (the 32 px favicon drawn at that size), and the maskable ones with the
+  # picture inside the safe zone.
   "$OUT/native/mkicon" --data "$ROOT/data" --out "$OUT/icons" --sizes 32,192,512
+  "$OUT/native/mkicon" --data "$ROOT/data" --out "$OUT/icons" --sizes 192,512 --maskable
   for size in 32 192 512; do cp "$OUT/icons/${size}x$size/apps/splash.png" "$OUT/site/icons/splash-$size.png"; done
+  for size in 192 512; do
+    cp "$OUT/icons/${size}x$size/apps/splash-maskable.png" "$OUT/site/icons/splash-maskable-$size.png"
+  done
+  # The manifest's screenshots: the README's (scripts/web.sh screenshots).
+  cp "$ROOT/docs/web.png" "$ROOT/docs/web-portrait.png" "$OUT/site/screenshots/"
   offline_copy
   precompress
   cp "$OUT/wasm/splash-headless.js" "$OUT/splash-headless.js"
@@ -63,7 +71,8 @@ offline_copy() {
   files=$(cd "$OUT/site" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)
   hash=$(cd "$OUT/site" && cat $files | sha256sum | cut -c1-12)
   list="'./'"
-  for f in $files; do list="$list, '$f'"; done
+  # The manifest's screenshots are for an install dialog, which is online.
+  for f in $files; do case $f in screenshots/*) ;; *) list="$list, '$f'" ;; esac; done
   sed -e "s|@SPLASH_CACHE@|splash-$version-$hash|" -e "s|@SPLASH_FILES@|$list|" "$ROOT/web/sw.js" >"$OUT/site/sw.js"
 }
 

@@ -9,7 +9,7 @@
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
@@ -683,8 +683,9 @@ test('a damaged link says so in the page\'s words, not the decoder\'s', async ()
   await context.close();
 });
 
-test('after the first visit the page loads and plays with the network off, from a cache of this version', async () => {
-  const own = await serve(Site, 0);
+test('a first visit fetches each file once, compressed; then the page plays with the network off, from a cache', async () => {
+  const served = [];
+  const own = await serve(Site, 0, { log: r => served.push(r) });
   const address = `http://127.0.0.1:${own.address().port}/`;
   const context = await browser.newContext({ viewport: { width: 1024, height: 768 } });
   const requests = [];
@@ -695,6 +696,19 @@ test('after the first visit the page loads and plays with the network off, from 
                              window.splash.frames > 0, null, { timeout: 10000 });
   const names = await page.evaluate(() => caches.keys());
   assert.equal(names.length, 1);
+  // Each file once with its bytes (the offline copy's second look at it is a
+  // 304), the text and the WebAssembly in brotli.
+  const bodies = new Map();
+  for (const r of served.filter(r => r.status === 200)) bodies.set(r.path, [...(bodies.get(r.path) || []), r]);
+  for (const [path, list] of bodies) {
+    assert.equal(list.length, 1, `${path} came ${list.length} times`);
+    assert.equal(list[0].encoding, /\.png$/.test(path) ? null : 'br', path);
+  }
+  for (const path of ['/', '/page.js', '/splash.js', '/splash.wasm', '/sw.js', '/style.css'])
+    assert.ok(bodies.has(path), path + ' was not fetched');
+  assert.deepEqual(served.filter(r => r.status === 404), []);
+  const version = await page.textContent('#version');
+  assert.equal(version, 'Version ' + Version);
   assert.match(names[0], new RegExp('^splash-' + Version.replace(/\./g, '\\.') + '-[0-9a-f]{12}$'));
   // What a browser needs to install it: nothing is missing (but a profile of
   // one's own, which the test's context is not).
@@ -702,10 +716,21 @@ test('after the first visit the page loads and plays with the network off, from 
   const { installabilityErrors } = await cdp.send('Page.getInstallabilityErrors');
   assert.deepEqual(installabilityErrors.filter(e => e.errorId !== 'in-incognito'), []);
   const manifest = await (await page.request.get(address + 'manifest.webmanifest')).json();
-  for (const icon of manifest.icons) {
+  assert.equal(manifest.id, './');
+  assert.deepEqual(manifest.icons.map(i => i.purpose), ['any', 'any', 'any', 'maskable', 'maskable']);
+  assert.deepEqual(manifest.screenshots.map(s => s.form_factor), ['wide', 'narrow']);
+  for (const icon of [...manifest.icons, ...manifest.screenshots]) {
     const bytes = await (await page.request.get(address + icon.src)).body();
     assert.equal(`${bytes.readUInt32BE(16)}x${bytes.readUInt32BE(20)}`, icon.sizes, icon.src);
   }
+  // A maskable icon keeps its picture in the safe zone: a full-bleed tile, opaque to the corners.
+  const maskable = await page.evaluate(async src => {
+    const bitmap = await createImageBitmap(await (await fetch(src)).blob());
+    const c = new OffscreenCanvas(bitmap.width, bitmap.height).getContext('2d');
+    c.drawImage(bitmap, 0, 0);
+    return [0, bitmap.width - 1].flatMap(x => [0, bitmap.height - 1].map(y => c.getImageData(x, y, 1, 1).data[3]));
+  }, manifest.icons[4].src);
+  assert.deepEqual(maskable, [255, 255, 255, 255]);
   await cdp.detach();
 
   await context.setOffline(true);
@@ -719,6 +744,41 @@ test('after the first visit the page loads and plays with the network off, from 
   assert.ok(ballPixels(await screenIndexes(page)).length > 0, 'offline, the ball is in flight');
   assert.deepEqual(requests.filter(r => !r.startsWith(address)), [], 'a file from another origin');
   await context.close();
+});
+
+test('a new version waiting is announced, and its Reload switches to it', async () => {
+  const site = join(scratch, 'update-site');
+  cpSync(Site, site, { recursive: true });
+  const own = await serve(site, 0);
+  const address = `http://127.0.0.1:${own.address().port}/`;
+  const context = await browser.newContext();
+  const page = await context.newPage();
+  await page.goto(address);
+  await page.waitForFunction(() => window.splash.offline && navigator.serviceWorker.controller !== null);
+  assert.equal(await page.evaluate(() => window.splash.update), false);
+  // The next build: another page and another cache.
+  for (const file of ['index.html', 'sw.js']) {
+    const text = readFileSync(join(site, file), 'utf8');
+    const next = file === 'sw.js' ? text.replace(/'splash-([^']+)'/, "'splash-$1-next'")
+                                  : text.replace(/Version [0-9.]+/, 'Version 99.0.0');
+    assert.notEqual(next, text, file);
+    writeFileSync(join(site, file), next);
+    rmSync(join(site, file + '.br'));
+    rmSync(join(site, file + '.gz'));
+  }
+  await page.evaluate(() => navigator.serviceWorker.getRegistration().then(r => r.update()));
+  await page.waitForFunction(() => window.splash.update, null, { timeout: 10000 });
+  assert.equal(await page.textContent('#messageText'), 'A new version is ready.');
+  // It waits: a reload alone keeps the old one.
+  assert.equal(await page.textContent('#version'), 'Version ' + Version);
+  await page.waitForTimeout(9500);
+  assert.ok(await page.isVisible('#messageAction'), 'the announcement closed by itself');
+  await Promise.all([page.waitForEvent('load'), page.click('#messageAction')]);
+  await page.waitForFunction(() => window.splash && window.splash.frames > 0);
+  assert.equal(await page.textContent('#version'), 'Version 99.0.0');
+  assert.match((await page.evaluate(() => caches.keys())).join(), /-next$/);
+  await context.close();
+  await new Promise(resolve => own.close(resolve));
 });
 
 // A stand-in for the Gamepad API: one pad of the standard mapping, its buttons set by the test.

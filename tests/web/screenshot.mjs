@@ -32,7 +32,7 @@ if (!site || !docs) {
 const hash = name => createHash('sha256').update(readFileSync(join(Data, name))).digest('hex');
 const recording = ['splash-recording 1', 'seed 7',
                    ...['zeiger.scx', 'kanal.scx', 'gfx2.pal'].map(name => `data ${name} ${hash(name)}`),
-                   'frames 534', '25:space', '35:space', ''].join('\n');
+                   'frames 534', '25:space', '35:space', 'end', ''].join('\n');
 
 const phone = { hasTouch: true, isMobile: true, deviceScaleFactor: 2 };
 const shots = [
