@@ -6,9 +6,10 @@
 #   scripts/web.sh traces        - build, then compare traces of node splash-headless.js with the native ones
 #   scripts/web.sh golden        - build, then the golden traces (tests/golden/check.sh) under node
 #   scripts/web.sh test          - build, the traces, then the page's checks in headless Chromium
-#   scripts/web.sh ci            - build, the traces, the golden traces and the page's checks
+#   scripts/web.sh ci            - build, the traces, the golden traces, the page's checks and
+#                                  the screenshots (into a scratch folder)
 #   scripts/web.sh bench         - build, then the page's CPU, start-up time and size
-#   scripts/web.sh screenshots   - build, then docs/web.png, web-landscape.png, web-portrait.png
+#   scripts/web.sh screenshots [DIR] - build, then docs/ (or DIR)/web.png, web-landscape.png, web-portrait.png
 # Installs what it needs with apt-get (emscripten; what the native build needs,
 # for the icons and the traces; chromium for test and bench) and npm
 # (playwright-core, from tests/web/package-lock.json). JOBS sets the builds'
@@ -116,6 +117,26 @@ page_tests() {
     node --test --test-concurrency=1 "$ROOT/tests/web/page.test.mjs"
 }
 
+# The README's pictures into $1.
+screenshots() {
+  need_packages chromium || return 1
+  npm_packages || return 1
+  node "$ROOT/tests/web/screenshot.mjs" "$OUT/site" "$1"
+}
+
+# In CI, so that the pictures' script cannot break unseen: into a scratch folder.
+screenshots_check() {
+  echo "== the README's screenshots of the page"
+  shots=$(mktemp -d)
+  status=0
+  screenshots "$shots" >/dev/null || status=1
+  for f in web.png web-landscape.png web-portrait.png; do
+    [ -s "$shots/$f" ] || { echo "scripts/web.sh: screenshot.mjs made no $f" >&2; status=1; }
+  done
+  rm -rf "$shots"
+  return $status
+}
+
 npm_packages() {
   need_node
   (cd "$ROOT/tests/web" && npm ci --no-audit --no-fund --loglevel=error >&2)
@@ -151,13 +172,12 @@ case "$COMMAND" in
     traces || status=1
     golden || status=1
     page_tests || status=1
+    screenshots_check || status=1
     exit $status
     ;;
   screenshots)
     build
-    need_packages chromium
-    npm_packages
-    node "$ROOT/tests/web/screenshot.mjs" "$OUT/site" "$ROOT/docs"
+    screenshots "${1:-$ROOT/docs}"
     ;;
   bench)
     build
