@@ -6,7 +6,7 @@
 //   host/sdl/sdl.cpp       - splash, the game in a window, with
 //   host/sdl/sdl_keys.cpp    its key translation (no video: tested on its own)
 //   host/sdl/sdl_pads.cpp    and SDL's game controllers, by the rule of
-//   host/sdl/gamepad.cpp     the gamepads' buttons as keys, which the page shares
+//   host/gamepad.cpp     the gamepads' buttons as keys, which the page shares
 //   host/web/web.cpp       - the game in a web page (web/), with
 //   host/web/web_keys.cpp    the page's names for the window's keys (sdl_keys.cpp)
 //   host/web/web_pacing.cpp  and the retraces counted from the page's timestamps

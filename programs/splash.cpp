@@ -20,14 +20,12 @@
 #include "programs/tracefile.h"
 
 struct WindowProgram {
-    FILE* record;
     std::string recordPath;
-    GameRecord recording;
     bool outputFailed;  // a line has been written; the exit code says so too
 };
 static WindowProgram Program;
 
-void WindowFrameDone(uint32_t frame) {
+static void FrameDone(uint32_t frame) {
     std::string error;
     if (!Program.outputFailed && !TraceFrame(frame, error)) {
         // The game goes on; the trace ends here, and so does the run's good name.
@@ -37,21 +35,15 @@ void WindowFrameDone(uint32_t frame) {
     }
 }
 
-uint8_t WindowProgramEnd(uint32_t lastFrame, uint8_t status) {
+static uint8_t ProgramEnd(uint32_t, uint8_t status) {
     std::string error;
     if (!Program.outputFailed && !EndRun(error)) {
         SayLine(error);
         Program.outputFailed = true;
     }
-    if (Program.record) {
-        Program.recording.frames = lastFrame;
-        Program.recording.keys = WindowSetup.recorded;
-        FILE* record = Program.record;
-        Program.record = nullptr;
-        if (!WriteRecording(record, Program.recordPath, Program.recording, error)) {
-            SayLine(error);
-            Program.outputFailed = true;
-        }
+    if (!RunJournalFinish(error)) {
+        SayLine(error);
+        Program.outputFailed = true;
     }
     // The game's own stop keeps its code; a good end with a lost output does not.
     if (status == 0 && (Program.outputFailed || WindowSetup.captureFailed)) return ExitOutputFailed;
@@ -72,21 +64,12 @@ int main(int argc, char** argv) {
     StartRun({&Program.recordPath}, {&captures}, true);
     WindowSetup.capturesFolder = captures.empty() ? CapturesFolder() : captures;
     if (!Startup.replayPath.empty()) {
-        WindowSetup.replaying = true;
-        WindowSetup.replayKeys = Startup.replay.keys;
-        WindowSetup.replayFrames = Startup.replay.frames;
+        Run.fromSource = true;
+        Run.source = Startup.replay.keys;
+        Run.endFrame = Startup.replay.frames;
     }
-    if (!Program.recordPath.empty()) {
-        std::string error;
-        Program.record = CreateOutput(Program.recordPath, error);
-        if (!Program.record) {
-            TraceAbandon();
-            Refuse(error);
-        }
-        Program.recording.seed = Startup.seed;
-        Program.recording.data = Startup.hashes;
-        WindowSetup.recording = true;
-    }
+    Run.hooks = {FrameDone, ProgramEnd};
+    StartJournal(Program.recordPath);
     ProgramName = "splash";
     RunGame();
 }

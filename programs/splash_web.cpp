@@ -59,7 +59,7 @@ static void SayAim() {
     PageAimed(text.c_str());
 }
 
-void WebFrameDone(uint32_t frame) {
+static void FrameDone(uint32_t frame) {
     SayAim();
     if (!Page.tracing) return;
     char line[TraceLineMax + 1];
@@ -75,9 +75,10 @@ void WebFrameDone(uint32_t frame) {
     Page.trace.append(line, length);
 }
 
-void WebProgramEnd(uint32_t lastFrame, uint8_t) {
+static uint8_t ProgramEnd(uint32_t lastFrame, uint8_t status) {
     Page.ended = true;
     Page.endFrame = lastFrame;
+    return status;
 }
 
 // Copies the file at from to to; false when a byte of it did not arrive.
@@ -155,8 +156,8 @@ EMSCRIPTEN_KEEPALIVE const char* SplashPrepareReplay(const char* text) {
 // The game played so far, as splash --record writes it.
 EMSCRIPTEN_KEEPALIVE const char* SplashRecording() {
     GameRecord r = Page.recording;
-    r.frames = Page.ended ? Page.endFrame : WebFramesPlayed();
-    r.keys = WebSetup.recorded;
+    r.frames = Page.ended ? Page.endFrame : RunCurrentFrame() - 1;
+    r.keys = Run.taken;
     Page.answer = FormatRecording(r);
     return Page.answer.c_str();
 }
@@ -177,9 +178,9 @@ EMSCRIPTEN_KEEPALIVE const char* SplashTraceSha256() {
 int main() {
     uint32_t seed;
     if (Page.replayReady) {
-        WebSetup.replaying = true;
-        WebSetup.replayKeys = Page.replay.keys;
-        WebSetup.replayFrames = Page.replay.frames;
+        Run.fromSource = true;
+        Run.source = Page.replay.keys;
+        Run.endFrame = Page.replay.frames;
         seed = Page.replay.seed;
         Page.recording.data = Page.replay.data;
     } else {
@@ -192,5 +193,6 @@ int main() {
     Page.recording.seed = seed;
     RandomSeedFixed = true;
     RandomSeedValue = seed;
+    Run.hooks = {FrameDone, ProgramEnd};
     RunGame();
 }
