@@ -6,13 +6,14 @@
 #   scripts/web.sh traces        - build, then compare traces of node splash-headless.js with the native ones
 #   scripts/web.sh golden        - build, then the golden traces (tests/golden/check.sh) under node
 #   scripts/web.sh test          - build, the traces, then the page's checks in headless Chromium
+#                                  and its main ones in headless Firefox ESR
 #   scripts/web.sh ci            - build, the traces, the golden traces, the page's checks and
 #                                  the screenshots (into a scratch folder)
 #   scripts/web.sh bench         - build, then the page's CPU, start-up time and size
 #   scripts/web.sh screenshots [DIR] - build, then docs/ (or DIR)/web.png, web-landscape.png, web-portrait.png
 # Installs what it needs with apt-get (emscripten; what the native build needs,
-# for the icons and the traces; chromium for test and bench) and npm
-# (playwright-core, from tests/web/package-lock.json). JOBS sets the builds'
+# for the icons and the traces; chromium and firefox-esr for test and bench) and
+# npm (playwright-core and puppeteer-core, from tests/web/package-lock.json). JOBS sets the builds'
 # parallelism (default: the processor count).
 set -eu
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
@@ -114,7 +115,11 @@ page_tests() {
   need_packages chromium || return 1
   npm_packages || return 1
   SPLASH_SITE="$OUT/site" SPLASH_HEADLESS="$OUT/native/splash-headless" \
-    node --test --test-concurrency=1 "$ROOT/tests/web/page.test.mjs"
+    node --test --test-concurrency=1 "$ROOT/tests/web/page.test.mjs" || return 1
+  echo "== the page's main checks in headless Firefox ESR (WebDriver BiDi)"
+  need_packages firefox-esr || return 1
+  SPLASH_SITE="$OUT/site" SPLASH_HEADLESS="$OUT/native/splash-headless" \
+    node --test --test-concurrency=1 "$ROOT/tests/web/firefox.test.mjs"
 }
 
 # The README's pictures into $1.
