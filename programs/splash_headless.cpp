@@ -148,7 +148,9 @@ int main(int argc, char** argv) {
     }
     if (!Startup.replayPath.empty() && !events.empty())
         UsageError("--replay plays the recorded keys; --keys and --keys-file do not go with it");
-    if (Run.endFrame == 0 && Startup.replayPath.empty() && !KeysCanEnd(events)) RefuseEndlessRun();
+    // A paced run takes almost no CPU and ends with a signal (Ctrl+C), as a window's does.
+    if (Run.endFrame == 0 && !Headless.realtime && Startup.replayPath.empty() && !KeysCanEnd(events))
+        RefuseEndlessRun();
 
     // A recording needs the seed: without --seed or --replay, the clock's, known now.
     const bool recording = !RecordPath.empty();
