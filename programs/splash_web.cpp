@@ -194,5 +194,19 @@ int main() {
     RandomSeedFixed = true;
     RandomSeedValue = seed;
     Run.hooks = {FrameDone, ProgramEnd};
-    RunGame();
+    // The frames come from SplashStep, one call per animation frame.
+    StartGame();
+    emscripten_exit_with_live_runtime();
 }
+
+extern "C" {
+
+// The frames due by ms, the animation frame's timestamp on the worker's clock;
+// the game's end exits from here.
+EMSCRIPTEN_KEEPALIVE void SplashStep(double ms) {
+    for (int64_t n = WebFramesToPlay(ms); n > 0; n--)
+        if (!PlayFrame()) EndGame();
+    WebStepDone();
+}
+
+}  // extern "C"

@@ -40,7 +40,7 @@ build() {
   native
   rm -rf "$OUT/site" "$OUT/icons"
   mkdir -p "$OUT/site/icons" "$OUT/site/screenshots" "$OUT/icons"
-  cp "$ROOT/web/page.js" "$ROOT/web/style.css" "$ROOT/web/manifest.webmanifest" \
+  cp "$ROOT/web/page.js" "$ROOT/web/worker.js" "$ROOT/web/style.css" "$ROOT/web/manifest.webmanifest" \
     "$OUT/wasm/splash.js" "$OUT/wasm/splash.wasm" "$OUT/site/"
   sed "s|@SPLASH_VERSION@|$(project_version)|" "$ROOT/web/index.html" >"$OUT/site/index.html"
   # The icons are the window's (tools/mkicon), in the sizes a browser asks for

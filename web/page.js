@@ -18,9 +18,20 @@
   const messageAction = $('messageAction'), aimText = $('aim');
   const defaultsButton = $('defaults'), newGameButton = $('newGame'), saveButton = $('save'), linkButton = $('link');
   const endButton = $('endGame'), scalingButton = $('scaling');
-  // Desynchronized: the picture goes to the screen without waiting for the
-  // page's own compositing, which costs the main thread less every frame.
-  const context = canvas.getContext('2d', { alpha: false, desynchronized: true });
+  // The game runs in worker.js and draws on the picture's canvas from there:
+  // the main thread only passes events and shows what the game says.
+  // A page opened as a file has none: it says why (startNow).
+  const worker = location.protocol === 'file:' ? null : new Worker('worker.js');
+  if (worker) {
+    const offscreen = canvas.transferControlToOffscreen();
+    worker.postMessage({ type: 'canvas', canvas: offscreen }, [offscreen]);
+    // The WebAssembly is compiled here, from the fetch that index.html's
+    // preload began with the page's, and handed to the worker.
+    WebAssembly.compileStreaming(fetch('splash.wasm'))
+      .catch(() => fetch('splash.wasm').then(r => r.arrayBuffer()).then(bytes => WebAssembly.compile(bytes)))
+      .then(module => worker.postMessage({ type: 'module', module }),
+            e => worker.postMessage({ type: 'module', error: String(e && e.message || e) }));
+  }
 
   // What embedding pages and tests read: frames shown by this game, its exit code
   // (null while it runs), what it wrote, when the first game showed its first
@@ -33,10 +44,7 @@
   // its trace lines, as splash-headless --trace writes them.
   const tracing = window.splashTrace === true || new URLSearchParams(location.search).has('trace');
 
-  let compiled = null;     // the WebAssembly.Module, compiled once
-  let game = null;         // the module object of the game that runs or ran last
   let starting = 0;        // games asked for that have not started yet
-  let finished = null;     // what the last game left when it ended: {recording, trace, traceSha256}
   let pendingReplay = null;  // a replay that waits for its data files: {text, name}
   const ownFiles = {};     // data file name -> {bytes} or {rgba, width, height}, with the file's own name
 
@@ -152,39 +160,58 @@
 
   // ------------------------------------------------------------------ the game
 
+  // The worker's answers to the page's questions, by their number.
+  let asked = 0;
+  const answers = new Map();
+  function call(type, data = {}) {
+    if (!worker) return Promise.resolve({ value: null });
+    return new Promise(resolve => {
+      const id = ++asked;
+      answers.set(id, resolve);
+      worker.postMessage({ ...data, type, id });
+    });
+  }
+
+  // On the page's clock from its time origin, which the worker turns into its own.
   function send(kind, code, modifiers) {
-    if (game && splash.running) game.splashEvents.push({ kind, code, modifiers, at: performance.now() });
+    const at = performance.timeOrigin + performance.now();
+    if (splash.running) worker.postMessage({ type: 'event', kind, code, modifiers, at });
   }
 
-  function gameWrote(text) {
-    splash.output += text + '\n';
-  }
+  if (worker) worker.onmessage = e => {
+    const msg = e.data;
+    switch (msg.type) {
+      case 'answer':
+        answers.get(msg.id)(msg);
+        answers.delete(msg.id);
+        break;
+      case 'frames':
+        splash.frames = msg.frames;
+        if (splash.firstFrameMs === null) splash.firstFrameMs = msg.at - performance.timeOrigin;
+        break;
+      case 'aimed':
+        splash.aim = aimText.textContent = msg.text;
+        break;
+      case 'ended':
+        gameEnded(msg.status, msg.output);
+        break;
+      case 'broken':
+        broken(new Error(msg.message));
+        break;
+      default:
+        break;
+    }
+  };
+  if (worker) worker.onerror = e => {
+    e.preventDefault();
+    broken(new Error(e.message));
+  };
 
-  // The rectangle (x, y, w, h) of the picture changed; w is 0 when nothing did.
-  // The ImageData is a view of the game's memory, made again only when that moves.
-  let picture = null;
-  function paint(rgba, x, y, w, h, frames) {
-    if (!picture || picture.data.buffer !== rgba.buffer || picture.data.byteOffset !== rgba.byteOffset)
-      picture = new ImageData(new Uint8ClampedArray(rgba.buffer, rgba.byteOffset, rgba.length), 320, 200);
-    if (w > 0) context.putImageData(picture, 0, 0, x, y, w, h);
-    splash.frames = frames;
-    if (splash.firstFrameMs === null) splash.firstFrameMs = performance.now();
-  }
-
-  // A text the game's instance hands over (a C string in its memory).
-  const textAt = (m, pointer) => pointer ? m.UTF8ToString(pointer) : null;
-
-  // What the game keeps, taken while it still runs: its exit takes it away.
-  function takeLeavings(m) {
-    return { recording: textAt(m, m._SplashRecording()), trace: textAt(m, m._SplashTrace()),
-             traceSha256: textAt(m, m._SplashTraceSha256()) };
-  }
-
-  function gameEnded(m, status) {
-    finished = takeLeavings(m);
+  function gameEnded(status, text) {
     splash.running = false;
     splash.exitCode = status;
-    const replay = m.splashReplay;
+    splash.output = text;
+    const replay = splash.replaying;
     const what = replay ? 'The replay of ' + replay + ' has' : 'The game has';
     again.textContent = (status === 0 ? what + ' ended.' : what + ' stopped with exit code ' + status + '.') +
       (touching ? ' Tap to play again.' : ' Press a key or click to play again.');
@@ -197,88 +224,6 @@
       say((status === 0 ? 'The game ended' : 'The game stopped with exit code ' + status) + on + '.', splash.output.trimEnd());
     }
     watchPads();
-  }
-
-  async function compile() {
-    if (compiled) return compiled;
-    try {
-      compiled = await WebAssembly.compileStreaming(fetch('splash.wasm'));
-    } catch (e) {
-      // A server that does not say application/wasm.
-      const bytes = await (await fetch('splash.wasm')).arrayBuffer();
-      compiled = await WebAssembly.compile(bytes);
-    }
-    return compiled;
-  }
-
-  // Hands text to the game's function fn (a C string in, a C string out).
-  function callWithText(m, fn, text) {
-    const size = m.lengthBytesUTF8(text) + 1, p = m._malloc(size);
-    m.stringToUTF8(text, p, size);
-    const answer = textAt(m, m[fn](p));
-    m._free(p);
-    return answer;
-  }
-
-  // A PNG in the game's colours, as png2scx makes it, with the palette the game will use.
-  function mapPicture(m, picture, palette) {
-    const rgba = m._malloc(picture.rgba.length), pal = m._malloc(768), size = m._malloc(4);
-    m.HEAPU8.set(picture.rgba, rgba);
-    m.HEAPU8.set(palette.subarray(0, 768), pal);
-    const scx = m._SplashMapPicture(rgba, picture.width, picture.height, pal, size);
-    const bytes = m.HEAPU8.slice(scx, scx + m.HEAPU32[size >> 2]);
-    [rgba, pal, size, scx].forEach(p => m._free(p));
-    return bytes;
-  }
-
-  // A game's instance with the data files in /game, ready for main; for a
-  // replay, checked by the game's own reader of recordings. {m} or {error}.
-  async function makeGame(replay) {
-    const module = await compile();
-    const m = {
-      noInitialRun: true,
-      splashEvents: [],
-      splashPaint: paint,
-      splashEnded: status => gameEnded(m, status),
-      splashPads: padLevels,
-      splashAimed: text => { splash.aim = aimText.textContent = text; },
-      splashReplay: replay ? replay.name : null,
-      print: gameWrote,
-      printErr: gameWrote,
-      instantiateWasm(imports, receive) {
-        WebAssembly.instantiate(module, imports).then(instance => receive(instance, module));
-        return {};
-      },
-    };
-    await createSplash(m);
-    m.FS.mkdir('/game');
-    const fileOf = name => ownFiles[name] && ownFiles[name].bytes ? ownFiles[name].bytes
-                                                                 : m.FS.readFile('/default/' + name);
-    const palette = fileOf('gfx2.pal');
-    for (const name of DataFiles) {
-      const own = ownFiles[name];
-      const bytes = own && own.rgba ? mapPicture(m, own, palette) : fileOf(name);
-      m.FS.writeFile('/game/' + name, bytes);
-    }
-    m.FS.chdir('/game');
-    if (tracing) m._SplashTraceOn();
-    if (replay) {
-      const error = callWithText(m, '_SplashPrepareReplay', replay.text);
-      if (error) return { error };
-    }
-    return { m };
-  }
-
-  // The game that runs is dropped; it never wakes again.
-  function dropGame() {
-    if (game && splash.running) {
-      finished = takeLeavings(game);
-      splash.running = false;
-      game.splashStopped = true;
-      game.splashPaint = () => {};
-      game.splashEnded = () => {};
-      game.splashAimed = () => {};
-    }
   }
 
   // A fresh game, or the replay {text, name} of a recording, after the games
@@ -305,11 +250,9 @@
           '(scripts/web.sh serve, then http://127.0.0.1:8000/).');
       return false;
     }
-    let made;
-    try {
-      made = await makeGame(replay);
-    } catch (e) {
-      say('splash.wasm did not load: ' + clause(e.message) + '.', '', reloadAction);
+    const made = await call('start', { replay, files: ownFiles, tracing });
+    if (made.loadError) {
+      say('splash.wasm did not load: ' + clause(made.loadError) + '.', '', reloadAction);
       return false;
     }
     if (made.error) {
@@ -320,36 +263,25 @@
         : '.'));
       return false;
     }
-    const m = made.m;
-    dropGame();
     if (!replay && location.hash) history.replaceState(null, '', location.pathname + location.search);
     splash.exitCode = null;
     splash.output = '';
     splash.replaying = replay ? replay.name : null;
     splash.games++;
-    finished = null;
     ended.hidden = true;
     newGameButton.hidden = !replay;
     endButton.hidden = !touching;
     if (!keepMessage) say('');
-    game = m;
     splash.running = true;
-    try {
-      m.callMain([]);
-    } catch (e) {
-      if (!(e && e.name === 'ExitStatus') && e !== 'unwind') throw e;
-    }
+    if (padsConnected) postPads();
     return true;
   }
 
-  // An exit inside a resumed frame surfaces as an uncaught ExitStatus: it is
-  // the game's normal end, already reported through splashEnded.
-  // Anything else thrown while a game runs leaves it stopped, mid-frame: the
-  // page says so, and only a reload starts afresh.
+  // Anything thrown in the game's frame loop leaves it stopped, mid-frame:
+  // the page says so, and only a reload starts afresh.
   function broken(error) {
-    if (error && error.name === 'ExitStatus') return true;
     if (!splash.running) return false;
-    dropGame();
+    splash.running = false;
     ended.hidden = true;
     endButton.hidden = true;
     splash.broken = true;
@@ -357,12 +289,6 @@
         'Reload the page to play again.', '', reloadAction);
     return false;
   }
-  window.addEventListener('error', e => {
-    if (broken(e.error)) e.preventDefault();
-  });
-  window.addEventListener('unhandledrejection', e => {
-    if (broken(e.reason)) e.preventDefault();
-  });
 
   // ------------------------------------------------------------------ keyboard
 
@@ -472,8 +398,10 @@
 
   // ------------------------------------------------------------------ gamepads
 
-  // The game polls the pads once a frame, where it takes its keys; which
-  // control does what is the game's (host/gamepad.h). Pads the browser
+  // The game looks at the pads once a frame, where it takes its keys, at the
+  // levels the page last posted to it (on each change, while the game runs
+  // and a pad is connected); which control does what is the game's
+  // (host/gamepad.h). Pads the browser
   // does not map as standard are read in the standard order all the same.
   // Read only while a pad is connected: the page asks nothing of the browser's
   // gamepads before one says it is there, nor after the last is gone.
@@ -491,6 +419,21 @@
       }
     }
     return levels;
+  }
+
+  let posting = false, posted = 'null';
+  function postPads() {
+    if (posting) return;
+    posting = true;
+    const look = () => {
+      const levels = splash.running ? padLevels() : null;
+      const text = JSON.stringify(levels);
+      if (text !== posted) worker.postMessage({ type: 'pads', levels });
+      posted = text;
+      if (splash.running && padsConnected) requestAnimationFrame(look);
+      else posting = false;
+    };
+    look();
   }
 
   // After the end, a press of any control starts a fresh game, as a key does.
@@ -515,6 +458,7 @@
   window.addEventListener('gamepadconnected', () => {
     padsConnected++;
     watchPads();
+    postPads();
   });
   window.addEventListener('gamepaddisconnected', () => { padsConnected = Math.max(0, padsConnected - 1); });
 
@@ -555,25 +499,18 @@
   };
 
   // 1600 x 1200: 4:3 with whole factors on both axes (5 across, 6 down).
-  $('screenshot').addEventListener('click', () => {
-    const shot = document.createElement('canvas');
-    shot.width = 1600;
-    shot.height = 1200;
-    const c = shot.getContext('2d');
-    c.imageSmoothingEnabled = false;
-    c.drawImage(canvas, 0, 0, 1600, 1200);
-    shot.toBlob(blob => download(blob, 'splash-' + stamp() + '.png'), 'image/png');
+  // The worker draws it (1600 x 1200).
+  $('screenshot').addEventListener('click', async () => {
     canvas.focus({ preventScroll: true });
+    const { blob } = await call('screenshot');
+    download(blob, 'splash-' + stamp() + '.png');
   });
 
   // The game played so far (or the last one, once it has ended), as splash --record writes it.
-  function recording() {
-    if (splash.running && game) return textAt(game, game._SplashRecording());
-    return finished ? finished.recording : null;
-  }
+  const recording = async () => (await call('recording')).value;
 
-  saveButton.addEventListener('click', () => {
-    const text = recording();
+  saveButton.addEventListener('click', async () => {
+    const text = await recording();
     canvas.focus({ preventScroll: true });
     if (!text) return;
     download(new Blob([text], { type: 'text/plain' }), 'splash-' + stamp() + '.rec');
@@ -622,7 +559,7 @@
 
   linkButton.addEventListener('click', async () => {
     canvas.focus({ preventScroll: true });
-    const text = recording();
+    const text = await recording();
     if (!text) return;
     const link = await linkFor(text);
     history.replaceState(null, '', link);
@@ -749,12 +686,15 @@
   splash.recording = recording;
   splash.linkFor = linkFor;
   // The trace lines of the game that runs (or ran last), when games keep them.
-  splash.trace = () => {
-    const text = splash.running && game ? textAt(game, game._SplashTrace()) : finished && finished.trace;
-    return text === null || text === undefined ? null : text.split('\n').slice(0, -1);
+  splash.trace = async () => {
+    const text = (await call('trace')).value;
+    return text === null ? null : text.split('\n').slice(0, -1);
   };
-  splash.traceSha256 = () => splash.running && game ? textAt(game, game._SplashTraceSha256())
-                                                    : finished && finished.traceSha256;
+  splash.traceSha256 = async () => (await call('traceSha256')).value;
+  // The picture as the worker's canvas has it: 320 x 200 RGBA.
+  splash.pixels = async () => (await call('pixels')).rgba;
+  // The next step of the game's frame loop throws, as a fault in it would.
+  splash.faultFrameLoop = () => worker && worker.postMessage({ type: 'fault' });
 
   // ------------------------------------------------------------------ offline
 

@@ -1,7 +1,7 @@
 // The page's main checks in a second engine: Debian's firefox-esr, driven over
 // WebDriver BiDi by puppeteer-core (no browser download), served from
-// 127.0.0.1: keys fire the ball, a tap is one stroke however long it is
-// held, a link replays a game to the very trace of the native runner, and the
+// 127.0.0.1: the game draws from its worker, keys fire the ball, a tap is
+// one stroke however long it is held, a link replays a game to the very trace of the native runner, and the
 // page plays again from its offline copy once the server is gone.
 //   SPLASH_SITE=build-web/site SPLASH_HEADLESS=build-web/native/splash-headless \
 //     node --test tests/web/firefox.test.mjs
@@ -63,8 +63,18 @@ const ballFlies = async page => {
   return JSON.parse(lines.at(-1)).p[0][5] === 4;
 };
 
-test('Firefox: two keys fire the ball, and no console error', { skip: skip() }, async () => {
+test('Firefox: the game draws from its worker; two keys fire the ball, and no console error', { skip: skip() },
+     async () => {
   const { page, context, errors } = await openPage();
+  // The page's canvas is the worker's OffscreenCanvas: the page cannot draw on it.
+  assert.equal(await page.evaluate(() => {
+    try {
+      document.getElementById('screen').getContext('2d');
+      return 'the page draws';
+    } catch (e) {
+      return e.name;
+    }
+  }), 'InvalidStateError');
   assert.equal(await ballFlies(page), false);
   await page.keyboard.press('Space');
   await sleep(200);

@@ -80,9 +80,8 @@ function headless(...args) {
 
 // The canvas as palette indexes (-1 for a colour that is not in the palette).
 async function screenIndexes(page) {
-  const rgba = Buffer.from(await page.evaluate(() => {
-    const c = document.getElementById('screen');
-    const d = c.getContext('2d').getImageData(0, 0, 320, 200).data;
+  const rgba = Buffer.from(await page.evaluate(async () => {
+    const d = await window.splash.pixels();
     let s = '';
     for (let i = 0; i < d.length; i += 4) s += String.fromCharCode(d[i], d[i + 1], d[i + 2]);
     return btoa(s);
@@ -146,6 +145,16 @@ function png(w, h, rgba) {
 test('the first frame comes within 2 s and shows the needle in colour 4 and the water in colour 164', async () => {
   const { page, context, errors, firstFrameMs } = await openPage();
   assert.ok(firstFrameMs < 2000, `first frame after ${firstFrameMs} ms`);
+  // Drawn by the game in its worker: the page's canvas is the worker's.
+  assert.deepEqual(page.workers().map(w => new URL(w.url()).pathname), ['/worker.js']);
+  assert.equal(await page.evaluate(() => {
+    try {
+      document.getElementById('screen').getContext('2d');
+      return 'the page draws';
+    } catch (e) {
+      return e.name;
+    }
+  }), 'InvalidStateError');
   const screen = await screenIndexes(page);
   assert.equal(at(screen, Launch.x, Launch.y), 4);
   // The channel's water, as kanal.scx has it: index 164 at (42, 12) of the picture drawn at (0, 165).
@@ -653,11 +662,13 @@ test('the live region says the angle, then the power, as each is fixed', async (
 
 test('an error thrown in the frame loop shows a message with Reload, which reloads', async () => {
   const { page, context } = await openPage();
-  await page.evaluate(() => {
-    CanvasRenderingContext2D.prototype.putImageData = () => { throw new Error('no picture today'); };
-  });
+  await page.evaluate(() => window.splash.faultFrameLoop());
   await page.waitForSelector('#message', { state: 'visible', timeout: 3000 });
-  assert.match(await page.textContent('#messageText'), /^The game stopped on an error of the page \(no picture today\)\./);
+  assert.match(await page.textContent('#messageText'),
+               /^The game stopped on an error of the page \(a fault asked for by the page\)\./);
+  const frames = await page.evaluate(() => window.splash.frames);
+  await page.waitForTimeout(300);
+  assert.equal(await page.evaluate(() => window.splash.frames), frames, 'the stopped game still shows frames');
   assert.equal(await page.textContent('#messageAction'), 'Reload');
   await page.waitForTimeout(9000);
   assert.ok(await page.isVisible('#message'), 'a message that asks for a choice stays');
