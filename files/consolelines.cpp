@@ -29,3 +29,25 @@ size_t ConsoleChunk(std::string_view pending, bool atEnd) {
     if (newline != std::string_view::npos) return newline + 1;
     return pending.size() < ConsoleLineMax ? 0 : WholeCharacters(pending);
 }
+
+std::string WithoutColumns(std::string_view text) {
+    std::string out;
+    while (!text.empty()) {
+        const size_t end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+        const size_t start = line.find_first_not_of(' ');
+        if (start >= 2 && start != std::string_view::npos) {
+            line.remove_prefix(start);
+            const size_t gap = line.find("  ");
+            const size_t next = gap == std::string_view::npos ? gap : line.find_first_not_of(' ', gap);
+            if (next != std::string_view::npos) {
+                out.append(line.substr(0, gap)).append(": ");
+                line.remove_prefix(next);
+            }
+        }
+        out.append(line);
+        if (end != std::string_view::npos) out += '\n';
+    }
+    return out;
+}

@@ -94,11 +94,6 @@ static void ShowOnConsole(std::string_view text) {
     if (text.empty()) return;
     const std::wstring wide = WideText(std::string(text));
     DWORD written = 0;
-    if (wide.empty()) {
-        // Not UTF-8: the bytes as they are, as a file would get them.
-        WriteFile(Lines.console, text.data(), DWORD(text.size()), &written, nullptr);
-        return;
-    }
     for (size_t at = 0; at < wide.size(); at += written)
         if (!WriteConsoleW(Lines.console, wide.data() + at, DWORD(wide.size() - at), &written, nullptr) || !written)
             return;
@@ -122,15 +117,23 @@ static void StartConsoleLines() {
     const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE), err = GetStdHandle(STD_ERROR_HANDLE);
     const bool outConsole = IsConsole(out), errConsole = IsConsole(err);
     if (!outConsole && !errConsole) return;
-    HANDLE read = nullptr, write = nullptr;
-    if (!CreatePipe(&read, &write, nullptr, 0)) return;
+    // A handle of its own: the streams' ones close as the pipe takes their place.
+    HANDLE console = nullptr, read = nullptr, write = nullptr;
+    if (!DuplicateHandle(GetCurrentProcess(), outConsole ? out : err, GetCurrentProcess(), &console, 0, FALSE,
+                         DUPLICATE_SAME_ACCESS))
+        return;
+    if (!CreatePipe(&read, &write, nullptr, 0)) {
+        CloseHandle(console);
+        return;
+    }
     const int fd = _open_osfhandle(intptr_t(write), _O_BINARY);
     if (fd < 0) {
+        CloseHandle(console);
         CloseHandle(read);
         CloseHandle(write);
         return;
     }
-    Lines = {outConsole ? out : err, read, nullptr, outConsole, errConsole};
+    Lines = {console, read, nullptr, outConsole, errConsole};
     // Both streams through the one pipe keep their order.
     if (outConsole && _dup2(fd, 1) == 0) {
         SetStdHandle(STD_OUTPUT_HANDLE, HANDLE(_get_osfhandle(1)));
@@ -142,10 +145,13 @@ static void StartConsoleLines() {
     Lines.thread = CreateThread(nullptr, 0, PassLines, nullptr, 0, nullptr);
     if (!Lines.thread) {
         // Without the thread nothing would read the pipe: back to the console.
-        if (outConsole) SetStdHandle(STD_OUTPUT_HANDLE, out);
-        if (errConsole) SetStdHandle(STD_ERROR_HANDLE, err);
-        if (outConsole) _dup2(_open_osfhandle(intptr_t(out), _O_BINARY), 1);
-        if (errConsole) _dup2(_open_osfhandle(intptr_t(err), _O_BINARY), 2);
+        const int direct = _open_osfhandle(intptr_t(console), _O_BINARY);
+        if (outConsole) _dup2(direct, 1);
+        if (errConsole) _dup2(direct, 2);
+        if (outConsole) SetStdHandle(STD_OUTPUT_HANDLE, HANDLE(_get_osfhandle(1)));
+        if (errConsole) SetStdHandle(STD_ERROR_HANDLE, HANDLE(_get_osfhandle(2)));
+        _close(direct);
+        CloseHandle(read);
         Lines = {};
     }
 }

@@ -29,7 +29,7 @@ void EnterDataFolder(const std::string& dataDir) {
         if (!folder.empty() && chdir(folder.c_str()) != 0) {
             // Stay here; the game then reports the file it cannot find.
         }
-    } else if (chdir(dataDir.c_str()) != 0) {
+    } else if (HostChangeFolder(dataDir.c_str()) != 0) {
         Refuse("cannot use data folder '" + dataDir + "': " + ErrnoText(errno));
     }
 }

@@ -88,5 +88,6 @@ cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL
   -DSPLASH_TESTS=OFF -DSPLASH_BENCH=OFF >/dev/null
 cmake --build "$BUILD"
 cd "$BUILD"
-cpack -G DEB >/dev/null
+# The package's files and its archives carry the commit's time.
+SOURCE_DATE_EPOCH=$(source_date_epoch) cpack -G DEB >/dev/null
 ls "$BUILD"/splash-toy_*.deb

@@ -33,4 +33,21 @@ TEST(ConsoleChunk, WholeLinesAndNeverAPartOfACharacter) {
     for (const auto& c : cases) EXPECT_EQ(ConsoleChunk(c.pending, c.atEnd), c.shown) << c.name;
 }
 
+TEST(WithoutColumns, AnIndentedLinesColumnsAreJoined) {
+    const struct {
+        std::string text, shown;
+    } cases[] = {
+        {"Usage: splash [OPTIONS]\n\nOptions:\n", "Usage: splash [OPTIONS]\n\nOptions:\n"},
+        {"  -h,--help                   print this help and end\n", "-h,--help: print this help and end\n"},
+        {"  --data DIR                  the folder of zeiger.scx,  kanal.scx",
+         "--data DIR: the folder of zeiger.scx,  kanal.scx"},
+        {"  --force\n", "--force\n"},
+        {"  --force   \n", "--force   \n"},
+        {"splash: bad  seed (usage: ...)\n", "splash: bad  seed (usage: ...)\n"},
+        {" one space  kept\n", " one space  kept\n"},
+        {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(WithoutColumns(c.text), c.shown) << c.text;
+}
+
 }  // namespace

@@ -5,7 +5,8 @@
 # keeps the VGA's pace within 1% (or the machine is too busy to judge), saves Ctrl+F5 as the Linux build does and
 # records a game that the Linux window replays to the same trace; its
 # command line answers on the caller's standard streams, or in a message box
-# when it has none. Every path goes through folders with non-ASCII names.
+# when it has none; splash-headless.exe in a console of its own with nothing
+# to play explains itself in a message box; a line reaches a console whole. Every path goes through folders with non-ASCII names.
 #   tests/scripts/windows_wine.sh WINDOWS_BUILD LINUX_BUILD SOURCE_DIR
 # Exit 0 pass, 1 fail, 77 skip (a tool missing). WINE names wine64.
 set -u
@@ -55,6 +56,20 @@ run_both() {
 run_both --seed 7 --frames 230 --keys 26:space,35:space
 run_both --seed 1 --frames 40 --scale 3
 
+# ------------------------------------------------------------ a console: whole lines
+
+# On a terminal wine gives the program a console; what it shows of each
+# write comes between the cursor's escapes, so a line written in pieces is
+# no longer one run of text.
+if command -v script >/dev/null 2>&1; then
+    (cd "$WORK" && timeout 60 script -qec "\"$WINE\" \"$WIN/splash-headless.exe\" --data Ä --frames 1" /dev/null \
+        >"$WORK/console.out" 2>&1 </dev/null)
+    grep -q "splash-headless: cannot use data folder 'Ä': no such file or directory" "$WORK/console.out" ||
+        fail "splash-headless.exe's line in a console came in pieces: $(od -c "$WORK/console.out" | head -20)"
+else
+    echo "SKIP (console only): script is not installed" >&2
+fi
+
 # ------------------------------------------------------------ png2scx: the same SCX
 
 "$LINUX/png2scx" --palette "$DATA/gfx2.pal" "$WORK/linux/last.png" "$WORK/linux/last.scx" >/dev/null 2>"$WORK/linux.err" ||
@@ -102,6 +117,28 @@ while kill -0 "$BOX_PID" 2>/dev/null; do
     sleep 0.1
 done
 [ "$(cat "$WORK/box.code")" = 2 ] || fail "splash.exe --bogus with a message box: exit code $(cat "$WORK/box.code")"
+
+# splash-headless.exe double-clicked: a console of its own and nothing that
+# would end the run; it says what it is in a message box, then exits 2.
+("$WINE" start /wait /unix "$WIN/splash-headless.exe" </dev/null >/dev/null 2>&1
+    echo $? >"$WORK/headless-box.code") &
+BOX_PID=$!
+find_window Splash
+if [ -z "$WID" ]; then
+    # A run that does not end would stay: this prefix's programs end with it.
+    "${WINESERVER:-/usr/lib/wine/wineserver}" -k
+    fail "splash-headless.exe in a console of its own, with nothing to end the run, showed no message box"
+fi
+sleep 0.5
+tap Return
+i=0
+while kill -0 "$BOX_PID" 2>/dev/null; do
+    i=$((i + 1))
+    [ $i -le 100 ] || fail "splash-headless.exe's message box did not close on Return"
+    sleep 0.1
+done
+[ "$(cat "$WORK/headless-box.code")" = 2 ] ||
+    fail "splash-headless.exe with a message box: exit code $(cat "$WORK/headless-box.code")"
 
 CAPS="$WORK/Bilder-ä"
 mkdir "$CAPS"
