@@ -677,6 +677,16 @@ test('an error thrown in the frame loop shows a message with Reload, which reloa
   await context.close();
 });
 
+test('full screen on an upright phone turns to landscape, or says to turn the phone', async () => {
+  const { page, context } = await openPage(Phone('Pixel 7'));
+  await page.tap('#fullscreen');
+  await page.waitForFunction(() => document.fullscreenElement !== null);
+  await page.waitForTimeout(500);
+  const [type, message] = await page.evaluate(() => [screen.orientation.type, window.splash.message]);
+  if (!type.startsWith('landscape')) assert.equal(message, 'Turn the phone on its side for a larger picture.');
+  await context.close();
+});
+
 test('without JavaScript the page says it needs it', async () => {
   const context = await browser.newContext({ javaScriptEnabled: false });
   const page = await context.newPage();
@@ -797,12 +807,16 @@ const StandInPad = () => {
   const pad = { id: 'stand-in', index: 0, connected: true, mapping: 'standard', timestamp: 0, axes: [0, 0, 0, 0],
                 buttons: Array.from({ length: 17 }, () => ({ pressed: false, touched: false, value: 0 })) };
   window.standInPad = pad;
-  Object.defineProperty(navigator, 'getGamepads', { value: () => [pad, null, null, null], configurable: true });
+  window.padLooks = 0;
+  Object.defineProperty(navigator, 'getGamepads', { value: () => { window.padLooks++; return [pad, null, null, null]; },
+                                                    configurable: true });
 };
 
 test('a gamepad fires with a face button and a trigger pressed past half way, and Back ends the game', async () => {
   const { page, context } = await openPage({}, { trace: true });
   await page.evaluate(StandInPad);
+  await page.waitForTimeout(300);
+  assert.equal(await page.evaluate(() => window.padLooks), 0, 'the pads are read with none connected');
   await page.evaluate(() => window.dispatchEvent(new Event('gamepadconnected')));
   const press = (button, value) => page.evaluate(async ([button, value]) => {
     const b = window.standInPad.buttons[button];
