@@ -20,8 +20,10 @@
   const endButton = $('endGame'), scalingButton = $('scaling');
   // The game runs in worker.js and draws on the picture's canvas from there:
   // the main thread only passes events and shows what the game says.
-  // A page opened as a file has none: it says why (startNow).
-  const worker = location.protocol === 'file:' ? null : new Worker('worker.js');
+  // A page opened as a file has none, nor a browser without OffscreenCanvas:
+  // each says why (startNow).
+  const worker = location.protocol === 'file:' || !canvas.transferControlToOffscreen ? null
+                                                                                     : new Worker('worker.js');
   if (worker) {
     const offscreen = canvas.transferControlToOffscreen();
     worker.postMessage({ type: 'canvas', canvas: offscreen }, [offscreen]);
@@ -248,6 +250,11 @@
       say(printable(decodeURIComponent(location.pathname.split('/').pop() || 'index.html')) +
           ' was opened as a file: the game runs only when the page comes from a web server ' +
           '(scripts/web.sh serve, then http://127.0.0.1:8000/).');
+      return false;
+    }
+    if (!worker) {
+      say('This browser cannot run the game: it has no OffscreenCanvas (Chrome 69, Firefox 105 and ' +
+          'Safari 16.4 have it).');
       return false;
     }
     const made = await call('start', { replay, files: ownFiles, tracing });

@@ -689,6 +689,16 @@ test('full screen on an upright phone turns to landscape, or says to turn the ph
   await context.close();
 });
 
+test('a browser without OffscreenCanvas is told so in the page', async () => {
+  const context = await browser.newContext();
+  await context.addInitScript(() => { delete HTMLCanvasElement.prototype.transferControlToOffscreen; });
+  const page = await context.newPage();
+  await page.goto(url);
+  await page.waitForSelector('#message', { state: 'visible', timeout: 3000 });
+  assert.match(await page.textContent('#messageText'), /^This browser cannot run the game: it has no OffscreenCanvas/);
+  await context.close();
+});
+
 test('without JavaScript the page says it needs it', async () => {
   const context = await browser.newContext({ javaScriptEnabled: false });
   const page = await context.newPage();
