@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "files/outfile.h"
+#include "host/pacing.h"
 #include "platform/scancodes.h"
 
 RunConfig Run;
@@ -20,6 +21,7 @@ struct RunState {
     uint32_t lastFrame;
     size_t nextSource;
     bool endRequested, endTaken;
+    int64_t syncedNs;  // when the journals last went to the disk
 };
 static RunState State;
 
@@ -30,7 +32,7 @@ struct RunJournal {
     bool inPlace;
     std::string error;  // the first write that failed
 };
-static RunJournal Journal;
+static RunJournal Journals[RunJournalMax];
 
 uint32_t RunCurrentFrame() { return State.frame; }
 uint32_t RunLastFrame() { return State.lastFrame; }
@@ -46,78 +48,110 @@ static bool Exists(const std::string& path) {
 
 // Appends text and hands it to the system at once: a process killed after
 // this loses none of it.
-static void JournalWrite(const std::string& text) {
-    if (!Journal.file || !Journal.error.empty()) return;
+static void JournalWrite(RunJournal& j, const std::string& text) {
+    if (!j.file || !j.error.empty()) return;
     errno = 0;
-    if (std::fwrite(text.data(), 1, text.size(), Journal.file) != text.size() || std::fflush(Journal.file) != 0)
-        Journal.error = WriteFailure(Journal.writing, errno);
+    if (std::fwrite(text.data(), 1, text.size(), j.file) != text.size() || std::fflush(j.file) != 0)
+        j.error = WriteFailure(j.writing, errno);
 }
 
-bool RunJournalOpen(const std::string& path, const std::string& header, std::string& notice, std::string& error) {
+// The line to every open journal.
+static void JournalsWrite(const std::string& text) {
+    for (RunJournal& j : Journals) JournalWrite(j, text);
+}
+
+// At most once a second, what the system holds goes to the disk: a power
+// cut loses no more than a kill does.
+static void JournalsSync() {
+#ifndef _WIN32
+    const int64_t now = ClockNs();
+    if (now - State.syncedNs < 1000000000) return;
+    State.syncedNs = now;
+    for (RunJournal& j : Journals)
+        if (j.file && !j.inPlace) fsync(fileno(j.file));
+#endif
+}
+
+int RunJournalOpen(const std::string& path, const std::string& header, std::string& notice, std::string& error) {
     notice.clear();
-    Journal = RunJournal{};
-    Journal.path = path;
+    int n = 0;
+    while (n < RunJournalMax && Journals[n].file) n++;
+    if (n == RunJournalMax) {
+        error = "cannot write " + path + ": more recordings than a run keeps";
+        return -1;
+    }
+    RunJournal& j = Journals[n];
+    j = RunJournal{};
+    j.path = path;
     struct stat info;
-    Journal.inPlace = stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode);
-    Journal.writing = Journal.inPlace ? path : JournalPartPath(path);
-    if (!Journal.inPlace && Exists(Journal.writing)) {
+    j.inPlace = stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode);
+    j.writing = j.inPlace ? path : JournalPartPath(path);
+    if (!j.inPlace && Exists(j.writing)) {
         // The unfinished game of a run that was killed: it stays the user's.
         std::string aside;
-        for (int n = 1; aside.empty() || Exists(aside); n++) aside = Journal.writing + "." + std::to_string(n);
-        if (std::rename(Journal.writing.c_str(), aside.c_str()) != 0) {
-            error = "cannot move " + Journal.writing + " (an unfinished game) aside: " + ErrnoText(errno);
-            return false;
+        for (int k = 1; aside.empty() || Exists(aside); k++) aside = j.writing + "." + std::to_string(k);
+        if (std::rename(j.writing.c_str(), aside.c_str()) != 0) {
+            error = "cannot move " + j.writing + " (an unfinished game) aside: " + ErrnoText(errno);
+            return -1;
         }
-        notice = Journal.writing + " held the unfinished game of an earlier run; it is kept as " + aside;
+        notice = j.writing + " held the unfinished game of an earlier run; it is kept as " + aside;
     }
-    Journal.file = CreateOutput(Journal.writing, error);
-    if (!Journal.file) return false;
-    JournalWrite(header);  // a failed write is told by the end, as every later one
+    j.file = CreateOutput(j.writing, error);
+    if (!j.file) return -1;
+    // A failed write is told by the end, as every later one.
+    std::string text = header;
+    for (const KeyEvent& e : Run.taken) text += FormatKeyEvent(e) + "\n";
+    JournalWrite(j, text);
+    return n;
+}
+
+static bool Known(int journal) { return journal >= 0 && journal < RunJournalMax; }
+
+bool RunJournalFailed(int journal, std::string& error) {
+    if (!Known(journal) || Journals[journal].error.empty()) return false;
+    error = Journals[journal].error;
     return true;
 }
 
-bool RunJournalFailed(std::string& error) {
-    if (Journal.error.empty()) return false;
-    error = Journal.error;
-    return true;
-}
-
-bool RunJournalFinish(std::string& error) {
-    if (!Journal.file) return true;
-    FILE* file = Journal.file;
+bool RunJournalFinish(int journal, std::string& error) {
+    if (!Known(journal) || !Journals[journal].file) return true;
+    RunJournal& j = Journals[journal];
+    FILE* file = j.file;
     const uint32_t frames = State.lastFrame;
     if (frames == 0) {
         // No frame was played: nothing to keep, and the old recording stays.
-        Journal.file = nullptr;
+        j.file = nullptr;
         std::fclose(file);
-        if (!Journal.inPlace) std::remove(Journal.writing.c_str());
+        if (!j.inPlace) std::remove(j.writing.c_str());
         return true;
     }
-    JournalWrite("frames " + std::to_string(frames) + "\nend\n");
-    Journal.file = nullptr;
-    if (!Journal.error.empty()) {
+    JournalWrite(j, "frames " + std::to_string(frames) + "\nend\n");
+    j.file = nullptr;
+    if (!j.error.empty()) {
         std::fclose(file);
-        error = Journal.error;
+        error = j.error;
         return false;
     }
 #ifndef _WIN32
-    if (!Journal.inPlace) fsync(fileno(file));
+    if (!j.inPlace) fsync(fileno(file));
 #endif
-    if (!FinishOutput(file, Journal.writing, error)) return false;
-    if (Journal.inPlace) return true;
+    if (!FinishOutput(file, j.writing, error)) return false;
+    if (j.inPlace) return true;
 #ifdef _WIN32
-    std::remove(Journal.path.c_str());  // Windows renames onto no file
+    std::remove(j.path.c_str());  // Windows renames onto no file
 #endif
-    if (std::rename(Journal.writing.c_str(), Journal.path.c_str()) != 0) {
-        error = "cannot rename " + Journal.writing + " to " + Journal.path + ": " + ErrnoText(errno);
+    if (std::rename(j.writing.c_str(), j.path.c_str()) != 0) {
+        error = "cannot rename " + j.writing + " to " + j.path + ": " + ErrnoText(errno);
         return false;
     }
     return true;
 }
 
 void RunJournalAbandon() {
-    if (Journal.file) std::fclose(Journal.file);
-    Journal.file = nullptr;
+    for (RunJournal& j : Journals) {
+        if (j.file) std::fclose(j.file);
+        j.file = nullptr;
+    }
 }
 
 // ---------------------------------------------------------------- keys
@@ -127,7 +161,7 @@ static void Take(KeyEvent e) {
     e.frame = State.frame;
     DeliverKeySignals(KeyEventSignals(e));
     Run.taken.push_back(e);
-    if (Journal.file) JournalWrite(FormatKeyEvent(e) + "\n");
+    JournalsWrite(FormatKeyEvent(e) + "\n");
 }
 
 void RunQueueSignals(KeySignals& signals) {
@@ -175,8 +209,10 @@ void RunPoll(KeyboardAccess access) {
     }
     // A replay, or a run of so many frames, ends here, as the game did.
     if (Run.endFrame != 0 && State.frame >= Run.endFrame) KeyboardPress(ScanEscape, 0, false);
-    if (Journal.file && State.frame % RunJournalEvery == 0)
-        JournalWrite("played " + std::to_string(State.frame) + "\n");
+    if (State.frame % RunJournalEvery == 0) {
+        JournalsWrite("played " + std::to_string(State.frame) + "\n");
+        JournalsSync();
+    }
     State.frame++;
 }
 

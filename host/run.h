@@ -19,7 +19,7 @@
 //
 //   Run.hooks.frameDone = TraceFrameHook;     // program: null does nothing
 //   Run.fromSource = true; Run.source = replay.keys; Run.endFrame = replay.frames;
-//   RunJournalOpen("game.rec", header, error);  // program: game.rec.part until it ends
+//   int j = RunJournalOpen("game.rec", header, notice, error);  // program: game.rec.part until it ends
 //   RunGame();
 //   ... backend: RunQueueSignals(out) as host keys come; RunPoll(access) in
 //   BackendPollKeyboard; ExitProgram(s) ends the process with RunProgramEnd(s).
@@ -85,19 +85,22 @@ uint32_t RunLastFrame();
 // killed leaves path as it was and its game in PATH.part. A path that is no
 // regular file (a device, a FIFO) is written in place.
 constexpr uint32_t RunJournalEvery = 70;
+// A run writes up to this many (the window: --record and the kept game).
+constexpr int RunJournalMax = 2;
 // "PATH.part"
 std::string JournalPartPath(const std::string& path);
-// Program, before the game: creates the journal with header (whole lines).
-// A PATH.part of an earlier run is moved aside to PATH.part.N first, and
-// notice says so (one line, else empty). False with a message when the
-// journal cannot be made; a write that fails, now or later, is told by
-// RunJournalFailed and RunJournalFinish, and the game plays on.
-bool RunJournalOpen(const std::string& path, const std::string& header, std::string& notice, std::string& error);
+// Program: creates a journal with header (whole lines), then the events
+// taken so far, and returns its number. A PATH.part of an earlier run is
+// moved aside to PATH.part.N first, and notice says so (one line, else
+// empty). -1 with a message when the journal cannot be made; a write that
+// fails, now or later, is told by RunJournalFailed and RunJournalFinish, and
+// the game plays on.
+int RunJournalOpen(const std::string& path, const std::string& header, std::string& notice, std::string& error);
 // Whether a write to the journal has failed; error says which.
-bool RunJournalFailed(std::string& error);
+bool RunJournalFailed(int journal, std::string& error);
 // Program, at its end: the closing lines ("frames N", "end") and the rename
 // to path. A game that ended before its first frame leaves path as it was
 // and no journal. False with the first message of a write that failed.
-bool RunJournalFinish(std::string& error);
-// Closes the journal where it is, for a run that ends on a failure.
+bool RunJournalFinish(int journal, std::string& error);
+// Closes every journal where it is, for a run that ends on a failure.
 void RunJournalAbandon();

@@ -37,6 +37,7 @@ static RecordOptions Pictures;
 
 // The recording's path (--record): written as the game runs (host/run.h).
 static std::string RecordPath;
+static int RecordJournal = -1;
 
 // An output that cannot be written ends the run at once: what it would have
 // written is lost anyway.
@@ -55,7 +56,7 @@ static void FrameDone(uint32_t frame) {
 #if SPLASH_HEADLESS_PICTURES
     if (!RecordFrame(frame, error)) OutputFailure(error);
 #endif
-    if (RunJournalFailed(error)) OutputFailure(error);
+    if (RunJournalFailed(RecordJournal, error)) OutputFailure(error);
 }
 
 static uint8_t ProgramEnd(uint32_t, uint8_t status) {
@@ -64,7 +65,7 @@ static uint8_t ProgramEnd(uint32_t, uint8_t status) {
 #if SPLASH_HEADLESS_PICTURES
     if (!RecordEnd(error)) OutputFailure(error);
 #endif
-    if (!RunJournalFinish(error)) OutputFailure(error);
+    if (!RunJournalFinish(RecordJournal, error)) OutputFailure(error);
     return status;
 }
 
@@ -148,9 +149,7 @@ int main(int argc, char** argv) {
     }
     if (!Startup.replayPath.empty() && !events.empty())
         UsageError("--replay plays the recorded keys; --keys and --keys-file do not go with it");
-    // A paced run takes almost no CPU and ends with a signal (Ctrl+C), as a window's does.
-    if (Run.endFrame == 0 && !Headless.realtime && Startup.replayPath.empty() && !KeysCanEnd(events))
-        RefuseEndlessRun();
+    if (Run.endFrame == 0 && Startup.replayPath.empty() && !KeysCanEnd(events)) RefuseEndlessRun();
 
     // A recording needs the seed: without --seed or --replay, the clock's, known now.
     const bool recording = !RecordPath.empty();
@@ -180,7 +179,7 @@ int main(int argc, char** argv) {
     }
 #endif
     // Last, when nothing else can refuse the run: a refused run leaves no journal.
-    StartJournal(RecordPath);
+    RecordJournal = StartJournal(RecordPath);
     HeadlessEndOnSignals();
     ProgramName = "splash-headless";
     RunGame();

@@ -98,15 +98,17 @@ void StartRun(std::initializer_list<std::string*> outputFiles, std::initializer_
 
 bool EndRun(std::string& error) { return TraceClose(error); }
 
-void StartJournal(const std::string& path) {
-    if (path.empty()) return;
+int StartJournal(const std::string& path) {
+    if (path.empty()) return -1;
     GameRecord header{};
     header.seed = Startup.seed;
     header.data = Startup.hashes;
     std::string notice, error;
-    if (!RunJournalOpen(path, FormatRecordingHeader(header), notice, error)) {
+    const int journal = RunJournalOpen(path, FormatRecordingHeader(header), notice, error);
+    if (journal < 0) {
         TraceAbandon();
         Refuse(error);
     }
     if (!notice.empty()) SayLine(notice);
+    return journal;
 }

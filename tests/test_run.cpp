@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "host/pckeys.h"
 #include "host/run.h"
@@ -110,7 +111,7 @@ struct JournalTest : RunTest {
 };
 
 TEST_F(JournalTest, EachLineIsInTheFileAsSoonAsItIsWrittenAndTheEndRenamesIt) {
-    ASSERT_TRUE(RunJournalOpen(path, "head\n", notice, error)) << error;
+    ASSERT_GE(RunJournalOpen(path, "head\n", notice, error), 0) << error;
     EXPECT_EQ(notice, "");
     EXPECT_EQ(ReadFileText(part), "head\n");
     Down(0x1E);
@@ -119,15 +120,30 @@ TEST_F(JournalTest, EachLineIsInTheFileAsSoonAsItIsWrittenAndTheEndRenamesIt) {
     for (uint32_t f = 1; f <= RunJournalEvery; f++) EndFrame();
     EXPECT_EQ(ReadFileText(part), "head\n1:+a\nplayed 70\n");
     EXPECT_FALSE(std::filesystem::exists(path));
-    ASSERT_TRUE(RunJournalFinish(error)) << error;
+    ASSERT_TRUE(RunJournalFinish(0, error)) << error;
     EXPECT_FALSE(std::filesystem::exists(part));
     EXPECT_EQ(ReadFileText(path), "head\n1:+a\nplayed 70\nframes 70\nend\n");
 }
 
+// A journal opened late (the window's kept game, at its first frame) holds
+// the events taken before it too; both end alike.
+TEST_F(JournalTest, AJournalOpenedLateHoldsWhatWasTakenBefore) {
+    ASSERT_EQ(RunJournalOpen(path, "head\n", notice, error), 0) << error;
+    Down(0x1E);
+    EndFrame();
+    ASSERT_EQ(RunJournalOpen(dir / "late.rec", "late\n", notice, error), 1) << error;
+    Up(0x1E);
+    EndFrame();
+    ASSERT_TRUE(RunJournalFinish(1, error)) << error;
+    ASSERT_TRUE(RunJournalFinish(0, error)) << error;
+    EXPECT_EQ(ReadFileText(dir / "late.rec"), "late\n1:+a\n2:-a\nframes 2\nend\n");
+    EXPECT_EQ(ReadFileText(path), "head\n1:+a\n2:-a\nframes 2\nend\n");
+}
+
 TEST_F(JournalTest, AGameEndedBeforeItsFirstFrameLeavesTheOldRecordingAsItWas) {
     WriteFile(path, "old\n");
-    ASSERT_TRUE(RunJournalOpen(path, "head\n", notice, error)) << error;
-    ASSERT_TRUE(RunJournalFinish(error)) << error;
+    ASSERT_GE(RunJournalOpen(path, "head\n", notice, error), 0) << error;
+    ASSERT_TRUE(RunJournalFinish(0, error)) << error;
     EXPECT_EQ(ReadFileText(path), "old\n");
     EXPECT_FALSE(std::filesystem::exists(part));
 }
@@ -135,25 +151,32 @@ TEST_F(JournalTest, AGameEndedBeforeItsFirstFrameLeavesTheOldRecordingAsItWas) {
 TEST_F(JournalTest, TheUnfinishedGameOfAnEarlierRunIsMovedAsideAndSaidSo) {
     WriteFile(part, "first\n");
     WriteFile(part + ".1", "second\n");
-    ASSERT_TRUE(RunJournalOpen(path, "head\n", notice, error)) << error;
+    ASSERT_GE(RunJournalOpen(path, "head\n", notice, error), 0) << error;
     EXPECT_EQ(notice, part + " held the unfinished game of an earlier run; it is kept as " + part + ".2");
     EXPECT_EQ(ReadFileText(part + ".1"), "second\n");
     EXPECT_EQ(ReadFileText(part + ".2"), "first\n");
     EXPECT_EQ(ReadFileText(part), "head\n");
 }
 
-TEST_F(JournalTest, ADeviceIsWrittenInPlace) {
-    ASSERT_TRUE(RunJournalOpen("/dev/null", "head\n", notice, error)) << error;
+// A FIFO (or a device) is no file to replace: written in place, whole.
+TEST_F(JournalTest, AFifoIsWrittenInPlace) {
+    const std::string fifo = dir / "pipe";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::string got;
+    std::thread reader([&] { got = ReadFileText(fifo); });
+    ASSERT_GE(RunJournalOpen(fifo, "head\n", notice, error), 0) << error;
     EndFrame();
-    ASSERT_TRUE(RunJournalFinish(error)) << error;
-    EXPECT_FALSE(std::filesystem::exists("/dev/null.part"));
+    ASSERT_TRUE(RunJournalFinish(0, error)) << error;
+    reader.join();
+    EXPECT_EQ(got, "head\nframes 1\nend\n");
+    EXPECT_FALSE(std::filesystem::exists(fifo + ".part"));
     struct stat info;
-    ASSERT_EQ(stat("/dev/null", &info), 0);
-    EXPECT_TRUE(S_ISCHR(info.st_mode));
+    ASSERT_EQ(stat(fifo.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
 }
 
 TEST_F(JournalTest, AFolderThatCannotBeWrittenIsAClearError) {
-    EXPECT_FALSE(RunJournalOpen(dir / "no/such/r.rec", "head\n", notice, error));
+    EXPECT_LT(RunJournalOpen(dir / "no/such/r.rec", "head\n", notice, error), 0);
     EXPECT_NE(error.find("no/such/r.rec.part"), std::string::npos) << error;
 }
 
