@@ -2,7 +2,9 @@
 // from 127.0.0.1:
 //   - main-thread CPU while the needle swings, as a ratio to an empty page that
 //     runs only a requestAnimationFrame loop, both measured in this run, in turns
-//   - the CPU of all the browser's processes meanwhile, likewise as a ratio
+//   - the CPU of all the browser's processes meanwhile, likewise as a ratio,
+//     and both for a page that only changes 10 x 10 pixels of a canvas each
+//     refresh: the floor of any page whose picture moves
 //   - the time from the navigation's start to the first frame on the canvas,
 //     and on a first visit over a link throttled to 1.6 Mbps and 150 ms
 //     (DevTools' network throttling)
@@ -22,6 +24,14 @@ const Rounds = 3;
 
 const EmptyPage = '<!doctype html><title>empty</title><script>' +
   'window.frames_ = 0; (function loop() { window.frames_++; requestAnimationFrame(loop); })();</script>';
+
+// The floor of a page that changes its picture every refresh, as the game's
+// does: a 320 x 200 canvas at the game's size, 10 x 10 pixels of it put anew
+// each animation frame.
+const ChangingPage = '<!doctype html><title>changing</title><body style="margin:0;background:#000">' +
+  '<canvas width="320" height="200" style="width:960px;height:720px;image-rendering:pixelated"></canvas><script>' +
+  'const c = document.querySelector("canvas").getContext("2d"), d = c.createImageData(10, 10); let n = 0;' +
+  '(function loop() { d.data.fill(++n & 255); c.putImageData(d, 5, 150); requestAnimationFrame(loop); })();</script>';
 
 const median = values => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
@@ -88,7 +98,7 @@ const browser = await chromium.launch({ executablePath: process.env.CHROMIUM || 
                                         args });
 const context = await browser.newContext({ viewport: { width: 1024, height: 768 } });
 
-const game = [], empty = [], firstFrame = [], throttled = [];
+const game = [], empty = [], changing = [], firstFrame = [], throttled = [];
 for (let round = 0; round < Rounds; round++) {
   const page = await context.newPage();
   await page.goto(url);
@@ -103,6 +113,11 @@ for (let round = 0; round < Rounds; round++) {
   await blank.setContent(EmptyPage);
   empty.push(await mainThreadLoad(blank));
   await blank.close();
+
+  const canvasPage = await context.newPage();
+  await canvasPage.setContent(ChangingPage);
+  changing.push(await mainThreadLoad(canvasPage));
+  await canvasPage.close();
 }
 await browser.close();
 server.close();
@@ -124,6 +139,9 @@ for (const [what, key] of [['main thread', 'main'], ['all processes', 'all']]) {
   console.log(`${what} while aiming: ${f(median(g))}% of a core (runs: ${g.map(f).join(', ')})`);
   console.log(`${what}, empty requestAnimationFrame page: ${f(median(e))}% of a core (runs: ${e.map(f).join(', ')})`);
   console.log(`${what} ratio: ${f(median(g) / median(e))}x (aim: at most 1.5x)`);
+  const c = changing.map(x => x[key]);
+  console.log(`${what}, a page that changes 10 x 10 pixels of a canvas each refresh: ${f(median(c))}% ` +
+              `(runs: ${c.map(f).join(', ')}), ${f(median(c) / median(e))}x the empty page`);
 }
 console.log(`first visit at 1.6 Mbps, 150 ms: first frame at ${median(throttled).toFixed(0)} ms median ` +
             `(runs: ${throttled.map(x => x.toFixed(0)).join(', ')} ms; aim: under 1200 ms)`);
