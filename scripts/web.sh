@@ -191,7 +191,7 @@ case "$COMMAND" in
     SPLASH_SITE="$OUT/site" node "$ROOT/bench/web_page.mjs"
     ;;
   *)
-    echo "usage: scripts/web.sh [build|serve [PORT]|traces|golden|test|ci|bench|screenshots]" >&2
+    echo "usage: scripts/web.sh [build|serve [PORT]|traces|golden|test|ci|bench|screenshots [DIR]]" >&2
     exit 2
     ;;
 esac
