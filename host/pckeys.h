@@ -31,6 +31,7 @@ constexpr PcKey PcKeyEnter = 0x1C;
 constexpr PcKey PcKeySpace = 0x39;
 constexpr PcKey PcKeyF5 = 0x3F;
 constexpr PcKey PcKeyF11 = 0x57;
+constexpr PcKey PcKeyF6 = 0x40;
 constexpr PcKey PcKeyPad5 = 0x4C;
 constexpr PcKey PcKeyPadEnter = PcExtendedKey | 0x1C;
 constexpr PcKey PcKeyPrintScreen = PcExtendedKey | 0x37;
@@ -39,13 +40,15 @@ constexpr PcKey PcKeyPrintScreen = PcExtendedKey | 0x37;
 enum PcMod : uint16_t { ModShift = 1, ModCtrl = 2, ModAlt = 4, ModCaps = 8, ModNum = 16 };
 
 // What a key means to the host rather than to the game: Alt+Enter, Ctrl+F5
-// and Ctrl+Alt+F5 (or Ctrl+Shift+F5), Ctrl+F11. The game sees neither the press
-// nor the release of Enter, F5 or F11; the modifiers reach it as they always do.
+// and Ctrl+Alt+F5 (or Ctrl+Shift+F5), Ctrl+F6 (study mode on or off), Ctrl+F11.
+// The game sees neither the press nor the release of Enter, F5, F6 or F11;
+// the modifiers reach it as they always do.
 enum KeyCommand : uint8_t {
     KeyCommandNone,
     KeyCommandFullscreen,
     KeyCommandScreenshot,
     KeyCommandGifRecording,
+    KeyCommandStudy,
     KeyCommandScaling  // Ctrl+F11: whole factors or the largest picture
 };
 

@@ -41,6 +41,7 @@ build() {
   rm -rf "$OUT/site" "$OUT/icons"
   mkdir -p "$OUT/site/icons" "$OUT/site/screenshots" "$OUT/icons"
   cp "$ROOT/web/page.js" "$ROOT/web/worker.js" "$ROOT/web/style.css" "$ROOT/web/manifest.webmanifest" \
+    "$ROOT/web/study.js" "$ROOT/web/atlas_worker.js" "$OUT/wasm/atlas.js" "$OUT/wasm/atlas.wasm" \
     "$OUT/wasm/splash.js" "$OUT/wasm/splash.wasm" "$OUT/site/"
   sed "s|@SPLASH_VERSION@|$(project_version)|" "$ROOT/web/index.html" >"$OUT/site/index.html"
   # The icons are the window's (tools/mkicon), in the sizes a browser asks for
@@ -93,11 +94,12 @@ precompress() {
 }
 
 # The native programs: splash-headless, whose traces the WebAssembly runner's
-# must equal, and mkicon for the page's icons.
+# must equal, splash-atlas, whose table the page's atlas must equal, and
+# mkicon for the page's icons.
 native() {
   "$ROOT/scripts/setup.sh" play
   cmake -S "$ROOT" -B "$OUT/native" -G Ninja -DSPLASH_TESTS=OFF -DSPLASH_BENCH=OFF >/dev/null
-  cmake --build "$OUT/native" -j "$JOBS" --target splash-headless mkicon
+  cmake --build "$OUT/native" -j "$JOBS" --target splash-headless splash-atlas mkicon
 }
 
 traces() {
@@ -114,8 +116,8 @@ page_tests() {
   echo "== the page in headless Chromium"
   need_packages chromium || return 1
   npm_packages || return 1
-  SPLASH_SITE="$OUT/site" SPLASH_HEADLESS="$OUT/native/splash-headless" \
-    node --test --test-concurrency=1 "$ROOT/tests/web/page.test.mjs" || return 1
+  SPLASH_SITE="$OUT/site" SPLASH_HEADLESS="$OUT/native/splash-headless" SPLASH_ATLAS="$OUT/native/splash-atlas" \
+    node --test --test-concurrency=1 "$ROOT/tests/web/page.test.mjs" "$ROOT/tests/web/study.test.mjs" || return 1
   echo "== the page's main checks in headless Firefox ESR (WebDriver BiDi)"
   need_packages firefox-esr || return 1
   SPLASH_SITE="$OUT/site" SPLASH_HEADLESS="$OUT/native/splash-headless" \

@@ -379,7 +379,7 @@
     send(EventKeyUp, code, 0);
   }
   function pointerDown(e) {
-    if (e.target.closest('button, input, a, #message')) return;
+    if (e.target.closest('button, input, a, #message, #study')) return;
     e.preventDefault();
     const finger = e.pointerType === 'touch' || e.pointerType === 'pen';
     if (finger) touchUsed();
@@ -393,7 +393,7 @@
   document.addEventListener('pointerdown', pointerDown);
   // A long press brings up no menu of the browser's.
   document.addEventListener('contextmenu', e => {
-    if (touching && !e.target.closest('button, input, a, #message')) e.preventDefault();
+    if (touching && !e.target.closest('button, input, a, #message, #study')) e.preventDefault();
   });
 
   endButton.addEventListener('click', () => {
@@ -700,6 +700,10 @@
   splash.traceSha256 = async () => (await call('traceSha256')).value;
   // The picture as the worker's canvas has it: 320 x 200 RGBA.
   splash.pixels = async () => (await call('pixels')).rgba;
+  // The game takes no steps while held: the picture stands still.
+  splash.hold = on => worker && worker.postMessage({ type: 'hold', on });
+  // Study mode (study.js) asks the game's worker too.
+  splash.studyCall = call;
   // The next step of the game's frame loop throws, as a fault in it would.
   splash.faultFrameLoop = () => worker && worker.postMessage({ type: 'fault' });
 

@@ -14,7 +14,11 @@ let game = null;       // the module object of the game that runs or ran last
 let running = false;
 let finished = null;   // what the last game left when it ended: {recording, trace, traceSha256}
 let fault = false;     // a test's fault: the next step throws
+let held = false;      // the page holds the game still: no steps
 let pads = null;       // the gamepads' levels as last posted, or null
+let gameNumber = 0;    // counts the games started, for study mode (study.js)
+let filesKey = 0, lastFiles = null;  // the data files' number: a new one when they differ
+let tableGame = 0;     // the game that has study mode's table
 
 const answer = (id, value) => self.postMessage({ type: 'answer', id, ...value });
 
@@ -92,11 +96,14 @@ async function makeGame(replay, files, tracing) {
   };
   await createSplash(m);
   m.FS.mkdir('/game');
+  m.splashFiles = {};
   const fileOf = name => files[name] && files[name].bytes ? files[name].bytes : m.FS.readFile('/default/' + name);
   const palette = fileOf('gfx2.pal');
   for (const name of DataFiles) {
     const own = files[name];
-    m.FS.writeFile('/game/' + name, own && own.rgba ? mapPicture(m, own, palette) : fileOf(name));
+    const bytes = own && own.rgba ? mapPicture(m, own, palette) : fileOf(name);
+    m.FS.writeFile('/game/' + name, bytes);
+    m.splashFiles[name] = bytes;
   }
   m.FS.chdir('/game');
   if (tracing) m._SplashTraceOn();
@@ -142,7 +149,7 @@ function step(t) {
       fault = false;
       throw new Error('a fault asked for by the page');
     }
-    game._SplashStep(t);
+    if (!held) game._SplashStep(t);
   } catch (e) {
     stopped(e);
   }
@@ -166,6 +173,12 @@ async function start(id, replay, files, tracing) {
   finished = null;
   game = made.m;
   running = true;
+  gameNumber++;
+  const same = (a, b) => a.length === b.length && a.every((x, i) => x === b[i]);
+  if (!lastFiles || DataFiles.some(name => !same(lastFiles[name], game.splashFiles[name]))) {
+    filesKey++;
+    lastFiles = game.splashFiles;
+  }
   answer(id, { ok: true });
   try {
     game.callMain([]);
@@ -205,6 +218,9 @@ self.onmessage = async e => {
     case 'pads':
       pads = msg.levels;
       break;
+    case 'hold':
+      held = msg.on;
+      break;
     case 'fault':
       fault = true;
       break;
@@ -219,6 +235,40 @@ self.onmessage = async e => {
       answer(msg.id, { value: value === undefined ? null : value });
       break;
     }
+    // Study mode (study.js): the data files of the game that runs, its
+    // table, each frame's marks and a click's shots.
+    case 'studyFiles':
+      answer(msg.id, { game: gameNumber, key: filesKey, files: running ? game.splashFiles : null });
+      break;
+    case 'studyTable': {
+      if (!running || msg.game !== gameNumber) {
+        answer(msg.id, { ok: false });
+        break;
+      }
+      const size = game.lengthBytesUTF8(msg.text) + 1, p = game._malloc(size);
+      game.stringToUTF8(msg.text, p, size);
+      game._SplashStudyTable(p);
+      game._free(p);
+      tableGame = gameNumber;
+      answer(msg.id, { ok: true });
+      break;
+    }
+    case 'studyFrame': {
+      if (!running || tableGame !== gameNumber) {
+        answer(msg.id, { game: running ? gameNumber : 0, ready: false });
+        break;
+      }
+      game._SplashStudyOn(1);
+      const picked = msg.pad >= 0 ? game._SplashStudyPad(msg.pad) : 0;
+      const p = game._SplashStudyMarks() >> 1;
+      const marks = game.HEAP16.slice(p, p + 1 + 3 * game.HEAP16[p]);
+      answer(msg.id, { game: gameNumber, ready: true, marks, picked: picked ? game.UTF8ToString(picked) : null });
+      break;
+    }
+    case 'studyPick':
+      answer(msg.id, { text: running && tableGame === gameNumber
+        ? game.UTF8ToString(game._SplashStudyPick(msg.x, msg.y)) : null });
+      break;
     case 'screenshot':
       answer(msg.id, { blob: await screenshot() });
       break;

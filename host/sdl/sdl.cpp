@@ -46,6 +46,7 @@
 #include "host/sdl/sdl_keys.h"
 #include "host/sdl/sdl_pads.h"
 #include "host/sdl/window.h"
+#include "host/study.h"
 #include "platform/backend.h"
 #include "platform/platform.h"
 #include "platform/scancodes.h"
@@ -90,6 +91,9 @@ struct HostWindow {
     uint8_t onScreen[ScreenBytes];
     uint32_t onScreenFrame;  // 0: nothing shown yet
     int64_t pumpedNs;        // when the events were last taken
+    bool studyShown;         // the last frame shown had study mode's marks over it
+    std::vector<StudyMark> studyMarks;
+    std::vector<StudyRect> studyRects;
 #if defined(SDL_VIDEO_DRIVER_X11)
     Display* x11;  // the X server's connection, to sleep on when the window is X11's
     ::Window x11Window;
@@ -130,6 +134,10 @@ static void KeyDown(const SDL_KeyboardEvent& e, int64_t now) {
     if (o.command == KeyCommandScaling) ToggleScaling();
     if (o.command == KeyCommandScreenshot || o.command == KeyCommandGifRecording)
         Capture(o.command, SdlMods(e.keysym.mod));
+    if (o.command == KeyCommandStudy) {
+        Study.on = !Study.on;
+        Host.redrawAll = true;
+    }
     if (o.typed && Stats.enabled) Keys.unseen.push_back(at);
 }
 
@@ -211,6 +219,26 @@ static bool BytewiseFormat(const SDL_PixelFormat* f) {
 
 static SDL_Rect ToSdl(const PictureRect& r) { return {r.x, r.y, r.w, r.h}; }
 
+// Study mode's marks for the frame going on screen, in window pixels; the
+// whole picture is drawn again while they show and once after.
+static bool StudyOverlay() {
+    Host.studyRects.clear();
+    if (Study.on) {
+        if (WindowSetup.studyLook) WindowSetup.studyLook();
+        // The D-pad moves study mode's cursor and Start picks: neither is the game's.
+        uint16_t level[PadControlCount];
+        PadsLevels(level);
+        const auto held = [&level](PadControl c) { return GamepadHeld(c, level[c]); };
+        if (StudyPad(Study, {held(PadUp), held(PadDown), held(PadLeft), held(PadRight), held(PadStart)}))
+            std::fprintf(stderr, "splash: %s\n", Study.pickText.c_str());
+        StudyMarks(Study, Host.studyMarks);
+        StudyRects(Host.studyMarks, Host.layout.picture, Host.studyRects);
+    }
+    const bool redraw = Study.on || Host.studyShown;
+    Host.studyShown = Study.on;
+    return redraw;
+}
+
 static void PresentSurface() {
     if (!Host.surface) {
         Host.surface = SDL_GetWindowSurface(Host.window);
@@ -229,6 +257,7 @@ static void PresentSurface() {
     }
     SDL_Surface* target = Host.staging ? Host.staging : Host.surface;
     UpdateLut(target->format);
+    if (StudyOverlay()) Host.redrawAll = true;
 
     ChangedRows changed;
     FindChangedRows(VideoMemory, Host.shown, Host.redrawAll, changed);
@@ -238,6 +267,14 @@ static void PresentSurface() {
     if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) return;
     DrawPicture(Host.layout, VideoMemory, changed, Host.lut, static_cast<uint8_t*>(target->pixels), target->pitch,
                 Host.redrawAll, SDL_MapRGB(target->format, 0, 0, 0), Host.runs);
+    for (const StudyRect& m : Host.studyRects) {
+        const uint8_t* c = StudyColours[m.kind];
+        const uint32_t colour = SDL_MapRGB(target->format, c[0], c[1], c[2]);
+        for (int y = m.r.y; y < m.r.y + m.r.h && y < target->h; y++)
+            for (int x = m.r.x; x < m.r.x + m.r.w && x < target->w; x++)
+                reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(target->pixels) + size_t(y) * target->pitch)[x] =
+                    colour;
+    }
     if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
     for (int y = 0; y < ScreenHeight; y++)
         if (changed.row[y]) std::memcpy(Host.shown + y * ScreenWidth, VideoMemory + y * ScreenWidth, ScreenWidth);
@@ -295,6 +332,7 @@ static void PresentRenderer() {
         if (!Host.argb) return;  // out of memory: the next frame tries again
     }
     UpdateLut(Host.argb);
+    if (StudyOverlay()) Host.redrawAll = true;
     if (!Host.redrawAll && std::memcmp(VideoMemory, Host.shown, ScreenBytes) == 0) return;
     void* pixels;
     int pitch;
@@ -315,11 +353,32 @@ static void PresentRenderer() {
     SDL_SetRenderDrawColor(Host.renderer, 0, 0, 0, 255);
     SDL_RenderClear(Host.renderer);
     SDL_RenderCopy(Host.renderer, picture, nullptr, &to);
+    for (const StudyRect& m : Host.studyRects) {
+        const uint8_t* c = StudyColours[m.kind];
+        const SDL_Rect r = ToSdl(m.r);
+        SDL_SetRenderDrawColor(Host.renderer, c[0], c[1], c[2], 255);
+        SDL_RenderFillRect(Host.renderer, &r);
+    }
     SDL_RenderPresent(Host.renderer);
     Host.redrawAll = false;
 }
 
 static void TakeEvents();
+
+// A click on the picture lists the shots that stop near its pixel, on
+// standard error, and marks them.
+static void StudyClick(int x, int y) {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(Host.window, &w, &h);
+    const PictureRect& pic = Host.layout.picture;
+    if (w <= 0 || h <= 0 || pic.w <= 0 || pic.h <= 0) return;
+    const int px = int((int64_t(x) * Host.layout.width / w - pic.x) * ScreenWidth / pic.w);
+    const int py = int((int64_t(y) * Host.layout.height / h - pic.y) * ScreenHeight / pic.h);
+    if (px < 0 || py < 0 || px >= ScreenWidth || py >= ScreenHeight) return;
+    StudyPick(Study, px, py);
+    std::fprintf(stderr, "splash: %s\n", Study.pickText.c_str());
+    Host.redrawAll = true;
+}
 
 // A retrace begins: the frame goes on screen, unless nobody can see it.
 static void FrameBegins() {
@@ -357,6 +416,9 @@ static void HandleEvent(const SDL_Event& e, int64_t now) {
             break;
         case SDL_QUIT:
             Host.quitRequested = true;
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            if (Study.on && e.button.button == SDL_BUTTON_LEFT) StudyClick(e.button.x, e.button.y);
             break;
         case SDL_WINDOWEVENT:
             switch (e.window.event) {
@@ -688,6 +750,7 @@ uint8_t ReadDisplayStatus() {
 }
 
 void BackendPollKeyboard(KeyboardAccess access) {
+    if (WindowSetup.keyboardHeld) return;
     // The reads of one frame come within microseconds; one look at the
     // window's events serves them all.
     if (Host.window && ClockNs() - Host.pumpedNs > 500000) TakeEvents();
