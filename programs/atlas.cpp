@@ -35,11 +35,13 @@
 
 // ---------------------------------------------------------------- table
 
-// Writes and closes f; false with the message when not every byte arrived.
-static bool WriteCsv(FILE* f, const std::string& path, const std::vector<Shot>& shots, std::string& error) {
+// Writes out and puts it in place; false with the message when not every
+// byte arrived (the old table then stays).
+static bool WriteCsv(OutputFile& out, const std::vector<Shot>& shots, std::string& error) {
+    FILE* f = out.file;
     std::fputs(CsvHeader, f);
     for (const Shot& s : shots) std::fputs(CsvRow(s).c_str(), f);
-    return FinishOutput(f, path, error);
+    return OutputCommit(out, error);
 }
 
 // ---------------------------------------------------------------- picture
@@ -298,9 +300,9 @@ int main(int argc, char** argv) {
     RandomSeedFixed = true;
     ProgramName = "splash-atlas";
     StartGame();
-    // Opened only now, so that a refused data file leaves no table behind.
-    FILE* csv = nullptr;
-    if (std::string error; !csvPath.empty() && !(csv = CreateOutput(csvPath, error))) Refuse(error);
+    // Opened beside its target; renamed over it when the table is whole.
+    OutputFile csv{};
+    if (std::string error; !csvPath.empty() && !OutputOpen(csv, csvPath, error)) Refuse(error);
     AtlasPrepare(cycles * SwingFramesPerCycle);
     const std::vector<uint8_t>& firstFrame = AtlasFirstFrame;
     const std::vector<AimState>& states = AtlasSwings;
@@ -311,7 +313,7 @@ int main(int argc, char** argv) {
     const double flightMs = MillisecondsSince(flightStart);
 
     std::string error;
-    if (csv && !WriteCsv(csv, csvPath, shots, error)) OutputFailed(error);
+    if (csv.file && !WriteCsv(csv, shots, error)) OutputFailed(error);
     if (!pngPath.empty() && !WritePicture(pngPath, scale, firstFrame, shots, error)) OutputFailed(error);
     int counts[OutcomeCount] = {};
     for (const Shot& s : shots) counts[s.outcome]++;

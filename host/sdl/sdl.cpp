@@ -90,6 +90,7 @@ struct HostWindow {
     // what the screen shows, for the captures
     uint8_t onScreen[ScreenBytes];
     uint32_t onScreenFrame;  // 0: nothing shown yet
+    int64_t titleUntilNs;    // when the title stops telling of a capture; 0: it does not
     int64_t pumpedNs;        // when the events were last taken
     bool studyShown;         // the last frame shown had study mode's marks over it
     std::vector<StudyMark> studyMarks;
@@ -117,6 +118,7 @@ static HostKeyboard Keys;
 static void ToggleFullscreen();
 static void ToggleScaling();
 static void Capture(KeyCommand command, uint16_t mods);
+static void TitleBackWhenDue(int64_t now);
 
 // When SDL queued an event, on ClockNs's clock. SDL stamps events in whole
 // milliseconds of its own tick count.
@@ -398,6 +400,7 @@ static void FrameBegins() {
     // Presenting reads the server's replies, and with them any events.
     TakeEvents();
     const int64_t now = ClockNs();
+    TitleBackWhenDue(now);
     if (Stats.enabled) {
         for (int64_t t : Keys.seen) Stats.latencyNs.push_back(now - t);
         Keys.seen.clear();
@@ -671,15 +674,35 @@ static void CloseWindow() {
 
 // ---------------------------------------------------------------- captures
 
+// The title tells of the last capture for a few seconds, and that a GIF is
+// being made while it is.
+static void TellInTitle(const std::string& title) {
+    if (Host.window) SDL_SetWindowTitle(Host.window, title.c_str());
+    Host.titleUntilNs = ClockNs() + CaptureTitleNs;
+}
+
+static void TitleBackWhenDue(int64_t now) {
+    if (Host.titleUntilNs == 0 || now < Host.titleUntilNs || !Host.window) return;
+    Host.titleUntilNs = 0;
+    const std::string title = GifRecording() ? CaptureTitle(CaptureRecording, GifPath()) : "Splash";
+    SDL_SetWindowTitle(Host.window, title.c_str());
+}
+
+static void CaptureFailed(const std::string& path, const std::string& error) {
+    std::fprintf(stderr, "splash: %s\n", ShownPath(error).c_str());  // "cannot write PATH: REASON"
+    TellInTitle(CaptureTitle(CaptureNotSaved, path, error));
+    WindowSetup.captureFailed = true;
+}
+
 static void StopGif() {
     if (!GifRecording()) return;
     const std::string path = GifPath();
     std::string error;
     if (GifStop(error)) {
-        std::fprintf(stderr, "splash: recording saved as %s\n", path.c_str());
+        std::fprintf(stderr, "splash: recording saved as %s\n", ShownPath(path).c_str());
+        TellInTitle(CaptureTitle(CaptureSaved, path));
     } else {
-        std::fprintf(stderr, "splash: %s\n", error.c_str());  // "cannot write PATH: REASON"
-        WindowSetup.captureFailed = true;
+        CaptureFailed(path, error);
     }
 }
 
@@ -694,19 +717,21 @@ static void Capture(KeyCommand command, uint16_t mods) {
     const std::string path = NewCapturePath(folder, command == KeyCommandScreenshot ? "png" : "gif");
     if (command == KeyCommandGifRecording) {
         if (GifStart(path, error)) {
-            std::fprintf(stderr, "splash: recording into %s (%s stops)\n", path.c_str(), CaptureKeyName(mods));
+            std::fprintf(stderr, "splash: recording into %s (%s stops)\n", ShownPath(path).c_str(),
+                         CaptureKeyName(mods));
+            TellInTitle(CaptureTitle(CaptureRecording, path));
+            Host.titleUntilNs = 0;  // it says so until the GIF stops
         } else {
-            std::fprintf(stderr, "splash: %s\n", error.c_str());
-            WindowSetup.captureFailed = true;
+            CaptureFailed(path, error);
         }
         return;
     }
     if (Host.onScreenFrame == 0) std::memcpy(Host.onScreen, VideoMemory, ScreenBytes);
     if (WriteScreenshot(Host.onScreen, path, error)) {
-        std::fprintf(stderr, "splash: frame %u saved as %s\n", unsigned(Host.onScreenFrame), path.c_str());
+        std::fprintf(stderr, "splash: frame %u saved as %s\n", unsigned(Host.onScreenFrame), ShownPath(path).c_str());
+        TellInTitle(CaptureTitle(CaptureSaved, path));
     } else {
-        std::fprintf(stderr, "splash: %s\n", error.c_str());
-        WindowSetup.captureFailed = true;
+        CaptureFailed(path, error);
     }
 }
 
