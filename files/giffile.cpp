@@ -13,6 +13,7 @@
 // write, the flush and the close are checked.
 static int GifWrite(GifFileType* gif, const GifByteType* bytes, int length) {
     GifOutput& out = *static_cast<GifOutput*>(gif->UserData);
+    if (out.abandoned) return length;  // a device written in place gets no trailer
     errno = 0;
     const size_t written = std::fwrite(bytes, 1, size_t(length), out.out.file);
     if (written != size_t(length) && out.writeErrno == 0) out.writeErrno = errno ? errno : EIO;
@@ -200,6 +201,7 @@ bool GifFinish(GifOutput& out, std::string& error) {
 void GifAbandon(GifOutput& out) {
     if (out.gif) {
         int code = 0;
+        out.abandoned = true;
         EGifCloseFile(out.gif, &code);
         out.gif = nullptr;
     }

@@ -33,6 +33,7 @@ struct GifOutput {
     std::string path;
     OutputFile out;
     GifFileType* gif;  // giflib's coder, writing through out
+    bool abandoned;    // giflib's closing bytes go nowhere
     int width, height;
     int writeErrno;        // why the last write to file failed
     int64_t centiseconds;  // time written so far, in hundredths

@@ -359,6 +359,27 @@ TEST(GifFiles, AnAbandonedGifLeavesTheOldFile) {
     EXPECT_EQ(error, "cannot write " + dir / "a.gif" + ": no picture was shown");
     EXPECT_EQ(ReadFileText(dir / "a.gif"), "old");
     EXPECT_EQ(Names(dir.path), std::vector<std::string>{"a.gif"});
+
+    // Written in place (standard output into a file), an abandoned GIF ends
+    // where its last picture ended: no trailer says that it is whole.
+    WriteFile(dir / "shell.gif", std::string(""));
+    const pid_t writer = fork();
+    if (writer == 0) {
+        if (!std::freopen((dir / "shell.gif").c_str(), "ab", stdout)) _exit(3);
+        std::string e;
+        GifOutput g;
+        if (!GifCreate(g, "/dev/stdout", 8, 8, e) || !GifAddPicture(g, a.data(), Grey(0).data(), 3, e) ||
+            !GifAddPicture(g, a.data(), Grey(1).data(), 6, e))
+            _exit(1);
+        GifAbandon(g);
+        _exit(std::fflush(stdout) == 0 ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(writer, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const std::string written = ReadFileText(dir / "shell.gif");
+    ASSERT_GT(written.size(), 800u);  // the screen and the first picture
+    EXPECT_NE(written.back(), ';');
 }
 
 }  // namespace
