@@ -1,6 +1,6 @@
 // Every program's failures in one style: one line on standard error that
 // starts with the program's name, the usage only after a usage error, and
-// the exit code of the table in the README (2 refused before the run, 74 an
+// the exit code of the table in docs/playing.md (2 refused before the run, 74 an
 // output that failed while written).
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -11,7 +11,8 @@
 # changed, or a new file it did not name. A block that follows
 # "<!-- not run: REASON -->" is not run. The pictures the pages show from
 # docs/ must be made by a command that is run (so they come out as committed)
-# or be named in a block that is not run.
+# or be named in a block that is not run, and every link between the pages
+# must lead to a file and a heading that are there.
 #   tests/scripts/readme_commands.sh BUILD_DIR SOURCE_DIR
 # Exit 0 pass, 1 fail, 77 skip.
 set -u
@@ -215,6 +216,31 @@ for picture in $pictures; do
         failures=$((failures + 1))
     fi
 done
+
+# Every link between the pages reaches a file of the clone, and one of its
+# headings where it names one (as GitHub makes their anchors).
+: >"$WORK/links"
+for page in $PAGES; do
+    dir=$(dirname "$page")
+    grep -o '](\([^)]*\))' "$CLONE/$page" | sed 's/^](//; s/)$//' | while IFS= read -r link; do
+        case $link in http:* | https:* | mailto:*) continue ;; esac
+        file=${link%%#*}
+        target=$page
+        [ -n "$file" ] && target=$dir/$file
+        if [ ! -e "$CLONE/$target" ]; then
+            echo "$page links $link, which is not in the clone" >>"$WORK/links"
+            continue
+        fi
+        case $link in *"#"*) ;; *) continue ;; esac
+        sed -n 's/^#\{1,6\} //p' "$CLONE/$target" | tr 'A-Z' 'a-z' | sed 's/[^a-z0-9 _-]//g; s/ /-/g' |
+            grep -q -x -F -- "${link#*#}" || echo "$page links $link, a heading $target lacks" >>"$WORK/links"
+    done
+done
+if [ -s "$WORK/links" ]; then
+    say "FAIL: links that lead nowhere:"
+    cat "$WORK/links" >&2
+    failures=$((failures + 1))
+fi
 
 # The recording shown names the default data files by their hashes.
 # shellcheck disable=SC2086
