@@ -10,8 +10,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "files/hostfile.h"
 #include "files/version.h"
@@ -21,8 +19,6 @@ struct CommandLineState {
     CLI::App* app;
 };
 static CommandLineState Command = {"splash", nullptr};
-
-const char* CommandProgram() { return Command.program; }
 
 void CommandLineStart(CLI::App& app, const char* program, const std::string& about) {
     Command = {program, &app};
@@ -237,15 +233,6 @@ std::string AbsolutePath(const std::string& path, const std::string& cwd) {
 
 void MakeFolders(const std::string& path, std::error_code& error) {
     std::filesystem::create_directories(std::filesystem::path(std::u8string(path.begin(), path.end())), error);
-}
-
-bool ReadTextFile(const std::string& path, std::string& text) {
-    std::ifstream in(path);
-    if (!in) return false;
-    std::stringstream all;
-    all << in.rdbuf();
-    text = all.str();
-    return true;
 }
 
 std::string ReadFailure(const std::string& path, int error) {

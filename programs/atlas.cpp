@@ -484,7 +484,7 @@ int main(int argc, char** argv) {
     RunFrame();  // the first frame, for the picture: channel, needle, status line
     const std::vector<uint8_t> firstFrame(VideoMemory, VideoMemory + ScreenBytes);
     ClearBuffer();
-    DrawImage(0, 165, 1);
+    DrawImage(ChannelX, ChannelY, ChannelSlot);
     ChannelFrame.assign(BackBuffer, BackBuffer + ScreenBytes);
 
     const std::vector<AimState> states = SwingStates(atStart, cycles * SwingFramesPerCycle + 1);
