@@ -8,7 +8,11 @@
 #                                            runner's checks, the same bytes as the
 #                                            Linux build (SPLASH_LINUX_BUILD, default
 #                                            build-test), the window, the release zip
-#   scripts/cross.sh all                   - both (build-aarch64, build-windows)
+#   scripts/cross.sh s390x [BUILD_DIR]     - 64-bit IBM Z Linux, big-endian, under
+#                                            qemu-user: the whole CTest suite and the
+#                                            golden runs (the software Extended)
+#   scripts/cross.sh all                   - all three (build-aarch64, build-s390x,
+#                                            build-windows)
 # Installs what it needs with apt-get (as root or through sudo). JOBS sets the
 # build's parallelism (default: the processor count).
 set -eu
@@ -36,6 +40,39 @@ aarch64() {
     "$ROOT/tests/golden/check.sh" qemu-aarch64 -L /usr/aarch64-linux-gnu "$build/splash-headless" >/dev/null ||
         { echo "cross.sh: golden runs differ under qemu-aarch64 -L /usr/aarch64-linux-gnu" >&2; exit 1; }
     echo "aarch64: the suite and the golden runs pass under qemu"
+}
+
+S390X_PACKAGES="cmake ninja-build pkg-config libcli11-dev g++-s390x-linux-gnu qemu-user dpkg-dev"
+# Debian's s390x libraries, unpacked into the build's sysroot
+# (cmake/toolchain-s390x.cmake says why not through multiarch).
+S390X_LIBRARIES="libc6 libstdc++6 libgcc-s1 zlib1g zlib1g-dev libpng16-16 libpng-dev libgif7 libgif-dev
+  libgtest-dev libgmock-dev libmpfr6 libmpfr-dev libgmp10 libgmp-dev libgmpxx4ldbl"
+
+s390x_sysroot() {
+    sysroot=$1
+    [ -f "$sysroot/.complete" ] && return 0
+    rm -rf "$sysroot"
+    mkdir -p "$sysroot/debs"
+    # apt-get download drops root's rights to _apt, who must reach the folder.
+    chmod 777 "$sysroot/debs"
+    # shellcheck disable=SC2086
+    (cd "$sysroot/debs" && apt-get download $(printf '%s:s390x ' $S390X_LIBRARIES) >&2) ||
+        { echo "cross.sh: cannot download the s390x libraries (apt-get update, then try again)" >&2; exit 1; }
+    for deb in "$sysroot"/debs/*.deb; do dpkg-deb -x "$deb" "$sysroot"; done
+    touch "$sysroot/.complete"
+}
+
+s390x() {
+    build=${1:-$ROOT/build-s390x}
+    # shellcheck disable=SC2086
+    install_missing $S390X_PACKAGES
+    s390x_sysroot "$build/sysroot"
+    cmake -S "$ROOT" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/toolchain-s390x.cmake" \
+        -DSPLASH_S390X_SYSROOT="$build/sysroot" -DSPLASH_BENCH=OFF -DSPLASH_WERROR=ON >/dev/null
+    cmake --build "$build" -j "$JOBS"
+    (cd "$build" && ctest --output-on-failure -j "$JOBS" --timeout 900) ||
+        { echo "cross.sh: the suite fails under qemu-s390x" >&2; exit 1; }
+    echo "s390x: the suite and the golden runs pass under qemu"
 }
 
 # expect CODE TEXT ARG...: splash-headless.exe under wine with ARG... must end
@@ -97,12 +134,14 @@ windows() {
 
 case "${1:-}" in
 aarch64) shift; aarch64 "$@" ;;
+s390x) shift; s390x "$@" ;;
 windows) shift; windows "$@" ;;
 # One after the other, not "aarch64 && windows": set -e holds inside a
 # function only where its call is no part of an && list.
 all)
     aarch64
+    s390x
     windows
     ;;
-*) echo "usage: scripts/cross.sh aarch64|windows [BUILD_DIR] | all" >&2; exit 2 ;;
+*) echo "usage: scripts/cross.sh aarch64|s390x|windows [BUILD_DIR] | all" >&2; exit 2 ;;
 esac
