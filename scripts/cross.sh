@@ -39,7 +39,20 @@ aarch64() {
     # The golden runs once more with the cross toolchain's own C library.
     "$ROOT/tests/golden/check.sh" qemu-aarch64 -L /usr/aarch64-linux-gnu "$build/splash-headless" >/dev/null ||
         { echo "cross.sh: golden runs differ under qemu-aarch64 -L /usr/aarch64-linux-gnu" >&2; exit 1; }
-    echo "aarch64: the suite and the golden runs pass under qemu"
+    same_bytes "$build" qemu-aarch64 -L /
+    echo "aarch64: the suite, the golden runs and the same files as here pass under qemu"
+}
+
+# same_bytes BUILD EMULATOR...: the files the programs of BUILD write are
+# those of the native build (SPLASH_LINUX_BUILD, default build-test).
+same_bytes() {
+    cross=$1
+    shift
+    linux=${SPLASH_LINUX_BUILD:-$ROOT/build-test}
+    [ -f "$linux/CMakeCache.txt" ] || cmake -S "$ROOT" -B "$linux" -G Ninja >/dev/null
+    cmake --build "$linux" -j "$JOBS" --target splash-headless splash-atlas png2scx mkdata fontsheet
+    "$ROOT/tests/scripts/same_bytes.sh" "$linux" "$cross" "$ROOT" "$@" ||
+        { echo "cross.sh: files differ under $1" >&2; exit 1; }
 }
 
 S390X_PACKAGES="cmake ninja-build pkg-config libcli11-dev g++-s390x-linux-gnu qemu-user dpkg-dev"
@@ -72,7 +85,8 @@ s390x() {
     cmake --build "$build" -j "$JOBS"
     (cd "$build" && ctest --output-on-failure -j "$JOBS" --timeout 900) ||
         { echo "cross.sh: the suite fails under qemu-s390x" >&2; exit 1; }
-    echo "s390x: the suite and the golden runs pass under qemu"
+    same_bytes "$build" qemu-s390x -L "$build/sysroot"
+    echo "s390x: the suite, the golden runs and the same files as here pass under qemu"
 }
 
 # expect CODE TEXT ARG...: splash-headless.exe under wine with ARG... must end
