@@ -33,7 +33,7 @@ build() {
   need_node
   # emscripten's optimiser needs Debian's node modules (acorn).
   export NODE_PATH=/usr/share/nodejs
-  emcmake cmake -S "$ROOT/web" -B "$OUT/wasm" -G Ninja >/dev/null
+  emcmake cmake -S "$ROOT" -B "$OUT/wasm" -G Ninja >/dev/null
   cmake --build "$OUT/wasm" -j "$JOBS"
   native
   rm -rf "$OUT/site" "$OUT/icons"
