@@ -50,7 +50,7 @@ same_bytes() {
     shift
     linux=${SPLASH_LINUX_BUILD:-$ROOT/build-test}
     [ -f "$linux/CMakeCache.txt" ] || cmake -S "$ROOT" -B "$linux" -G Ninja >/dev/null
-    cmake --build "$linux" -j "$JOBS" --target splash-headless splash-atlas png2scx mkdata fontsheet
+    cmake --build "$linux" -j "$JOBS" --target splash-headless splash-atlas png2scx mkdata fontsheet mkicon
     "$ROOT/tests/scripts/same_bytes.sh" "$linux" "$cross" "$ROOT" "$@" ||
         { echo "cross.sh: files differ under $1" >&2; exit 1; }
 }

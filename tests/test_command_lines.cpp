@@ -17,8 +17,8 @@ namespace {
 
 std::string Program(const std::string& name) { return (fs::path(SPLASH_HEADLESS).parent_path() / name).string(); }
 
-// Whether this build makes the program: mkicon runs where it is built only
-// (no cross build has it), and the window needs SDL2. Every other program
+// Whether this build makes the program: mkicon runs where the build can run
+// it (a cross build without an emulator has none), and the window needs SDL2. Every other program
 // must be there.
 bool BuildHas(const std::string& name) {
     if (name == "mkicon") return SPLASH_HAVE_MKICON;

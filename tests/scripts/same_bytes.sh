@@ -1,7 +1,7 @@
 #!/bin/sh
 # Every file a program writes, made by a native build and by a cross build
 # run under emulation: the same bytes. On a big-endian machine a byte-order
-# fault in any reader or writer (SCX, palette, PNG, GIF, recordings, traces,
+# fault in any reader or writer (SCX, palette, PNG, GIF, ICO, recordings, traces,
 # the atlas's table) shows here.
 #   tests/scripts/same_bytes.sh NATIVE_BUILD CROSS_BUILD SOURCE_DIR EMULATOR [ARG...]
 # Exit 0 the same, 1 a difference or a failed run.
@@ -57,6 +57,8 @@ made native png2scx --palette data/gfx2.pal "$WORK/native/last.png" @/last.scx
 made cross png2scx --palette data/gfx2.pal "$WORK/native/last.png" @/last.scx
 both mkdata --src data/src --out @ --preview @/preview.png
 both fontsheet @/font.png
+mkdir -p "$WORK/native/icons" "$WORK/cross/icons"
+both mkicon --data data --out @/icons --ico @/splash.ico
 both splash-atlas --data data --png @/atlas.png --csv @/atlas.csv --cycles 2 --jobs 2
 
 (cd "$WORK/native" && find . -type f ! -name '*.out' | LC_ALL=C sort) >"$WORK/files"
