@@ -98,6 +98,7 @@ for artefact in $WANT; do
     source) source_tarball ;;
     esac
 done
-(cd "$OUT" && rm -f SHA256SUMS && find . -maxdepth 1 -type f ! -name SHA256SUMS | sed 's|^\./||' | sort |
-    xargs sha256sum >SHA256SUMS.new && mv SHA256SUMS.new SHA256SUMS)
+(cd "$OUT" && find . -maxdepth 1 -type f ! -name SHA256SUMS | sed 's|^\./||' | sort |
+    xargs sha256sum >"$BUILD/SHA256SUMS")
+mv "$BUILD/SHA256SUMS" "$OUT/SHA256SUMS"
 cat "$OUT/SHA256SUMS"
