@@ -31,8 +31,7 @@ aarch64() {
     build=${1:-$ROOT/build-aarch64}
     # shellcheck disable=SC2086
     install_missing $AARCH64_PACKAGES
-    cmake -S "$ROOT" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/toolchain-aarch64.cmake" \
-        -DSPLASH_BENCH=OFF -DSPLASH_WERROR=ON >/dev/null
+    cmake -S "$ROOT" --preset aarch64 -B "$build" >/dev/null
     cmake --build "$build" -j "$JOBS"
     (cd "$build" && ctest --output-on-failure -j "$JOBS" --timeout 900) ||
         { echo "cross.sh: the suite fails under qemu-aarch64" >&2; exit 1; }
@@ -49,7 +48,7 @@ same_bytes() {
     cross=$1
     shift
     linux=${SPLASH_LINUX_BUILD:-$ROOT/build-test}
-    [ -f "$linux/CMakeCache.txt" ] || cmake -S "$ROOT" -B "$linux" -G Ninja >/dev/null
+    [ -f "$linux/CMakeCache.txt" ] || cmake -S "$ROOT" --preset test -B "$linux" >/dev/null
     cmake --build "$linux" -j "$JOBS" --target splash-headless splash-atlas png2scx mkdata fontsheet mkicon
     "$ROOT/tests/scripts/same_bytes.sh" "$linux" "$cross" "$ROOT" "$@" ||
         { echo "cross.sh: files differ under $1" >&2; exit 1; }
@@ -80,8 +79,7 @@ s390x() {
     # shellcheck disable=SC2086
     install_missing $S390X_PACKAGES
     s390x_sysroot "$build/sysroot"
-    cmake -S "$ROOT" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/toolchain-s390x.cmake" \
-        -DSPLASH_S390X_SYSROOT="$build/sysroot" -DSPLASH_BENCH=OFF -DSPLASH_WERROR=ON >/dev/null
+    cmake -S "$ROOT" --preset s390x -B "$build" -DSPLASH_S390X_SYSROOT="$build/sysroot" >/dev/null
     cmake --build "$build" -j "$JOBS"
     (cd "$build" && ctest --output-on-failure -j "$JOBS" --timeout 900) ||
         { echo "cross.sh: the suite fails under qemu-s390x" >&2; exit 1; }
@@ -139,7 +137,7 @@ windows() {
 
     # The Linux programs to compare with.
     linux=${SPLASH_LINUX_BUILD:-$ROOT/build-test}
-    [ -f "$linux/CMakeCache.txt" ] || cmake -S "$ROOT" -B "$linux" -G Ninja >/dev/null
+    [ -f "$linux/CMakeCache.txt" ] || cmake -S "$ROOT" --preset test -B "$linux" >/dev/null
     cmake --build "$linux" -j "$JOBS" --target splash splash-headless png2scx screenshot_frame
     "$ROOT/tests/scripts/windows_wine.sh" "$build" "$linux" "$ROOT"
     "$ROOT/tests/scripts/windows_zip.sh" "$ZIP" "$build" "$ROOT"

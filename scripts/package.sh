@@ -26,9 +26,7 @@ windows_build() {
     "$ROOT/scripts/setup.sh" install cmake ninja-build g++-mingw-w64-x86-64-posix wine64 dpkg-dev libcli11-dev \
         zip groff-base
     deps=$("$ROOT/scripts/mingw-deps.sh")
-    cmake -S "$ROOT" -B "$1" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/toolchain-windows.cmake" \
-        -DSPLASH_WINDOWS_DEPS="$deps" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSPLASH_BENCH=OFF -DSPLASH_TESTS=OFF \
-        -DSPLASH_WERROR=ON -DSPLASH_REPRODUCIBLE=ON >/dev/null
+    SPLASH_WINDOWS_DEPS="$deps" cmake -S "$ROOT" --preset windows -B "$1" >/dev/null
     WINEDEBUG=-all WINEPREFIX="${WINEPREFIX:-$1/wine}" cmake --build "$1" -j "${JOBS:-$(nproc)}" >&2
     echo "$deps"
 }
@@ -72,12 +70,10 @@ windows_zip() {
     echo "$build/$name.zip"
 }
 
-# deb BUILD [CMAKE OPTION...]: the Debian package of a Release build under /usr.
+# deb PRESET BUILD: the Debian package of a Release build under /usr.
 deb() {
-    build=$1
-    shift
-    cmake -S "$ROOT" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
-        -DSPLASH_TESTS=OFF -DSPLASH_BENCH=OFF -DSPLASH_REPRODUCIBLE=ON "$@" >/dev/null
+    build=$2
+    cmake -S "$ROOT" --preset "$1" -B "$build" >/dev/null
     cmake --build "$build" -j "${JOBS:-$(nproc)}" >&2
     rm -f "$build"/splash-toy_*.deb
     (cd "$build" && cpack -G DEB >/dev/null)
@@ -105,11 +101,10 @@ arm64)
     "$ROOT/scripts/setup.sh" install g++-aarch64-linux-gnu qemu-user libsdl2-dev:arm64 libpng-dev:arm64 \
         libgif-dev:arm64
     # dpkg-shlibdeps reads the arm64 libraries' dependencies.
-    DEB_HOST_ARCH=arm64 deb "${1:-$ROOT/build-package-arm64}" \
-        -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/toolchain-aarch64.cmake"
+    DEB_HOST_ARCH=arm64 deb package-arm64 "${1:-$ROOT/build-package-arm64}"
     ;;
 *)
     "$ROOT/scripts/setup.sh" package
-    deb "${1:-$ROOT/build-package}"
+    deb package "${1:-$ROOT/build-package}"
     ;;
 esac

@@ -33,7 +33,7 @@ build() {
   need_node
   # emscripten's optimiser needs Debian's node modules (acorn).
   export NODE_PATH=/usr/share/nodejs
-  emcmake cmake -S "$ROOT" -B "$OUT/wasm" -G Ninja >/dev/null
+  emcmake cmake -S "$ROOT" --preset web -B "$OUT/wasm" >/dev/null
   cmake --build "$OUT/wasm" -j "$JOBS"
   native
   rm -rf "$OUT/site" "$OUT/icons"
@@ -41,7 +41,7 @@ build() {
   cp "$ROOT/web/index.html" "$ROOT/web/page.js" "$ROOT/web/style.css" "$ROOT/web/manifest.webmanifest" \
     "$OUT/wasm/splash.js" "$OUT/wasm/splash.wasm" "$OUT/site/"
   # The icons are the window's (tools/mkicon), in the sizes a browser asks for.
-  "$OUT/native/mkicon" --data "$ROOT/data" --out "$OUT/icons" --sizes 32,192,512
+  "$NATIVE/mkicon" --data "$ROOT/data" --out "$OUT/icons" --sizes 32,192,512
   for size in 32 192 512; do cp "$OUT/icons/${size}x$size/apps/splash.png" "$OUT/site/icons/splash-$size.png"; done
   offline_copy
   cp "$OUT/wasm/splash-headless.js" "$OUT/splash-headless.js"
@@ -61,16 +61,22 @@ offline_copy() {
 }
 
 # The native programs: splash-headless, whose traces the WebAssembly runner's
-# must equal, and mkicon for the page's icons.
+# must equal, and mkicon for the page's icons. From the tests' build where
+# there is one (SPLASH_LINUX_BUILD, default build-test), else a build of
+# their own.
+NATIVE=${SPLASH_LINUX_BUILD:-$ROOT/build-test}
 native() {
-  "$ROOT/scripts/setup.sh" play
-  cmake -S "$ROOT" -B "$OUT/native" -G Ninja -DSPLASH_TESTS=OFF -DSPLASH_BENCH=OFF >/dev/null
-  cmake --build "$OUT/native" -j "$JOBS" --target splash-headless mkicon
+  if [ ! -f "$NATIVE/CMakeCache.txt" ]; then
+    NATIVE=$OUT/native
+    "$ROOT/scripts/setup.sh" play
+    cmake -S "$ROOT" --preset play -B "$NATIVE" >/dev/null
+  fi
+  cmake --build "$NATIVE" -j "$JOBS" --target splash-headless mkicon
 }
 
 traces() {
   echo "== the WebAssembly runner's traces against the native ones"
-  "$ROOT/tests/web/traces.sh" "$OUT/native/splash-headless" "$OUT/splash-headless.js" "$ROOT/data"
+  "$ROOT/tests/web/traces.sh" "$NATIVE/splash-headless" "$OUT/splash-headless.js" "$ROOT/data"
 }
 
 golden() {
@@ -82,7 +88,7 @@ page_tests() {
   echo "== the page in headless Chromium"
   need_packages chromium || return 1
   npm_packages || return 1
-  SPLASH_SITE="$OUT/site" SPLASH_HEADLESS="$OUT/native/splash-headless" \
+  SPLASH_SITE="$OUT/site" SPLASH_HEADLESS="$NATIVE/splash-headless" \
     node --test --test-concurrency=1 "$ROOT/tests/web/page.test.mjs"
 }
 
