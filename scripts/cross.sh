@@ -16,21 +16,19 @@
 # Installs what it needs with apt-get (as root or through sudo). JOBS sets the
 # build's parallelism (default: the processor count).
 set -eu
-ROOT=$(cd "$(dirname "$0")/.." && pwd)
-JOBS=${JOBS:-$(nproc)}
+# shellcheck source=scripts/lib.sh
+. "$(dirname "$0")/../scripts/lib.sh"
 
 AARCH64_PACKAGES="cmake ninja-build pkg-config libcli11-dev g++-aarch64-linux-gnu qemu-user
   libsdl2-dev:arm64 libpng-dev:arm64 libgif-dev:arm64 libgtest-dev:arm64 libmpfr-dev:arm64"
 WINDOWS_PACKAGES="cmake ninja-build g++-mingw-w64-x86-64-posix wine64 dpkg-dev libcli11-dev zip unzip groff-base
   xvfb xauth xdotool binutils g++ pkg-config libpng-dev libgif-dev libsdl2-dev libgtest-dev libgmock-dev"
 
-# install_missing PACKAGE...: those that are missing; nothing when all are there.
-install_missing() { "$ROOT/scripts/setup.sh" install "$@"; }
 
 aarch64() {
     build=${1:-$ROOT/build-aarch64}
     # shellcheck disable=SC2086
-    install_missing $AARCH64_PACKAGES
+    need_packages $AARCH64_PACKAGES
     cmake -S "$ROOT" --preset aarch64 -B "$build" >/dev/null
     cmake --build "$build" -j "$JOBS"
     (cd "$build" && ctest --output-on-failure -j "$JOBS" --timeout 900) ||
@@ -67,7 +65,7 @@ s390x_sysroot() {
     mkdir -p "$sysroot/debs"
     # apt-get download drops root's rights to _apt, who must reach the folder.
     chmod 777 "$sysroot/debs"
-    # shellcheck disable=SC2086
+    # shellcheck disable=SC2046,SC2086
     (cd "$sysroot/debs" && apt-get download $(printf '%s:s390x ' $S390X_LIBRARIES) >&2) ||
         { echo "cross.sh: cannot download the s390x libraries (apt-get update, then try again)" >&2; exit 1; }
     for deb in "$sysroot"/debs/*.deb; do dpkg-deb -x "$deb" "$sysroot"; done
@@ -77,7 +75,7 @@ s390x_sysroot() {
 s390x() {
     build=${1:-$ROOT/build-s390x}
     # shellcheck disable=SC2086
-    install_missing $S390X_PACKAGES
+    need_packages $S390X_PACKAGES
     s390x_sysroot "$build/sysroot"
     cmake -S "$ROOT" --preset s390x -B "$build" -DSPLASH_S390X_SYSROOT="$build/sysroot" >/dev/null
     cmake --build "$build" -j "$JOBS"
@@ -87,23 +85,10 @@ s390x() {
     echo "s390x: the suite, the golden runs and the same files as here pass under qemu"
 }
 
-# expect CODE TEXT ARG...: splash-headless.exe under wine with ARG... must end
-# with CODE and say TEXT (on standard output or error).
-expect() {
-    code=$1 text=$2
-    shift 2
-    status=0
-    "$WINE" "$EXE" "$@" >"$WORK/out" 2>"$WORK/err" </dev/null || status=$?
-    if [ "$status" != "$code" ] || ! cat "$WORK/out" "$WORK/err" | grep -qF -- "$text"; then
-        echo "FAIL windows: $*: exit $status (want $code), said: $(cat "$WORK/out" "$WORK/err")" >&2
-        failures=$((failures + 1))
-    fi
-}
-
 windows() {
     build=${1:-$ROOT/build-windows}
     # shellcheck disable=SC2086
-    install_missing $WINDOWS_PACKAGES
+    need_packages $WINDOWS_PACKAGES
     WINE=/usr/lib/wine/wine64
     EXE=$build/splash-headless.exe
     export WINEDEBUG=-all WINEPREFIX="${WINEPREFIX:-$build/wine}"
@@ -111,29 +96,7 @@ windows() {
     ZIP=$(JOBS=$JOBS "$ROOT/scripts/package.sh" windows "$build")
     "$ROOT/tests/golden/check.sh" "$WINE" "$EXE"
 
-    WORK=$(mktemp -d)
-    trap 'rm -rf "$WORK"' EXIT
-    failures=0
-    expect 2 "--frames must be at least 1" --frames 0
-    mkdir "$WORK/empty" "$WORK/upper" "$WORK/short" "$WORK/bad"
-    expect 2 "Runtime error 002 at " --data "$WORK/empty" --frames 1
-    # The report is the bytes the program writes, CR LF and all.
-    [ "$(tr -cd '\r' <"$WORK/out" | wc -c)" = 1 ] || { echo "FAIL windows: the report's line end is not CR LF" >&2; failures=$((failures + 1)); }
-    for f in kanal.scx zeiger.scx gfx2.pal; do
-        upper=$(echo "$f" | tr a-z A-Z)
-        cp "$ROOT/data/$f" "$WORK/upper/$upper"
-        cp "$ROOT/data/$f" "$WORK/short/$f"
-        cp "$ROOT/data/$f" "$WORK/bad/$f"
-    done
-    head -c 100 "$ROOT/data/gfx2.pal" >"$WORK/short/gfx2.pal"
-    expect 100 "Runtime error 100 at " --data "$WORK/short" --frames 1
-    printf 'BM%038d' 0 >"$WORK/bad/kanal.scx"
-    expect 1 "kanal.scx ist kein 8 Bit BMP" --data "$WORK/bad" --frames 1
-    # Upper-case names, and a trace written to a file: the same bytes.
-    "$WINE" "$EXE" --data "$WORK/upper" --seed 3 --frames 400 --keys 26:space,35:space --trace "$WORK/upper.jsonl"
-    "$WINE" "$EXE" --data "$ROOT/data" --seed 3 --frames 400 --keys 26:space,35:space --trace - >"$WORK/default.jsonl"
-    cmp -s "$WORK/upper.jsonl" "$WORK/default.jsonl" || { echo "FAIL windows: the traces differ" >&2; failures=$((failures + 1)); }
-    [ "$failures" = 0 ] || exit 1
+    WINE=$WINE "$ROOT/tests/scripts/windows_headless.sh" "$build" "$ROOT"
 
     # The Linux programs to compare with.
     linux=${SPLASH_LINUX_BUILD:-$ROOT/build-test}

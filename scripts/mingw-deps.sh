@@ -22,7 +22,6 @@
 # cache, with deb-src entries made from the system's own Debian entries: the
 # system's sources are not touched.
 set -eu
-ROOT=$(cd "$(dirname "$0")/.." && pwd)
 JOBS=${JOBS:-$(nproc)}
 CACHE=${SPLASH_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/splash}
 HOST=x86_64-w64-mingw32
@@ -243,7 +242,7 @@ if [ -d /usr/include/CLI ]; then
     cp /usr/share/doc/libcli11-dev/copyright "$STAGE/share/licenses/cli11/copyright" 2>/dev/null || true
 fi
 
-rm -rf "$STAGE/share/man" "$STAGE/share/doc" "$STAGE/bin"
+rm -rf "${STAGE:?}/share/man" "${STAGE:?}/share/doc" "${STAGE:?}/bin"
 printf '%s%s\n%s\n' "$VERSIONS" "libcli11-dev $CLI11_VERSION" "$COMPILER" >"$STAGE/versions.txt"
 # The prefix's own path is written into the CMake and pkg-config files.
 grep -rlF "$STAGE" "$STAGE/lib" 2>/dev/null | while read -r f; do

@@ -12,7 +12,8 @@
 # the same commit makes the same bytes (scripts/release.sh).
 # Then: sudo dpkg -i BUILD_DIR/splash-toy_*.deb, or unpack the zip anywhere on Windows.
 set -eu
-ROOT=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=scripts/lib.sh
+. "$(dirname "$0")/../scripts/lib.sh"
 if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
     SOURCE_DATE_EPOCH=$(git -C "$ROOT" log -1 --format=%ct 2>/dev/null || date +%s)
 fi
@@ -23,11 +24,11 @@ export SOURCE_DATE_EPOCH
 # -O3 inside std::string, and warnings are errors); the zip takes stripped
 # copies. (scripts/cross.sh builds and tests the same.)
 windows_build() {
-    "$ROOT/scripts/setup.sh" install cmake ninja-build g++-mingw-w64-x86-64-posix wine64 dpkg-dev libcli11-dev \
+    need_packages cmake ninja-build g++-mingw-w64-x86-64-posix wine64 dpkg-dev libcli11-dev \
         zip groff-base
     deps=$("$ROOT/scripts/mingw-deps.sh")
     SPLASH_WINDOWS_DEPS="$deps" cmake -S "$ROOT" --preset windows -B "$1" >/dev/null
-    WINEDEBUG=-all WINEPREFIX="${WINEPREFIX:-$1/wine}" cmake --build "$1" -j "${JOBS:-$(nproc)}" >&2
+    WINEDEBUG=-all WINEPREFIX="${WINEPREFIX:-$1/wine}" cmake --build "$1" -j "$JOBS" >&2
     echo "$deps"
 }
 
@@ -74,7 +75,7 @@ windows_zip() {
 deb() {
     build=$2
     cmake -S "$ROOT" --preset "$1" -B "$build" >/dev/null
-    cmake --build "$build" -j "${JOBS:-$(nproc)}" >&2
+    cmake --build "$build" -j "$JOBS" >&2
     rm -f "$build"/splash-toy_*.deb
     (cd "$build" && cpack -G DEB >/dev/null)
     package=$(ls "$build"/splash-toy_*.deb)
@@ -98,7 +99,7 @@ windows)
 arm64)
     shift
     "$ROOT/scripts/setup.sh" package
-    "$ROOT/scripts/setup.sh" install g++-aarch64-linux-gnu qemu-user libsdl2-dev:arm64 libpng-dev:arm64 \
+    need_packages g++-aarch64-linux-gnu qemu-user libsdl2-dev:arm64 libpng-dev:arm64 \
         libgif-dev:arm64
     # dpkg-shlibdeps reads the arm64 libraries' dependencies.
     DEB_HOST_ARCH=arm64 deb package-arm64 "${1:-$ROOT/build-package-arm64}"

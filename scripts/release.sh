@@ -15,7 +15,8 @@
 # commit's (SOURCE_DATE_EPOCH), the builds name no folder of theirs, archive
 # entries are sorted, owned by root. JOBS sets the builds' parallelism.
 set -eu
-ROOT=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=scripts/lib.sh
+. "$(dirname "$0")/../scripts/lib.sh"
 [ $# -ge 1 ] || { echo "usage: scripts/release.sh OUT [deb-amd64|deb-arm64|windows|web|source]..." >&2; exit 2; }
 mkdir -p "$1"
 OUT=$(cd "$1" && pwd)
@@ -87,7 +88,7 @@ source_tarball() {
     git archive --format=tar --prefix="splash-$VERSION/" HEAD | gzip -9n >"$OUT/splash-$VERSION.tar.gz"
 }
 
-"$ROOT/scripts/setup.sh" install zip git lintian dpkg-dev
+need_packages zip git lintian dpkg-dev
 for artefact in $WANT; do
     echo "== $artefact" >&2
     case "$artefact" in

@@ -5,7 +5,7 @@
 # BUILD_DIR defaults to the preset's folder (build-NAME).
 set -eu
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
-PRESET=test
+PRESET="test"
 if [ "${1:-}" = --preset ]; then
   [ $# -ge 2 ] || { echo "usage: scripts/test.sh [--preset NAME] [BUILD_DIR] [cmake options...]" >&2; exit 2; }
   PRESET=$2

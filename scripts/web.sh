@@ -14,19 +14,16 @@
 # (playwright-core, from tests/web/package-lock.json). JOBS sets the builds'
 # parallelism (default: the processor count).
 set -eu
-ROOT=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=scripts/lib.sh
+. "$(dirname "$0")/../scripts/lib.sh"
 OUT=${SPLASH_WEB_BUILD:-$ROOT/build-web}
 COMMAND=${1:-build}
 [ $# -gt 0 ] && shift
-
-need_packages() { "$ROOT/scripts/setup.sh" install "$@"; }
 
 need_node() {
   command -v node >/dev/null 2>&1 || need_packages nodejs
   command -v npm >/dev/null 2>&1 || need_packages npm
 }
-
-JOBS=${JOBS:-$(nproc 2>/dev/null || echo 4)}
 
 build() {
   need_packages emscripten libcli11-dev

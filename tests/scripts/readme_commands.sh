@@ -18,14 +18,8 @@ BUILD=$(cd "$1" && pwd)
 SOURCE=$(cd "$2" && pwd)
 
 say() { printf "%s\n" "$*" >&2; }
-fail() {
-    say "FAIL: $*"
-    exit 1
-}
-skip() {
-    echo "SKIP: $*" >&2
-    exit 77
-}
+# shellcheck source=tests/scripts/lib.sh
+. "$(dirname "$0")/lib.sh"
 
 [ -z "${SPLASH_EMULATOR:-}" ] || skip "the README's commands are run on the build machine only"
 command -v git >/dev/null 2>&1 || skip "git is not installed"

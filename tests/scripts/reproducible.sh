@@ -11,10 +11,8 @@ OUT=$(cd "$2" && pwd)
 shift 2
 [ $# -gt 0 ] || { echo "usage: reproducible.sh SOURCE_DIR OUT ARTEFACT..." >&2; exit 2; }
 
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
+# shellcheck source=tests/scripts/lib.sh
+. "$(dirname "$0")/lib.sh"
 
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
@@ -37,4 +35,4 @@ for f in $(cd "$WORK/out" && ls); do
     fi
 done
 [ "$failures" = 0 ] || exit 1
-echo "the same bytes made again: $(cd "$WORK/out" && ls | grep -vx SHA256SUMS | tr '\n' ' ')"
+echo "the same bytes made again: $(cd "$WORK/out" && ls | tr '\n' ' ')"

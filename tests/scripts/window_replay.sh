@@ -12,6 +12,7 @@ SPLASH=$BUILD/splash
 HEADLESS=$BUILD/splash-headless
 DATA=$SOURCE/data
 
+# shellcheck source=tests/scripts/xvfb_lib.sh
 . "$(dirname "$0")/xvfb_lib.sh"
 
 [ -x "$SPLASH" ] || skip "$SPLASH was not built (SDL2 missing when configuring)"
