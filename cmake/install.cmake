@@ -46,6 +46,9 @@ foreach(page ${SPLASH_MAN_PAGES})
   configure_file("dist/man/${page}.in" "${SPLASH_GENERATED}/man/${page}" @ONLY)
   splash_gzip("${SPLASH_GENERATED}/man/${page}" "${SPLASH_GENERATED}/man/${page}.gz")
 endforeach()
+# splash-atlas's page only for the Windows manual (scripts/windows-manual.sh),
+# which holds every program of the zip; the package has no splash-atlas.
+configure_file("dist/man/splash-atlas.1.in" "${SPLASH_GENERATED}/man/splash-atlas.1" @ONLY)
 # The package's changelog and copyright; lintian reads its overrides from there too.
 configure_file(dist/debian/changelog.in "${SPLASH_GENERATED}/debian/changelog" @ONLY)
 splash_gzip("${SPLASH_GENERATED}/debian/changelog" "${SPLASH_GENERATED}/debian/changelog.gz")

@@ -16,6 +16,11 @@ std::string PicturesFolder();
 // Sleeps for ns nanoseconds on a high-resolution waitable timer where Windows
 // has one (Windows 10 1803 and later), else on the 1 ms system timer.
 void SleepNs(int64_t ns);
+// Whether the console is this program's alone: started from Explorer, not
+// from a console window or with its streams redirected.
+bool ConsoleOfItsOwn();
+// A message box (UTF-8 text) that waits for OK.
+void ShowMessage(const std::string& text, bool error);
 // Whether this is wine rather than Windows itself.
 bool RunningUnderWine();
 // The UTF-16 form of UTF-8 text, and back.

@@ -13,12 +13,29 @@
 
 RunSetup Startup;
 
-void AddRunOptions(CLI::App& app) {
-    Startup = RunSetup{};
-    AddPath(app, "--data", Startup.dataDir, "DIR",
+void AddDataOption(CLI::App& app, std::string& dataDir) {
+    AddPath(app, "--data", dataDir, "DIR",
             "the folder of zeiger.scx, kanal.scx and gfx2.pal; without it the current folder, or the installed "
             "data folder (" +
                 InstalledDataFolders().back() + ") when they are not all there");
+}
+
+void EnterDataFolder(const std::string& dataDir) {
+    // Without --data, started from a desktop menu the current folder holds no
+    // data files: then the game plays with the installed ones.
+    if (dataDir.empty()) {
+        const std::string folder = DefaultDataFolder();
+        if (!folder.empty() && chdir(folder.c_str()) != 0) {
+            // Stay here; the game then reports the file it cannot find.
+        }
+    } else if (HostChangeFolder(dataDir.c_str()) != 0) {
+        Refuse("cannot use data folder '" + dataDir + "': " + ErrnoText(errno));
+    }
+}
+
+void AddRunOptions(CLI::App& app) {
+    Startup = RunSetup{};
+    AddDataOption(app, Startup.dataDir);
     AddNumberOption(app, "--seed", 0, UINT32_MAX, "S", "the random generator's seed instead of the clock",
                     [](unsigned long long n) {
                         Startup.seed = uint32_t(n);
@@ -66,16 +83,7 @@ void StartRun(std::initializer_list<std::string*> outputFiles, std::initializer_
         RandomSeedValue = s.seed;
     }
 
-    // Without --data, started from a desktop menu the current folder holds no
-    // data files: then the game plays with the installed ones.
-    if (s.dataDir.empty()) {
-        const std::string folder = DefaultDataFolder();
-        if (!folder.empty() && chdir(folder.c_str()) != 0) {
-            // Stay here; the game then reports the file it cannot find.
-        }
-    } else if (chdir(s.dataDir.c_str()) != 0) {
-        Refuse("cannot use data folder '" + s.dataDir + "': " + ErrnoText(errno));
-    }
+    EnterDataFolder(s.dataDir);
     DataHashes why;
     s.hashes = DataFileHashes(&why);
     if (std::string error; !s.replayPath.empty() && !s.force && !SameDataFiles(s.replay.data, s.hashes, error, &why))

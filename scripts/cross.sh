@@ -94,6 +94,12 @@ windows() {
     export WINEDEBUG=-all WINEPREFIX="${WINEPREFIX:-$build/wine}"
     # The build and the zip, as scripts/package.sh makes them.
     ZIP=$(JOBS=$JOBS "$ROOT/scripts/package.sh" windows "$build")
+    # Made again from the same tree: the same bytes.
+    cp "$ZIP" "$build/first.zip"
+    sleep 1
+    [ "$(JOBS=$JOBS "$ROOT/scripts/package.sh" windows "$build")" = "$ZIP" ] && cmp "$build/first.zip" "$ZIP" ||
+        { echo "FAIL windows: the zip made twice from the same tree differs" >&2; exit 1; }
+    rm -f "$build/first.zip"
     "$ROOT/tests/golden/check.sh" "$WINE" "$EXE"
 
     WINE=$WINE "$ROOT/tests/scripts/windows_headless.sh" "$build" "$ROOT"

@@ -83,7 +83,7 @@ TEST(CommandLines, EveryProgramFailsInOneStyle) {
          2,
          "splash-headless: cannot read DIR/none: no such file or directory"},
         {"splash-headless",
-         {"--data", "DATA", "--trace", "DIR/no/t"},
+         {"--data", "DATA", "--frames", "1", "--trace", "DIR/no/t"},
          false,
          2,
          "splash-headless: cannot write DIR/no/t: no such folder DIR/no"},
@@ -193,6 +193,11 @@ TEST(CommandLines, EveryProgramFailsInOneStyle) {
          2,
          "mkicon: cannot use data folder 'DIR/none': no such file or directory"},
         {"mkicon", {"--data", "DATA", "--out", "DIR/no"}, false, 2, "mkicon: cannot write into DIR/no: no such folder"},
+        {"mkicon",
+         {"--data", "DATA", "--out", "DIR", "--maskable", "--ico", "DIR/a.ico"},
+         false,
+         2,
+         "mkicon: --maskable is for a page, not for --ico (usage: "},
     };
     for (const Case& c : cases) {
         if (!BuildHas(c.program)) continue;

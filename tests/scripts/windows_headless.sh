@@ -1,7 +1,8 @@
 #!/bin/sh
 # splash-headless.exe under wine: its stops (usage, run-time errors 002 and
 # 100, a bad picture) with their exit codes and words, the report's CR LF,
-# and data files found by upper-case names, giving the same trace.
+# Windows' reasons in Linux's words, long-form paths, a quote kept by a
+# backslash, and data files found by upper-case names, giving the same trace.
 #   tests/scripts/windows_headless.sh WINDOWS_BUILD SOURCE_DIR
 # Exit 0 pass, 1 fail. WINE names wine64.
 set -u
@@ -48,6 +49,22 @@ head -c 100 "$SOURCE/data/gfx2.pal" >"$WORK/short/gfx2.pal"
 expect 100 "Runtime error 100 at " --data "$WORK/short" --frames 1
 printf 'BM%038d' 0 >"$WORK/bad/kanal.scx"
 expect 1 "kanal.scx ist kein 8 Bit BMP" --data "$WORK/bad" --frames 1
+# Windows' reasons in Linux's words: a folder where a file should be, a
+# file where a folder should be; the long form \\?\ of a path; a quote
+# that a backslash kept ("C:\Splash\" on cmd's command line).
+mkdir "$WORK/folder"
+cp "$SOURCE/data/zeiger.scx" "$SOURCE/data/gfx2.pal" "$WORK/folder/"
+mkdir "$WORK/folder/kanal.scx"
+expect 5 "kanal.scx in $(winepath -w "$WORK/folder" 2>/dev/null) is a folder, not a file" \
+    --data "$(winepath -w "$WORK/folder" 2>/dev/null)" --frames 1
+expect 2 "cannot use data folder '$(winepath -w "$SOURCE/data/gfx2.pal" 2>/dev/null)': not a directory" \
+    --data "$(winepath -w "$SOURCE/data/gfx2.pal" 2>/dev/null)" --frames 1
+if ! "$WINE" "$EXE" --data "$SOURCE/data" --frames 2 --trace "\\\\?\\$(winepath -w "$WORK/long.trace" 2>/dev/null)" </dev/null ||
+    [ "$(wc -l <"$WORK/long.trace")" != 2 ]; then
+    failed "no trace through a long-form path"
+fi
+expect 2 "holds a quote: a backslash before a closing quote keeps the quote" \
+    --data "$(winepath -w "$SOURCE/data" 2>/dev/null)\" --frames 1" --frames 1
 # Upper-case names, and a trace written to a file: the same bytes.
 "$WINE" "$EXE" --data "$WORK/upper" --seed 3 --frames 400 --keys 26:space,35:space --trace "$WORK/upper.jsonl" ||
     failed "the run with upper-case names failed"

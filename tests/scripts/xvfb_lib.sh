@@ -66,3 +66,32 @@ wait_game() {
     GAME_CODE=$?
     GAME_PID=
 }
+
+# judge_pace WHAT PERIOD WANT TOLERANCE REFERENCE...: PERIOD (ms a frame) is
+# to be within TOLERANCE (a fraction) of WANT. A busy machine may not give
+# the program the time it needs, so a miss is judged against what the
+# machine can do now: REFERENCE (a run that prints "mean period N ms", as
+# splash-headless --realtime --stats does) runs up to three times. If the
+# best of them keeps the pace, the miss is the program's and fails; if none
+# does, PACE says that the machine was too busy to judge (not a pass).
+judge_pace() {
+    what=$1 period=$2 want=$3 tolerance=$4
+    shift 4
+    within() { awk -v p="$1" -v w="$want" -v t="$tolerance" 'BEGIN { d = p / w - 1; exit (d < -t || d > t) }'; }
+    if within "$period"; then
+        PACE="$what kept $period ms a frame"
+        return
+    fi
+    best=
+    for attempt in 1 2 3; do
+        ref=$("$@" 2>&1 </dev/null | sed -n 's/.*mean period \([0-9.]*\) ms.*/\1/p')
+        [ -n "$ref" ] || fail "the pace's reference run gave no period: $*"
+        if within "$ref"; then
+            fail "$what kept a frame period of $period ms, not $want ms within $tolerance, while the" \
+                "machine could ($ref ms in a reference run)"
+        fi
+        best="$best $ref"
+    done
+    PACE="$what: too busy to judge its pace ($period ms a frame; reference runs:$best ms)"
+    echo "SKIP (pace only): $PACE" >&2
+}
