@@ -20,7 +20,8 @@ trap 'rm -rf "$WORK"' EXIT
 CLONE=$WORK/a/much/longer/path/to/another-clone
 git clone -q --no-hardlinks "$SOURCE" "$CLONE" || fail "cannot clone $SOURCE"
 git -C "$CLONE" checkout -q --detach "$(git -C "$SOURCE" rev-parse HEAD)" || fail "cannot check out the commit"
-TZ=Pacific/Kiritimati "$CLONE/scripts/release.sh" "$WORK/out" "$@" >"$WORK/log" 2>&1 ||
+# The Windows libraries are built again too, in a cache of this run's own.
+SPLASH_CACHE=$WORK/cache TZ=Pacific/Kiritimati "$CLONE/scripts/release.sh" "$WORK/out" "$@" >"$WORK/log" 2>&1 ||
     fail "the second release failed: $(tail -n 20 "$WORK/log")"
 
 failures=0
