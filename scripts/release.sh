@@ -10,7 +10,8 @@
 #
 #   scripts/release.sh OUT [deb-amd64|deb-arm64|windows|web|source]...
 # With names, only those (and SHA256SUMS of what OUT then holds). The builds
-# are in build-release/ (SPLASH_RELEASE_BUILD). Two clones of the same commit,
+# are in build-release/ (SPLASH_RELEASE_BUILD), each made afresh: nothing of
+# an earlier build goes into a release. Two clones of the same commit,
 # at any paths, in any time zone, make the same bytes: every time is the
 # commit's (SOURCE_DATE_EPOCH), the builds name no folder of theirs, archive
 # entries are sorted, owned by root. JOBS sets the builds' parallelism.
@@ -56,11 +57,13 @@ zip_folder() {
 }
 
 deb_amd64() {
+    rm -rf "$BUILD/amd64"
     package=$("$ROOT/scripts/package.sh" "$BUILD/amd64")
     cp "$package" "$OUT/"
 }
 
 deb_arm64() {
+    rm -rf "$BUILD/arm64"
     package=$("$ROOT/scripts/package.sh" arm64 "$BUILD/arm64")
     lintian --fail-on error,warning "$package" >&2 ||
         { echo "release.sh: lintian finds fault with $package" >&2; exit 1; }
@@ -73,11 +76,13 @@ deb_arm64() {
 }
 
 windows() {
+    rm -rf "$BUILD/windows"
     zip=$("$ROOT/scripts/package.sh" windows "$BUILD/windows")
     cp "$zip" "$OUT/"
 }
 
 web() {
+    rm -rf "$BUILD/web"
     SPLASH_WEB_BUILD="$BUILD/web" "$ROOT/scripts/web.sh" build
     zip_folder "$OUT/splash-$VERSION-web.zip" "$BUILD/web/site" "splash-$VERSION-web"
 }

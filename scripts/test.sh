@@ -1,6 +1,7 @@
 #!/bin/sh
 # Builds Splash with its tests and runs every test.
 #   scripts/test.sh [--preset NAME] [BUILD_DIR] [extra cmake options...]
+# SPLASH_CTEST_ARGS adds words to ctest's command line (e.g. -LE window).
 # NAME is a configure preset of CMakePresets.json (default test; asan, soft);
 # BUILD_DIR defaults to the preset's folder (build-NAME).
 set -eu
@@ -20,4 +21,5 @@ esac
 cmake -S "$ROOT" --preset "$PRESET" -B "$BUILD" "$@" >/dev/null
 cmake --build "$BUILD"
 cd "$BUILD"
-ctest --output-on-failure -j "$(nproc)" --timeout 600
+# shellcheck disable=SC2086 # words of their own
+ctest --output-on-failure -j "$(nproc)" --timeout 600 ${SPLASH_CTEST_ARGS:-}
