@@ -30,7 +30,9 @@ build() {
   need_node
   # emscripten's optimiser needs Debian's node modules (acorn).
   export NODE_PATH=/usr/share/nodejs
-  emcmake cmake -S "$ROOT" --preset web -B "$OUT/wasm" >/dev/null
+  # emscripten's compilers go without ccache (.ci/run's launcher).
+  env -u CMAKE_C_COMPILER_LAUNCHER -u CMAKE_CXX_COMPILER_LAUNCHER \
+    emcmake cmake -S "$ROOT" --preset web -B "$OUT/wasm" >/dev/null
   cmake --build "$OUT/wasm" -j "$JOBS"
   native
   rm -rf "$OUT/site" "$OUT/icons"
