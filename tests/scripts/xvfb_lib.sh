@@ -83,7 +83,7 @@ judge_pace() {
         return
     fi
     best=
-    for attempt in 1 2 3; do
+    for _ in 1 2 3; do
         ref=$("$@" 2>&1 </dev/null | sed -n 's/.*mean period \([0-9.]*\) ms.*/\1/p')
         [ -n "$ref" ] || fail "the pace's reference run gave no period: $*"
         if within "$ref"; then
