@@ -69,11 +69,13 @@ static bool Fill(LineReader& r, std::string& error) {
 bool NextLine(LineReader& r, std::string& line, std::string& error) {
     error.clear();
     line.clear();
+    r.unended = false;
     bool any = false;
     for (;;) {
         if (r.at == r.end && !Fill(r, error)) {
             if (!error.empty() || !any) return false;
-            break;  // the last line, without a line end
+            r.unended = true;  // the last line, without a line end
+            break;
         }
         if (!any) r.number++;
         any = true;

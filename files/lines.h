@@ -32,6 +32,7 @@ struct LineReader {
     char buffer[65536];
     size_t at, end;
     bool ended;
+    bool unended;  // the line last returned is the text's last, without its line end
 };
 
 // Opens path ("-": standard input) for reading. False with a message for a

@@ -94,11 +94,6 @@ static void ShowOnConsole(std::string_view text) {
     if (text.empty()) return;
     const std::wstring wide = WideText(std::string(text));
     DWORD written = 0;
-    if (wide.empty()) {
-        // Not UTF-8: the bytes as they are, as a file would get them.
-        WriteFile(Lines.console, text.data(), DWORD(text.size()), &written, nullptr);
-        return;
-    }
     for (size_t at = 0; at < wide.size(); at += written)
         if (!WriteConsoleW(Lines.console, wide.data() + at, DWORD(wide.size() - at), &written, nullptr) || !written)
             return;
@@ -180,6 +175,18 @@ bool ConsoleOfItsOwn() {
 void ShowMessage(const std::string& text, bool error) {
     MessageBoxW(nullptr, WideText(text).c_str(), L"Splash",
                 MB_OK | MB_SETFOREGROUND | (error ? MB_ICONERROR : MB_ICONINFORMATION));
+}
+
+std::string LocalAppDataFolder() {
+    PWSTR known = nullptr;
+    std::string folder;
+    if (SHGetKnownFolderPath(FOLDERID_LocalAppData, KF_FLAG_DEFAULT, nullptr, &known) == S_OK && IsFolder(known))
+        folder = Utf8Text(known);
+    CoTaskMemFree(known);
+    if (!folder.empty()) return folder;
+    const wchar_t* local = _wgetenv(L"LOCALAPPDATA");
+    if (local && IsFolder(local)) return Utf8Text(local);
+    return std::string();
 }
 
 bool RunningUnderWine() {

@@ -34,11 +34,10 @@ set(WEB_LINK -O2 -sASYNCIFY -sASYNCIFY_IGNORE_INDIRECT "-sASYNCIFY_IMPORTS=['Web
 
 # The page's game. The page makes one instance per game, from one compiled
 # module, and writes the data files into /game before main runs. The keys
-# are the window's (host/sdl/sdl_keys.cpp), the gamepads' too
-# (host/sdl/gamepad.cpp): SDL's scan code and modifier names come from the
-# SDL headers that emscripten has on its own include path; no SDL library is
-# linked. Its recordings are read and written by programs/replay.cpp, built
-# here without exceptions, as the rest of the page.
+# are the PC's (host/pckeys.cpp), as in the window, the gamepads' rule too
+# (host/gamepad.cpp); no SDL is involved. Its recordings are read and
+# written by programs/replay.cpp, built here without exceptions, as the rest
+# of the page.
 add_executable(splash ${ROOT}/programs/splash_web.cpp ${ROOT}/programs/replay.cpp)
 target_link_libraries(splash PRIVATE splash_web_backend splash_game splash_imagefiles splash_files)
 target_link_options(splash PRIVATE ${WEB_LINK} -sENVIRONMENT=web -sMODULARIZE -sEXPORT_NAME=createSplash

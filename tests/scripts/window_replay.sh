@@ -100,11 +100,14 @@ sleep 0.5
 before=$(count_droplet)
 tap ctrl+F5
 sleep 0.3
+# Each press lies between the times before and after its tap.
 gif_start=$(date +%s.%N)
 tap $GIF_KEY
+gif_started=$(date +%s.%N)
 sleep 2
 gif_stop=$(date +%s.%N)
 tap $GIF_KEY
+gif_stopped=$(date +%s.%N)
 sleep 0.3
 # The needle's foot shows while aiming (the window is 960x720 here: picture
 # pixel (5, 164) at window pixel (16, 592)).
@@ -170,6 +173,67 @@ wait_game $((frames * 10 / 70 + 50))
 [ "$GAME_CODE" -eq 0 ] || fail "splash --replay: exit code $GAME_CODE ($(cat "$WORK/game.err"))"
 cmp -s "$WORK/window.trace" "$WORK/replay.trace" || fail "splash --replay gives another trace"
 
+# ------------------------------------------------------------ kept games, a killed window
+
+# Every game is kept: the last one is the recorded game, line for line.
+GAMES=$XDG_STATE_HOME/splash/games
+last=$(find "$GAMES" -name '*.rec' | sort | tail -n 1)
+cmp -s "$WORK/game.rec" "$last" || fail "the kept game $last is not the game recorded"
+[ "$(ls "$GAMES" | wc -l)" -eq 11 ] || fail "want the 11 games played kept, got: $(ls "$GAMES")"
+# splash --replay-last replays it to the window's own trace (a short game, for time).
+start_game --seed 5 --trace "$WORK/short.trace"
+sleep 0.5
+tap Escape
+wait_game 20
+start_game --replay-last --trace "$WORK/last.trace"
+wait_game 50
+[ "$GAME_CODE" -eq 0 ] || fail "splash --replay-last: exit code $GAME_CODE ($(cat "$WORK/game.err"))"
+cmp -s "$WORK/short.trace" "$WORK/last.trace" || fail "splash --replay-last gives another trace"
+[ "$(ls "$GAMES" | wc -l)" -eq 12 ] || fail "a replay was kept as a game"
+
+# Killed, the window leaves its game as journals: --record's and the kept one.
+start_game --record "$WORK/kill.rec" --trace "$WORK/kill.trace"
+sleep 0.5
+tap space
+sleep 0.3
+tap space
+for _ in $(seq 100); do grep -q '^played ' "$WORK/kill.rec.part" 2>/dev/null && break; sleep 0.1; done
+kill -KILL "$GAME_PID"
+wait "$GAME_PID" 2>/dev/null
+GAME_PID=
+[ ! -e "$WORK/kill.rec" ] || fail "a killed window made its recording under the target's name"
+ls "$GAMES"/*.rec.part >/dev/null 2>&1 || fail "a killed window left no kept journal"
+"$HEADLESS" --data "$DATA" --replay "$WORK/kill.rec.part" --force --trace "$WORK/killed.trace" 2>"$WORK/killed.err" ||
+    fail "the killed window's journal does not replay: $(cat "$WORK/killed.err")"
+# The window's trace lost its last lines with it; what both have is the same.
+whole=$(grep -c '}$' "$WORK/kill.trace")
+n=$(wc -l <"$WORK/killed.trace")
+[ "$whole" -lt "$n" ] && n=$whole
+[ "$n" -ge 70 ] || fail "the killed window's journal replays only $n frames"
+head -n "$n" "$WORK/kill.trace" >"$WORK/kill.head"
+head -n "$n" "$WORK/killed.trace" | cmp -s - "$WORK/kill.head" || fail "the killed window's journal replays to other frames"
+
+# A state folder that cannot be made never stops the game: one line, and it plays.
+: >"$WORK/statefile"
+export XDG_STATE_HOME="$WORK/statefile"
+start_game --seed 1
+sleep 0.3
+tap Escape
+wait_game 20
+[ "$GAME_CODE" -eq 0 ] || fail "with no state folder: exit code $GAME_CODE ($(cat "$WORK/game.err"))"
+if [ "$(wc -l <"$WORK/game.err")" -ne 1 ] ||
+    ! grep -q "^splash: cannot keep this game in $WORK/statefile/splash/games: .*; it plays on" "$WORK/game.err"; then
+    fail "with no state folder the window said: $(cat "$WORK/game.err")"
+fi
+# --no-keep keeps nothing, and makes no folder.
+export XDG_STATE_HOME="$WORK/nokeep"
+start_game --seed 1 --no-keep
+sleep 0.3
+tap Escape
+wait_game 20
+if [ "$GAME_CODE" -ne 0 ] || [ -e "$WORK/nokeep" ]; then fail "--no-keep: exit code $GAME_CODE, or it kept the game"; fi
+export XDG_STATE_HOME="$WORK/state"
+
 # An output that fails while the game runs: the game plays on to its end,
 # which says so in one line and with exit code 74.
 for output in --trace --record; do
@@ -215,7 +279,17 @@ gif=$(sed -n 's/^splash: recording saved as //p' "$WORK/captures.err")
 case "$gif" in "$CAPS"/*.gif) ;; *) fail "the GIF is not in --captures: $gif" ;; esac
 [ "$(identify -format '%wx%h\n' "$gif" | head -n 1)" = "640x480" ] || fail "the GIF is not 640x480"
 total=$(identify -format '%T\n' "$gif" | awk '{ s += $1 } END { print s / 100 }')
-awk -v t="$total" -v a="$gif_start" -v b="$gif_stop" 'BEGIN { d = b - a - t; exit (d < -0.1 || d > 0.1) }' ||
-    fail "the GIF lasts $total s, the presses were $(awk -v a="$gif_start" -v b="$gif_stop" 'BEGIN { print b - a }') s apart"
+# Its length is the time between the presses, within 0.1 s; a machine too
+# busy to keep the game's pace (machine_keeps_pace) cannot judge it.
+gif_verdict="a GIF of $total s"
+if ! awk -v t="$total" -v a="$gif_start" -v a2="$gif_started" -v b="$gif_stop" -v b2="$gif_stopped" \
+    'BEGIN { exit (t < b - a2 - 0.1 || t > b2 - a + 0.1) }'; then
+    apart=$(awk -v a="$gif_start" -v b="$gif_stop" 'BEGIN { print b - a }')
+    machine_keeps_pace "$BUILD/splash-headless" --data "$DATA" --realtime --frames 140 --stats &&
+        fail "the GIF lasts $total s, the presses were $apart s apart"
+    gif_verdict="a GIF whose length ($total s for presses $apart s apart) the machine was too busy to judge"
+    gif_verdict="$gif_verdict (reference runs:$REF_RUNS ms)"
+    echo "SKIP (GIF length only): $gif_verdict" >&2
+fi
 
-echo "PASS: taps of Escape, a recorded game of $shots shots replayed twice, a PNG and a GIF of $total s"
+echo "PASS: taps of Escape, a recorded game of $shots shots replayed twice, a PNG and $gif_verdict"

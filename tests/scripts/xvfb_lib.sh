@@ -22,6 +22,8 @@ make_work() {
     WORK=$(mktemp -d)
     XVFB_PID=
     GAME_PID=
+    # The games the window keeps go to the scratch folder.
+    export XDG_STATE_HOME="$WORK/state"
     trap cleanup EXIT
     trap 'exit 1' INT TERM
     # In a sanitizer build: what the system's libraries keep until exit is theirs.
@@ -67,31 +69,37 @@ wait_game() {
     GAME_PID=
 }
 
-# judge_pace WHAT PERIOD WANT TOLERANCE REFERENCE...: PERIOD (ms a frame) is
-# to be within TOLERANCE (a fraction) of WANT. A busy machine may not give
-# the program the time it needs, so a miss is judged against what the
-# machine can do now: REFERENCE (a run that prints "mean period N ms", as
-# splash-headless --realtime --stats does) runs up to three times. If the
-# best of them keeps the pace, the miss is the program's and fails; if none
-# does, PACE says that the machine was too busy to judge (not a pass).
-judge_pace() {
-    what=$1 period=$2 want=$3 tolerance=$4
-    shift 4
-    within() { awk -v p="$1" -v w="$want" -v t="$tolerance" 'BEGIN { d = p / w - 1; exit (d < -t || d > t) }'; }
-    if within "$period"; then
-        PACE="$what kept $period ms a frame"
-        return
-    fi
-    best=
+# machine_keeps_pace REFERENCE...: whether the machine can keep the VGA's
+# pace (within 1% of 14.268 ms a frame) at this moment: REFERENCE (a run
+# that prints "mean period N ms", as splash-headless --realtime --stats
+# does) runs up to three times, the best counts. REF_RUNS lists the periods.
+machine_keeps_pace() {
+    REF_RUNS=
     for _ in 1 2 3; do
         ref=$("$@" 2>&1 </dev/null | sed -n 's/.*mean period \([0-9.]*\) ms.*/\1/p')
         [ -n "$ref" ] || fail "the pace's reference run gave no period: $*"
-        if within "$ref"; then
-            fail "$what kept a frame period of $period ms, not $want ms within $tolerance, while the" \
-                "machine could ($ref ms in a reference run)"
-        fi
-        best="$best $ref"
+        REF_RUNS="$REF_RUNS $ref"
+        awk -v p="$ref" 'BEGIN { d = p / 14.26812 - 1; exit (d < -0.01 || d > 0.01) }' && return 0
     done
-    PACE="$what: too busy to judge its pace ($period ms a frame; reference runs:$best ms)"
+    return 1
+}
+
+# judge_pace WHAT PERIOD WANT TOLERANCE REFERENCE...: PERIOD (ms a frame) is
+# to be within TOLERANCE (a fraction) of WANT. A busy machine may not give
+# the program the time it needs, so a miss is judged against what the
+# machine can do now (machine_keeps_pace REFERENCE...). If it can, the miss
+# is the program's and fails; if not, PACE says that the machine was too
+# busy to judge (not a pass).
+judge_pace() {
+    what=$1 period=$2 want=$3 tolerance=$4
+    shift 4
+    if awk -v p="$period" -v w="$want" -v t="$tolerance" 'BEGIN { d = p / w - 1; exit (d < -t || d > t) }'; then
+        PACE="$what kept $period ms a frame"
+        return
+    fi
+    machine_keeps_pace "$@" &&
+        fail "$what kept a frame period of $period ms, not $want ms within $tolerance, while the machine" \
+            "could (reference runs:$REF_RUNS ms)"
+    PACE="$what: too busy to judge its pace ($period ms a frame; reference runs:$REF_RUNS ms)"
     echo "SKIP (pace only): $PACE" >&2
 }
