@@ -36,4 +36,4 @@ for f in $(cd "$WORK/out" && ls); do
     fi
 done
 [ "$failures" = 0 ] || exit 1
-echo "the same bytes made again: $(cd "$WORK/out" && ls | tr '\n' ' ')"
+echo "the same bytes made again: $(cd "$WORK/out" && ls | sed '/^SHA256SUMS$/d' | tr '\n' ' ')"
