@@ -29,7 +29,7 @@ awk -v n="$FRAMES" 'BEGIN { for (f = 10; f + 12 <= n; f += 150) printf "%d:space
 # Frames per second of one run, as its --stats line gives them.
 rate() {
     "$BIN" --data "$DATA" --frames "$FRAMES" --seed 1 --stats "$@" 2>&1 >/dev/null |
-        sed -n 's/.*mean period [0-9.]* ms (\([0-9.]*\) Hz).*/\1/p'
+        sed -n -E 's/.*mean period [0-9.]* ms \(([0-9.]*) (Hz|frames a second).*/\1/p'
 }
 
 measure() {

@@ -24,8 +24,7 @@ void StartGame() {
 }
 
 void RunFrame() {
-    ClearBuffer();
-    DrawImage(ChannelX, ChannelY, ChannelSlot);
+    ClearBufferWithImage(ChannelX, ChannelY, ChannelSlot);  // ClearBuffer, then DrawImage of the channel
     // The ball flies or the player aims, never both in one frame.
     if (Particles[Ball].stopped)
         AimAndLaunch();

@@ -265,6 +265,10 @@ KeyOutcome HostKeyDown(HostKeys& keys, PcKey code, uint16_t mod, int64_t atNs, K
         keys.swallowed[code] = true;
         return {(mod & (ModAlt | ModShift)) ? KeyCommandGifRecording : KeyCommandScreenshot, false};
     }
+    if (code == PcKeyF6 && (mod & ModCtrl)) {
+        keys.swallowed[code] = true;
+        return {KeyCommandStudy, false};
+    }
     const KeyInfo& key = Key(code);
     if (key.make == 0 || keys.down[code]) return {KeyCommandNone, false};
     keys.down[code] = true;

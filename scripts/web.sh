@@ -38,6 +38,7 @@ build() {
   rm -rf "$OUT/site" "$OUT/icons"
   mkdir -p "$OUT/site/icons" "$OUT/icons"
   cp "$ROOT/web/index.html" "$ROOT/web/page.js" "$ROOT/web/style.css" "$ROOT/web/manifest.webmanifest" \
+    "$ROOT/web/study.js" "$ROOT/web/atlas_worker.js" "$OUT/wasm/atlas.js" "$OUT/wasm/atlas.wasm" \
     "$OUT/wasm/splash.js" "$OUT/wasm/splash.wasm" "$OUT/site/"
   # The icons are the window's (tools/mkicon), in the sizes a browser asks for.
   "$NATIVE/mkicon" --data "$ROOT/data" --out "$OUT/icons" --sizes 32,192,512
@@ -60,9 +61,9 @@ offline_copy() {
 }
 
 # The native programs: splash-headless, whose traces the WebAssembly runner's
-# must equal, and mkicon for the page's icons. From the tests' build where
-# there is one (SPLASH_LINUX_BUILD, default build-test), else a build of
-# their own.
+# must equal, splash-atlas, whose table the page's atlas must equal, and
+# mkicon for the page's icons. From the tests' build where there is one
+# (SPLASH_LINUX_BUILD, default build-test), else a build of their own.
 NATIVE=${SPLASH_LINUX_BUILD:-$ROOT/build-test}
 native() {
   if [ ! -f "$NATIVE/CMakeCache.txt" ]; then
@@ -70,7 +71,7 @@ native() {
     "$ROOT/scripts/setup.sh" play
     cmake -S "$ROOT" --preset play -B "$NATIVE" >/dev/null
   fi
-  cmake --build "$NATIVE" -j "$JOBS" --target splash-headless mkicon
+  cmake --build "$NATIVE" -j "$JOBS" --target splash-headless splash-atlas mkicon
 }
 
 traces() {
@@ -87,8 +88,8 @@ page_tests() {
   echo "== the page in headless Chromium"
   need_packages chromium || return 1
   npm_packages || return 1
-  SPLASH_SITE="$OUT/site" SPLASH_HEADLESS="$NATIVE/splash-headless" \
-    node --test --test-concurrency=1 "$ROOT/tests/web/page.test.mjs"
+  SPLASH_SITE="$OUT/site" SPLASH_HEADLESS="$NATIVE/splash-headless" SPLASH_ATLAS="$NATIVE/splash-atlas" \
+    node --test --test-concurrency=1 "$ROOT/tests/web/page.test.mjs" "$ROOT/tests/web/study.test.mjs"
 }
 
 npm_packages() {

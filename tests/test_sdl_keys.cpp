@@ -246,6 +246,24 @@ TEST(WindowKeys, CaptureKeysSendNothingOfF5) {
     }
 }
 
+// Ctrl+F6 turns study mode on and off; the game sees nothing of F6 then,
+// and F6 alone as ever.
+TEST(WindowKeys, StudyKeySendsNothingOfF6) {
+    for (uint16_t mod : {uint16_t(KMOD_LCTRL), uint16_t(KMOD_RCTRL | KMOD_LSHIFT)}) {
+        HostKeys keys{};
+        KeySignals out;
+        const KeyOutcome o = SdlKeyDown(keys, SDL_SCANCODE_F6, mod, 0, out);
+        EXPECT_EQ(o.command, KeyCommandStudy) << mod;
+        TypematicRepeats(keys, 2000000000, SdlMods(mod), out);
+        SdlKeyUp(keys, SDL_SCANCODE_F6, out);
+        EXPECT_EQ(Show(out), "") << mod;
+    }
+    HostKeys keys{};
+    KeySignals out;
+    EXPECT_EQ(SdlKeyDown(keys, SDL_SCANCODE_F6, 0, 0, out).command, KeyCommandNone);
+    EXPECT_EQ(Show(out), Show({Stroke(0x40, 0)}));
+}
+
 // The capture messages name the keys as they were pressed: a GIF begun with
 // Ctrl+Shift+F5 is not said to stop with Ctrl+Alt+F5.
 TEST(WindowKeys, CaptureKeyNameIsThePressedOne) {

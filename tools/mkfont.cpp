@@ -14,6 +14,9 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
+
+#include "files/outfile.h"
 
 constexpr int GlyphCount = 256;
 constexpr int GlyphRows = 8;
@@ -129,25 +132,11 @@ int main(int argc, char** argv) {
     if (!in) Fail("cannot open");
     ParseSource(in);
 
-    // Written beside the target and renamed, so a failed run leaves no half file.
-    std::string output = argv[2];
-    std::string temporary = output + ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out << TableText();
-        out.close();
-        if (!out) {
-            std::fprintf(stderr, "mkfont: %s: cannot write\n", temporary.c_str());
-            std::remove(temporary.c_str());
-            return 1;
-        }
-    }
-#ifdef _WIN32
-    std::remove(output.c_str());  // Windows renames onto no existing file
-#endif
-    if (std::rename(temporary.c_str(), output.c_str()) != 0) {
-        std::fprintf(stderr, "mkfont: %s: cannot write\n", output.c_str());
-        std::remove(temporary.c_str());
+    // Written beside the target and renamed, so a failed run leaves the old file.
+    const std::string text = TableText();
+    std::string error;
+    if (!WriteBytes(argv[2], std::vector<uint8_t>(text.begin(), text.end()), error)) {
+        std::fprintf(stderr, "mkfont: %s\n", error.c_str());
         return 1;
     }
     return 0;

@@ -191,6 +191,7 @@
     };
     await createSplash(m);
     m.FS.mkdir('/game');
+    m.splashFiles = {};
     const fileOf = name => ownFiles[name] && ownFiles[name].bytes ? ownFiles[name].bytes
                                                                  : m.FS.readFile('/default/' + name);
     const palette = fileOf('gfx2.pal');
@@ -198,6 +199,7 @@
       const own = ownFiles[name];
       const bytes = own && own.rgba ? mapPicture(m, own, palette) : fileOf(name);
       m.FS.writeFile('/game/' + name, bytes);
+      m.splashFiles[name] = bytes;
     }
     m.FS.chdir('/game');
     if (tracing) m._SplashTraceOn();
@@ -625,6 +627,9 @@
     const text = splash.running && game ? textAt(game, game._SplashTrace()) : finished && finished.trace;
     return text === null || text === undefined ? null : text.split('\n').slice(0, -1);
   };
+  // Study mode (study.js): the game's module, and the data files it was given.
+  splash.gameModule = () => game;
+  splash.dataFiles = () => game ? game.splashFiles : null;
   splash.traceSha256 = () => splash.running && game ? textAt(game, game._SplashTraceSha256())
                                                     : finished && finished.traceSha256;
 

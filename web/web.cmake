@@ -7,7 +7,11 @@
 set(ROOT "${CMAKE_SOURCE_DIR}")
 find_program(SPLASH_NODE NAMES node nodejs REQUIRED)
 
-add_compile_options(-Wall -Wextra -Werror -ffp-contract=off -fno-fast-math)
+# Bulk memory: the frame's clear and copies are single memory.fill and
+# memory.copy instructions instead of loops; it asks for a BackBuffer without
+# thread_local (screen/display.h). -flto lets the game's steps be inlined
+# across its libraries.
+add_compile_options(-Wall -Wextra -Werror -ffp-contract=off -fno-fast-math -mbulk-memory -flto)
 add_compile_definitions(SPLASH_SOFT_EXTENDED=1)
 
 # The node runner is not installed: its default data is the tree's own.
@@ -29,7 +33,10 @@ foreach(folder files platform arith screen imagefiles game host programs)
   add_subdirectory(${ROOT}/${folder} ${folder})
 endforeach()
 
-set(WEB_LINK -O2 -sASYNCIFY -sASYNCIFY_IGNORE_INDIRECT "-sASYNCIFY_IMPORTS=['WebNextAnimationFrame']" -sEXIT_RUNTIME -sALLOW_MEMORY_GROWTH
+# wasm-opt would inline every function with one caller into RunGame, which
+# never returns, so the engine could never swap its body for optimised code:
+# only small ones are inlined so.
+set(WEB_LINK -O3 -flto -mbulk-memory -sBINARYEN_EXTRA_PASSES=--one-caller-inline-max-function-size=50 -sASYNCIFY -sASYNCIFY_IGNORE_INDIRECT "-sASYNCIFY_IMPORTS=['WebNextAnimationFrame']" -sEXIT_RUNTIME -sALLOW_MEMORY_GROWTH
   -sTOTAL_STACK=1048576)
 
 # The page's game. The page makes one instance per game, from one compiled
@@ -37,17 +44,28 @@ set(WEB_LINK -O2 -sASYNCIFY -sASYNCIFY_IGNORE_INDIRECT "-sASYNCIFY_IMPORTS=['Web
 # are the PC's (host/pckeys.cpp), as in the window, the gamepads' rule too
 # (host/gamepad.cpp); no SDL is involved. Its recordings are read and
 # written by programs/replay.cpp, built here without exceptions, as the rest
-# of the page.
-add_executable(splash ${ROOT}/programs/splash_web.cpp ${ROOT}/programs/replay.cpp)
-target_link_libraries(splash PRIVATE splash_web_backend splash_game splash_imagefiles splash_files)
+# of the page. Study mode's hooks are programs/study_web.cpp.
+add_executable(splash ${ROOT}/programs/splash_web.cpp ${ROOT}/programs/replay.cpp ${ROOT}/programs/study_web.cpp
+  ${ROOT}/programs/study_game.cpp ${ROOT}/programs/atlas_shots.cpp)
+target_link_libraries(splash PRIVATE splash_web_backend splash_game splash_host splash_imagefiles splash_files)
 target_link_options(splash PRIVATE ${WEB_LINK} -sENVIRONMENT=web -sMODULARIZE -sEXPORT_NAME=createSplash
   -sINVOKE_RUN=0
-  -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_SplashMapPicture,_SplashTraceOn,_SplashPrepareReplay,_SplashRecording,_SplashTrace,_SplashTraceSha256
+  -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_SplashMapPicture,_SplashTraceOn,_SplashPrepareReplay,_SplashRecording,_SplashTrace,_SplashTraceSha256,_SplashStudyTable,_SplashStudyOn,_SplashStudyMarks,_SplashStudyPick,_SplashStudyPad
   -sEXPORTED_RUNTIME_METHODS=FS,callMain,UTF8ToString,stringToUTF8,lengthBytesUTF8
   "SHELL:--embed-file ${ROOT}/data/kanal.scx@/default/kanal.scx"
   "SHELL:--embed-file ${ROOT}/data/zeiger.scx@/default/zeiger.scx"
   "SHELL:--embed-file ${ROOT}/data/gfx2.pal@/default/gfx2.pal")
 set_target_properties(splash PROPERTIES SUFFIX ".js")
+
+# The atlas's workers (web/atlas_worker.js): splash-atlas's shots, flown by
+# the same code (programs/atlas_shots.cpp), on the headless backend, one
+# module instance per worker.
+add_executable(atlas ${ROOT}/programs/atlas_web.cpp ${ROOT}/programs/atlas_shots.cpp)
+target_link_libraries(atlas PRIVATE splash_headless_backend splash_game splash_imagefiles splash_files)
+target_link_options(atlas PRIVATE -O3 -flto -mbulk-memory -sALLOW_MEMORY_GROWTH -sENVIRONMENT=worker -sMODULARIZE
+  -sEXPORT_NAME=createAtlas --no-entry -sEXIT_RUNTIME -sEXPORTED_FUNCTIONS=_SplashAtlasStart,_SplashAtlasRows
+  -sEXPORTED_RUNTIME_METHODS=FS,UTF8ToString)
+set_target_properties(atlas PROPERTIES SUFFIX ".js")
 
 # splash-headless for node, with the same command line; traces only, as in
 # every build without libpng and giflib.
