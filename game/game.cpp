@@ -37,11 +37,19 @@ void RunFrame() {
     WaitRetrace();
 }
 
-void RunGame() {
-    StartGame();
-    do {
-        RunFrame();
-    } while (ReadScanCode() != ScanEscape);
+bool PlayFrame() {
+    RunFrame();
+    return ReadScanCode() != ScanEscape;
+}
+
+void EndGame() {
     DoneScreen();
     ExitProgram(0);
+}
+
+void RunGame() {
+    StartGame();
+    while (PlayFrame()) {
+    }
+    EndGame();
 }

@@ -28,6 +28,21 @@ std::string NumberToText(int32_t n) {
     return std::string(text, PutNumber(text, n));
 }
 
+// The power's whole part and its thousandths, as the status line writes them.
+static void PowerParts(int32_t& whole, int32_t& thousandths) {
+    Extended power = ToExtended(Power);
+    whole = Trunc(power);
+    thousandths = Trunc((power - ToExtended(whole)) * ToExtended(1000));
+}
+
+std::string AngleText() { return NumberToText(Round(ToExtended(Angle))); }
+
+std::string PowerText() {
+    int32_t t, f;
+    PowerParts(t, f);
+    return NumberToText(t) + "." + NumberToText(f);
+}
+
 // Every frame draws it, so each line is put together in a buffer of its own.
 void DrawStatusLine() {
     char line[32];
@@ -35,9 +50,8 @@ void DrawStatusLine() {
     char* end = PutNumber(line + 4, a);
     std::memcpy(line, "\xE0 = ", 4);
     DrawText(1, 1, StatusColour, std::string_view(line, size_t(end - line)));
-    Extended power = ToExtended(Power);
-    int32_t t = Trunc(power);
-    int32_t f = Trunc((power - ToExtended(t)) * ToExtended(1000));
+    int32_t t, f;
+    PowerParts(t, f);
     std::memcpy(line, "Kraft = ", 8);
     end = PutNumber(line + 8, t);
     *end++ = '.';

@@ -29,6 +29,19 @@ PictureRect FitPicture(int width, int height) {
     return {(width - w) / 2, (height - h) / 2, w, h};
 }
 
+PictureRect WholePicture(int width, int height) {
+    for (int fy = height / ScreenHeight; fy >= 1; fy--) {
+        const int near = (fy * 5 + 3) / 6;  // 5/6 of fy, to nearest
+        for (int fx : {near, fy * 5 / 6, near + 1}) {
+            if (fx < 1 || int64_t(ScreenWidth) * fx > width) continue;
+            if (std::abs(fx * 6 - fy * 5) * 24 > fy * 5) continue;
+            const int w = ScreenWidth * fx, h = ScreenHeight * fy;
+            return {(width - w) / 2, (height - h) / 2, w, h};
+        }
+    }
+    return FitPicture(width, height);
+}
+
 void DefaultWindowSize(int usableW, int usableH, int& w, int& h) {
     const int maxW = usableW * 9 / 10, maxH = usableH * 9 / 10;
     for (int k = 3; k >= 1; k--) {
@@ -66,10 +79,10 @@ void BuildScaleAxis(ScaleAxis& axis, int length, int source) {
     }
 }
 
-void LayOutPicture(WindowPicture& p, int width, int height) {
+void LayOutPicture(WindowPicture& p, int width, int height, bool fill) {
     p.width = width;
     p.height = height;
-    p.picture = FitPicture(width, height);
+    p.picture = fill ? FitPicture(width, height) : WholePicture(width, height);
     BuildScaleAxis(p.across, p.picture.w, ScreenWidth);
     BuildScaleAxis(p.down, p.picture.h, ScreenHeight);
     p.rows.assign(size_t(ScreenHeight) * p.picture.w, 0);

@@ -260,6 +260,10 @@ KeyOutcome HostKeyDown(HostKeys& keys, PcKey code, uint16_t mod, int64_t atNs, K
         keys.swallowed[code] = true;
         return {KeyCommandFullscreen, false};
     }
+    if (code == PcKeyF11 && (mod & ModCtrl)) {
+        keys.swallowed[code] = true;
+        return {KeyCommandScaling, false};
+    }
     if (code == PcKeyF5 && (mod & ModCtrl)) {
         // Ctrl+Shift+F5 too: many desktops keep Ctrl+Alt+F5 to switch consoles.
         keys.swallowed[code] = true;

@@ -38,11 +38,12 @@
     return atlasModule;
   }
 
-  // The data files of the game that runs, once there is one.
+  // The data files of the game that runs, once there is one, from the game's
+  // worker (page.js), with their number: the same files keep their number.
   async function gameFiles() {
     for (;;) {
-      const files = splash.dataFiles();
-      if (files) return files;
+      const answer = await splash.studyCall('studyFiles');
+      if (answer.files) return answer;
       await new Promise(resolve => setTimeout(resolve, 20));
     }
   }
@@ -75,11 +76,11 @@
   // One table per set of data files; a new game on other files makes another.
   let atlasFiles = null, atlasText = null;
   splash.atlas = async function () {
-    const files = await gameFiles();
-    if (files !== atlasFiles) {
-      atlasFiles = files;
+    const { files, key } = await gameFiles();
+    if (key !== atlasFiles) {
+      atlasFiles = key;
       atlasText = atlasOf(files);
-      atlasText.catch(() => { if (atlasFiles === files) atlasFiles = null; });
+      atlasText.catch(() => { if (atlasFiles === key) atlasFiles = null; });
     }
     return atlasText;
   };
@@ -113,7 +114,8 @@
     if (!e.repeat) setStudy(!on);
   });
 
-  // The game's table, handed to each new game once the atlas of its files is there.
+  // The game's table, handed to each new game (by its number in the worker)
+  // once the atlas of its files is there.
   async function feed(game) {
     if (tableGame === game) return;
     tableGame = game;
@@ -125,11 +127,7 @@
       list.hidden = false;
       return;
     }
-    if (splash.gameModule() !== game) return;
-    const size = game.lengthBytesUTF8(text) + 1, p = game._malloc(size);
-    game.stringToUTF8(text, p, size);
-    game._SplashStudyTable(p);
-    game._free(p);
+    if (!(await splash.studyCall('studyTable', { game, text })).ok) return;
     tableFor = game;
     pickText = '';
     list.hidden = true;
@@ -148,19 +146,26 @@
                                  width: r.width + 'px', height: r.height + 'px' });
   }
 
-  // withPads: once an animation frame, the pads move the cursor.
-  function draw(withPads = false) {
+  // withPads: once an animation frame, the pads move the cursor. The marks
+  // come from the game's worker; one question at a time.
+  let asking = false;
+  async function draw(withPads = false) {
+    if (!on || asking) return;
+    asking = true;
+    let frame;
+    try {
+      frame = await splash.studyCall('studyFrame', { pad: withPads ? padBits() : -1 });
+    } finally {
+      asking = false;
+    }
     if (!on) return;
     place();
-    const game = splash.gameModule();
     context.clearRect(0, 0, layer.width, layer.height);
-    if (!game || !splash.running) return;
-    feed(game);
-    if (tableFor !== game) return;
-    game._SplashStudyOn(1);
-    const picked = withPads ? game._SplashStudyPad(padBits()) : 0;
-    if (picked) showPick(game.UTF8ToString(picked));
-    const p = game._SplashStudyMarks() >> 1, words = game.HEAP16;
+    if (!frame.game || !splash.running) return;
+    feed(frame.game);
+    if (!frame.ready) return;
+    if (frame.picked) showPick(frame.picked);
+    const words = frame.marks, p = 0;
     const count = words[p];
     const sx = layer.width / 320, sy = layer.height / 200;
     // A pixel of the picture, a little larger for the landing points.
@@ -218,15 +223,15 @@
   }
 
   // A click or tap on the layer picks the shots near its pixel of the picture.
-  layer.addEventListener('pointerdown', e => {
+  layer.addEventListener('pointerdown', async e => {
     e.preventDefault();
     screen.focus({ preventScroll: true });
-    const game = splash.gameModule();
-    if (!game || tableFor !== game || !splash.running) return;
+    if (tableFor === null || !splash.running) return;
     const r = layer.getBoundingClientRect();
     const x = Math.min(319, Math.max(0, Math.floor((e.clientX - r.left) * 320 / r.width)));
     const y = Math.min(199, Math.max(0, Math.floor((e.clientY - r.top) * 200 / r.height)));
-    showPick(game.UTF8ToString(game._SplashStudyPick(x, y)));
+    const { text } = await splash.studyCall('studyPick', { x, y });
+    if (text !== null) showPick(text);
     draw();
   });
 

@@ -33,14 +33,16 @@ foreach(folder files platform arith screen imagefiles game host programs)
   add_subdirectory(${ROOT}/${folder} ${folder})
 endforeach()
 
-# wasm-opt would inline every function with one caller into RunGame, which
-# never returns, so the engine could never swap its body for optimised code:
-# only small ones are inlined so.
-set(WEB_LINK -O3 -flto -mbulk-memory -sBINARYEN_EXTRA_PASSES=--one-caller-inline-max-function-size=50 -sASYNCIFY -sASYNCIFY_IGNORE_INDIRECT "-sASYNCIFY_IMPORTS=['WebNextAnimationFrame']" -sEXIT_RUNTIME -sALLOW_MEMORY_GROWTH
-  -sTOTAL_STACK=1048576)
+# wasm-opt would inline every function with one caller into RunGame (the
+# node runner's loop), which never returns, so the engine could never swap
+# its body for optimised code: only small ones are inlined so.
+set(WEB_LINK -O3 -flto -mbulk-memory -sBINARYEN_EXTRA_PASSES=--one-caller-inline-max-function-size=50 -sEXIT_RUNTIME
+  -sALLOW_MEMORY_GROWTH -sTOTAL_STACK=1048576)
 
-# The page's game. The page makes one instance per game, from one compiled
-# module, and writes the data files into /game before main runs. The keys
+# The page's game, in a Web Worker (web/worker.js). The worker makes one
+# instance per game, from one compiled module, and writes the data files into
+# /game before main runs; main starts the game, and SplashStep plays the
+# frames due at each animation frame. The keys
 # are the PC's (host/pckeys.cpp), as in the window, the gamepads' rule too
 # (host/gamepad.cpp); no SDL is involved. Its recordings are read and
 # written by programs/replay.cpp, built here without exceptions, as the rest
@@ -48,9 +50,9 @@ set(WEB_LINK -O3 -flto -mbulk-memory -sBINARYEN_EXTRA_PASSES=--one-caller-inline
 add_executable(splash ${ROOT}/programs/splash_web.cpp ${ROOT}/programs/replay.cpp ${ROOT}/programs/study_web.cpp
   ${ROOT}/programs/study_game.cpp ${ROOT}/programs/atlas_shots.cpp)
 target_link_libraries(splash PRIVATE splash_web_backend splash_game splash_host splash_imagefiles splash_files)
-target_link_options(splash PRIVATE ${WEB_LINK} -sENVIRONMENT=web -sMODULARIZE -sEXPORT_NAME=createSplash
+target_link_options(splash PRIVATE ${WEB_LINK} -sENVIRONMENT=worker -sMODULARIZE -sEXPORT_NAME=createSplash
   -sINVOKE_RUN=0
-  -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_SplashMapPicture,_SplashTraceOn,_SplashPrepareReplay,_SplashRecording,_SplashTrace,_SplashTraceSha256,_SplashStudyTable,_SplashStudyOn,_SplashStudyMarks,_SplashStudyPick,_SplashStudyPad
+  -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_SplashMapPicture,_SplashTraceOn,_SplashPrepareReplay,_SplashRecording,_SplashTrace,_SplashTraceSha256,_SplashStudyTable,_SplashStudyOn,_SplashStudyMarks,_SplashStudyPick,_SplashStudyPad,_SplashStep
   -sEXPORTED_RUNTIME_METHODS=FS,callMain,UTF8ToString,stringToUTF8,lengthBytesUTF8
   "SHELL:--embed-file ${ROOT}/data/kanal.scx@/default/kanal.scx"
   "SHELL:--embed-file ${ROOT}/data/zeiger.scx@/default/zeiger.scx"

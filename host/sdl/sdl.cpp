@@ -74,6 +74,7 @@ struct HostWindow {
     SDL_PixelFormat* argb;  // the streaming texture's pixels
     // layout for the current window size
     bool layoutValid;
+    bool fill;                // Ctrl+F11: the largest 4:3 picture, not whole factors
     int sdlWidth, sdlHeight;  // the window's size as SDL gave it when laid out
     WindowPicture layout;
     std::vector<PictureRect> runs;
@@ -115,6 +116,7 @@ struct HostKeyboard {
 static HostKeyboard Keys;
 
 static void ToggleFullscreen();
+static void ToggleScaling();
 static void Capture(KeyCommand command, uint16_t mods);
 static void TitleBackWhenDue(int64_t now);
 
@@ -131,6 +133,7 @@ static void KeyDown(const SDL_KeyboardEvent& e, int64_t now) {
     const KeyOutcome o = SdlKeyDown(Keys.held, e.keysym.scancode, e.keysym.mod, at, Keys.signals);
     RunQueueSignals(Keys.signals);
     if (o.command == KeyCommandFullscreen) ToggleFullscreen();
+    if (o.command == KeyCommandScaling) ToggleScaling();
     if (o.command == KeyCommandScreenshot || o.command == KeyCommandGifRecording)
         Capture(o.command, SdlMods(e.keysym.mod));
     if (o.command == KeyCommandStudy) {
@@ -179,11 +182,11 @@ static void Layout(int w, int h) {
     Host.sdlHeight = h;
     RealWindowSize(w, h);
     if (Host.path == PathSurface) {
-        LayOutPicture(Host.layout, w, h);
+        LayOutPicture(Host.layout, w, h, Host.fill);
     } else {
         Host.layout.width = w;
         Host.layout.height = h;
-        Host.layout.picture = FitPicture(w, h);
+        Host.layout.picture = Host.fill ? FitPicture(w, h) : WholePicture(w, h);
     }
     Host.layoutValid = true;
     Host.redrawAll = true;
@@ -730,6 +733,11 @@ static void Capture(KeyCommand command, uint16_t mods) {
     } else {
         CaptureFailed(path, error);
     }
+}
+
+static void ToggleScaling() {
+    Host.fill = !Host.fill;
+    InvalidateLayout();
 }
 
 static void ToggleFullscreen() {

@@ -40,14 +40,12 @@ after(async () => {
   if (scratch) rmSync(scratch, { recursive: true, force: true });
 });
 
-async function openPage(query = '', { clock = false } = {}) {
+async function openPage(query = '') {
   const context = await browser.newContext({ viewport: { width: 1024, height: 768 } });
   const page = await context.newPage();
   const errors = [];
   page.on('pageerror', e => errors.push(e.message));
-  if (clock) await page.clock.install();
   await page.goto(url + query);
-  if (clock) await page.clock.runFor(1000);
   await page.waitForFunction(() => window.splash && window.splash.frames > 0, null, { timeout: 5000 });
   return { page, context, errors };
 }
@@ -171,14 +169,14 @@ async function decode(page, ...pngs) {
 }
 
 test('the overlay is drawn over the picture and nothing else differs; a click on the water lists its shots', async () => {
-  const { page, context, errors } = await openPage('?study', { clock: true });
-  // The game and the atlas run on, then stop still: the same frame twice.
+  const { page, context, errors } = await openPage('?study');
+  // The game and the atlas run on, then the game's worker holds still: the same frame twice.
   const atlas = page.evaluate(() => window.splash.atlas());
-  for (let i = 0; i < 100 && !(await page.evaluate(() => window.splash.frames > 100)); i++)
-    await page.clock.runFor(100);
+  await page.waitForFunction(() => window.splash.frames > 100);
   const csv = await atlas;
-  await page.clock.runFor(200);
-  await page.clock.pauseAt(Date.now() + 3600 * 1000);
+  await page.waitForTimeout(200);
+  await page.evaluate(() => window.splash.hold(true));
+  await page.waitForTimeout(300);
   const box = await page.locator('#screen').boundingBox();
   const clip = { x: Math.round(box.x), y: Math.round(box.y), width: Math.round(box.width),
                  height: Math.round(box.height) };
@@ -212,6 +210,8 @@ test('the overlay is drawn over the picture and nothing else differs; a click on
   const water = rows.filter(r => r[9] === 'water');
   const [column, row] = [Number(water[100][6]), Number(water[100][7])];
   await page.mouse.click(clip.x + (column + 0.5) * clip.width / 320, clip.y + (row + 0.5) * clip.height / 200);
+  // The game's worker answers the click.
+  await page.waitForFunction(() => typeof window.splash.studyPick === 'string' && window.splash.studyPick !== '');
   const listed = await page.evaluate(() => window.splash.studyPick);
   // Within 2 pixels, nearest first, then in the table's order.
   const distance = r => Math.max(Math.abs(r[6] - column), Math.abs(r[7] - row));
@@ -223,6 +223,8 @@ test('the overlay is drawn over the picture and nothing else differs; a click on
   assert.equal(await page.locator('#studyList').textContent(), listed);
   assert.equal(distance(water[100]), 0);
   assert.ok(listed.includes(`swing frame ${water[100][0]} (`), listed);
+  await page.evaluate(() => window.splash.hold(false));
+  await page.waitForFunction(frames => window.splash.frames > frames + 10, frames);
   assert.deepEqual(errors, []);
   await context.close();
 });
