@@ -33,8 +33,6 @@ void CommandLineStart(CLI::App& app, const char* program, const std::string& abo
 // Parses the whole command line. --help and --version print and exit 0; a
 // bad command line is a UsageError.
 void CommandLineParse(CLI::App& app, int argc, char** argv);
-// The name given to CommandLineStart.
-const char* CommandProgram();
 
 // A whole number from low to high (digits only), given as NAME N.
 CLI::Option* AddNumberOption(CLI::App& app, const std::string& name, unsigned long long low, unsigned long long high,
@@ -88,7 +86,5 @@ std::string FolderOf(const std::string& path);
 // every system (std::filesystem would read it in Windows' ANSI code page).
 void MakeFolders(const std::string& path, std::error_code& error);
 
-// The whole file; false when it cannot be opened.
-bool ReadTextFile(const std::string& path, std::string& text);
 // "cannot read PATH: REASON" for the last failed open or read.
 std::string ReadFailure(const std::string& path, int error);
