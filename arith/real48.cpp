@@ -23,7 +23,7 @@ constexpr int32_t IntegerIndefinite = INT32_MIN;
 // Gives false for zero.
 static bool Normalise(ExtendedBits b, uint64_t& significand, int& exponent) {
     if (b.significand == 0) return false;
-    const int field = b.signExponent & 0x7FFF;
+    const int field = b.signExponent & extended::MaxField;
     const int shift = std::countl_zero(b.significand);
     significand = b.significand << shift;
     exponent = (field == 0 ? 1 : field) - ExtendedBias - shift;
@@ -31,7 +31,7 @@ static bool Normalise(ExtendedBits b, uint64_t& significand, int& exponent) {
 }
 
 Real48 real48::StoreUnusual(ExtendedBits b) {
-    if ((b.signExponent & 0x7FFF) == 0x7FFF) RuntimeError(205, StoreRealPlace);
+    if ((b.signExponent & extended::MaxField) == extended::MaxField) RuntimeError(205, StoreRealPlace);
     uint64_t significand;
     int exponent;
     if (!Normalise(b, significand, exponent)) return Real48{};
@@ -39,7 +39,7 @@ Real48 real48::StoreUnusual(ExtendedBits b) {
 }
 
 int32_t real48::TruncUnusual(ExtendedBits b) {
-    if ((b.signExponent & 0x7FFF) == 0x7FFF) return IntegerIndefinite;
+    if ((b.signExponent & extended::MaxField) == extended::MaxField) return IntegerIndefinite;
     uint64_t significand;
     int exponent;
     if (!Normalise(b, significand, exponent) || exponent < 0) return 0;
@@ -53,8 +53,8 @@ double ToDouble(Real48 r) { return ToDouble(ToExtended(r)); }
 int32_t Round(Extended e) {
     // To nearest, halfway to even: the x87's default, which the program never leaves.
     const ExtendedBits b = BitsOf(e);
-    const int field = b.signExponent & 0x7FFF;
-    if (field == 0x7FFF) return IntegerIndefinite;
+    const int field = b.signExponent & extended::MaxField;
+    if (field == extended::MaxField) return IntegerIndefinite;
     uint64_t significand;
     int power;
     if (!Normalise(b, significand, power)) return 0;

@@ -105,7 +105,8 @@ inline Extended ToExtended(Real48 r) {
 #if SPLASH_SOFT_EXTENDED
     // 1.f * 2^(byte - 129), the 40 bits at the top of the 64.
     const int field = r.bytes[0] - ExponentBias + ExtendedBias;
-    return FromBits(ExtendedBits{significand << (63 - FractionBits), uint16_t(field | (negative ? 0x8000 : 0))});
+    return FromBits(
+        ExtendedBits{significand << (63 - FractionBits), uint16_t(field | (negative ? extended::SignBit : 0))});
 #else
     // From a whole number, which reaches the FPU through a plain 64-bit load.
     const int64_t whole = int64_t(significand);
@@ -116,8 +117,8 @@ inline Extended ToExtended(Real48 r) {
 inline Real48 ToReal48(Extended e) {
     using namespace real48;
     const ExtendedBits b = BitsOf(e);
-    const int field = b.signExponent & 0x7FFF;
-    if (field != 0 && field != 0x7FFF && (b.significand & IntegerBit))
+    const int field = b.signExponent & extended::MaxField;
+    if (field != 0 && field != extended::MaxField && (b.significand & IntegerBit))
         return Pack(b.signExponent >> 15, b.significand, field - ExtendedBias + 1);
     if (field == 0) return Real48{};  // zero (-0 too) and the subnormals, far below 2^-128
     return StoreUnusual(b);
@@ -126,7 +127,7 @@ inline Real48 ToReal48(Extended e) {
 inline int32_t Trunc(Extended e) {
     using namespace real48;
     const ExtendedBits b = BitsOf(e);
-    const int field = b.signExponent & 0x7FFF;
+    const int field = b.signExponent & extended::MaxField;
     if (field == 0) return 0;  // zero or subnormal
     if (!(b.significand & IntegerBit)) return TruncUnusual(b);
     const int power = field - ExtendedBias;  // |e| in [2^power, 2^(power+1))

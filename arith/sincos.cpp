@@ -450,9 +450,10 @@ bool EvaluateSlow(uint64_t m, int q, bool cosineOfX, int n, int& quadrant, bool&
 // ---------------------------------------------------------------- both
 
 ExtendedBits Evaluate(ExtendedBits x, bool cosine) {
-    const int field = x.signExponent & 0x7FFF;
-    const bool negativeX = x.signExponent & 0x8000;
-    if (field == 0x7FFF || (field != 0 && !(x.significand & extended::IntegerBit))) return extended::DefaultNaN;
+    const int field = x.signExponent & extended::MaxField;
+    const bool negativeX = x.signExponent & extended::SignBit;
+    if (field == extended::MaxField || (field != 0 && !(x.significand & extended::IntegerBit)))
+        return extended::DefaultNaN;
     if (x.significand == 0) return cosine ? extended::FromInteger(1) : x;
     const int leading = std::countl_zero(x.significand);
     const uint64_t m = x.significand << leading;
@@ -488,7 +489,7 @@ ExtendedBits Evaluate(ExtendedBits x, bool cosine) {
     else
         negative = (quadrant == 1 || quadrant == 2) != (!useCosine && negativeF);
     if (!cosine && negativeX) negative = !negative;
-    if (negative) magnitude.signExponent |= 0x8000;
+    if (negative) magnitude.signExponent |= extended::SignBit;
     return magnitude;
 }
 

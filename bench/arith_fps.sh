@@ -7,7 +7,8 @@
 # Configure each with -DCMAKE_BUILD_TYPE=Release, the second one also with
 # -DSPLASH_SOFT_EXTENDED=ON. Aims: 200,000 frames/s and 100,000 frames/s.
 set -euo pipefail
-ROOT=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=scripts/lib.sh
+. "$(dirname "$0")/../scripts/lib.sh"
 [ $# -ge 2 ] || { sed -n '2,9p' "$0" >&2; exit 2; }
 FRAMES=${FRAMES:-200000}
 RUNS=${RUNS:-9}
@@ -19,9 +20,8 @@ rate() {
     "$1/splash-headless" --data "$ROOT/data" --frames "$FRAMES" --seed 1 --stats "${@:2}" 2>&1 >/dev/null |
         sed -n 's/.*mean period [0-9.]* ms (\([0-9.]*\) Hz).*/\1/p'
 }
-median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
-for i in $(seq "$RUNS"); do
+for _ in $(seq "$RUNS"); do
     n=0
     for build in "$@"; do
         n=$((n + 1))

@@ -7,14 +7,13 @@
 #   bench/atlas_jobs.sh [BUILD_DIR]      (default: build; configure it with
 #                                         -DCMAKE_BUILD_TYPE=Release)
 set -euo pipefail
-ROOT=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=scripts/lib.sh
+. "$(dirname "$0")/../scripts/lib.sh"
 BUILD=$(cd "${1:-$ROOT/build}" && pwd)
 BIN=$BUILD/splash-atlas
 RUNS=${RUNS:-7}
 CORES=$(nproc)
 [ -x "$BIN" ] || { echo "no $BIN (build it first)" >&2; exit 1; }
-
-median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
 # "flights F ms, all A ms" of one run
 run() { "$BIN" --data "$ROOT/data" --jobs "$1" --stats 2>&1 >/dev/null | sed -n 's/.*flights \([0-9.]*\) ms, all \([0-9.]*\) ms/\1 \2/p'; }
@@ -25,7 +24,7 @@ echo "== splash-atlas, default data, median of $RUNS runs, $CORES cores"
 printf "%5s %12s %10s %12s\n" jobs "flights ms" speed-up "whole ms"
 base=""
 for j in $jobs_list; do
-    results=$(for i in $(seq "$RUNS"); do run "$j"; done)
+    results=$(for _ in $(seq "$RUNS"); do run "$j"; done)
     f=$(awk '{ print $1 }' <<<"$results" | median)
     a=$(awk '{ print $2 }' <<<"$results" | median)
     [ -z "$base" ] && base=$f

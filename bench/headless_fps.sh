@@ -11,7 +11,8 @@
 #   bench/headless_fps.sh [BUILD_DIR]      (default: build; configure it with
 #                                           -DCMAKE_BUILD_TYPE=Release)
 set -euo pipefail
-ROOT=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=scripts/lib.sh
+. "$(dirname "$0")/../scripts/lib.sh"
 BUILD=$(cd "${1:-$ROOT/build}" && pwd)
 BIN=$BUILD/splash-headless
 DATA=$ROOT/data
@@ -25,8 +26,6 @@ trap 'rm -rf "$WORK"' EXIT
 # The angle fixed in frame F, the power 12 frames later, every 150 frames.
 awk -v n="$FRAMES" 'BEGIN { for (f = 10; f + 12 <= n; f += 150) printf "%d:space\n%d:space\n", f, f + 12 }' >"$WORK/keys"
 
-median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
-
 # Frames per second of one run, as its --stats line gives them.
 rate() {
     "$BIN" --data "$DATA" --frames "$FRAMES" --seed 1 --stats "$@" 2>&1 >/dev/null |
@@ -36,8 +35,8 @@ rate() {
 measure() {
     local what=$1
     shift
-    local i fps
-    fps=$(for i in $(seq "$RUNS"); do rate "$@"; done | median)
+    local fps
+    fps=$(for _ in $(seq "$RUNS"); do rate "$@"; done | median)
     printf "%-36s %10.0f frames/s  (%.2f us a frame)\n" "$what" "$fps" "$(awk -v f="$fps" 'BEGIN { print 1e6 / f }')"
 }
 
@@ -48,7 +47,7 @@ measure "a shot every 150 frames, --trace" --keys-file "$WORK/keys" --trace "$WO
 echo "trace size: $(wc -c <"$WORK/trace.jsonl") bytes"
 
 echo "== 2. start-up to the first frame shown, and exit (--frames 1), median of 21 runs"
-ms=$(for i in $(seq 21); do
+ms=$(for _ in $(seq 21); do
     t0=$EPOCHREALTIME
     "$BIN" --data "$DATA" --frames 1
     t1=$EPOCHREALTIME

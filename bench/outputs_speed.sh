@@ -8,7 +8,8 @@
 # FRAMES (default 20,000; a shot every 150 frames) and RUNS (default 5, the
 # median is shown) change the run. Aim: --gif under 10x the run without outputs.
 set -euo pipefail
-ROOT=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=scripts/lib.sh
+. "$(dirname "$0")/../scripts/lib.sh"
 BUILDS=()
 declare -A LABEL=()
 for b in "$@"; do
@@ -24,7 +25,6 @@ WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
 awk -v n="$FRAMES" 'BEGIN { for (f = 10; f + 12 <= n; f += 150) printf "%d:space\n%d:space\n", f, f + 12 }' >"$WORK/keys"
 
-median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
 # Processor seconds of one run of build $1 with the options after it.
 cpu() {

@@ -7,7 +7,8 @@
 #   bench/png2scx_speed.sh [BUILD_DIR]     (default: build; configure it with
 #                                            -DCMAKE_BUILD_TYPE=Release)
 set -euo pipefail
-ROOT=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=scripts/lib.sh
+. "$(dirname "$0")/../scripts/lib.sh"
 BUILD=$(cd "${1:-$ROOT/build}" && pwd)
 BIN=$BUILD/png2scx
 RUNS=${RUNS:-9}
@@ -44,11 +45,10 @@ for name, f in kinds.items():
     png(f"{sys.argv[1]}/{name}-rgb16.png", 16, 3, f)
 PY
 
-median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 echo "== png2scx on 768 x 770 pictures, median of $RUNS runs"
 printf "%-16s %8s\n" picture ms
 for png in "$WORK"/*.png; do
-    times=$(for i in $(seq "$RUNS"); do
+    times=$(for _ in $(seq "$RUNS"); do
         start=$(date +%s%N)
         "$BIN" --palette "$ROOT/data/gfx2.pal" "$png" "$WORK/out.scx" >/dev/null
         end=$(date +%s%N)

@@ -12,7 +12,8 @@
 #      (defaults: build, build-web/splash-headless.js; configure BUILD_DIR
 #       with -DCMAKE_BUILD_TYPE=Release, make the runner with scripts/web.sh)
 set -euo pipefail
-ROOT=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=scripts/lib.sh
+. "$(dirname "$0")/../scripts/lib.sh"
 BUILD=$(cd "${1:-$ROOT/build}" && pwd)
 RUNNER=${2:-$ROOT/build-web/splash-headless.js}
 BIN=$BUILD/splash-headless
@@ -29,7 +30,6 @@ trap 'rm -rf "$WORK"' EXIT
 # The angle fixed in frame F, the power 12 frames later, every 150 frames.
 awk -v n="$FRAMES" 'BEGIN { for (f = 10; f + 12 <= n; f += 150) printf "%d:space\n%d:space\n", f, f + 12 }' >"$WORK/keys"
 
-median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
 # Frames per second of one run, as its --stats line gives them; a traced
 # run's file is removed at once.
@@ -42,9 +42,9 @@ rate() {
 measure() {
     local what=$1
     shift
-    local i native node
+    local native node
     : >"$WORK/pairs"
-    for i in $(seq "$RUNS"); do
+    for _ in $(seq "$RUNS"); do
         native=$(rate "$BIN" "$@")
         node=$(rate "$NODE" "$RUNNER" "$@")
         echo "$native $node" >>"$WORK/pairs"
@@ -62,7 +62,7 @@ measure "a shot every 150 frames, no outputs" --keys-file "$WORK/keys"
 measure "a shot every 150 frames, --trace" --keys-file "$WORK/keys" --trace "$WORK/trace.jsonl"
 
 echo "== 2. the golden traces under node (median of 3)"
-s=$(for i in 1 2 3; do
+s=$(for _ in 1 2 3; do
     t0=$EPOCHREALTIME
     "$ROOT/tests/golden/check.sh" "$NODE" "$RUNNER" >"$WORK/golden.log" 2>&1 || { cat "$WORK/golden.log" >&2; exit 1; }
     t1=$EPOCHREALTIME

@@ -12,8 +12,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <vector>
 
 #include "files/hostfile.h"
@@ -456,15 +454,6 @@ std::string AbsolutePath(const std::string& path, const std::string& cwd) {
 
 void MakeFolders(const std::string& path, std::error_code& error) {
     std::filesystem::create_directories(std::filesystem::path(std::u8string(path.begin(), path.end())), error);
-}
-
-bool ReadTextFile(const std::string& path, std::string& text) {
-    std::ifstream in(path);
-    if (!in) return false;
-    std::stringstream all;
-    all << in.rdbuf();
-    text = all.str();
-    return true;
 }
 
 std::string ReadFailure(const std::string& path, int error) {

@@ -133,7 +133,5 @@ std::string FolderOf(const std::string& path);
 // every system (std::filesystem would read it in Windows' ANSI code page).
 void MakeFolders(const std::string& path, std::error_code& error);
 
-// The whole file; false when it cannot be opened.
-bool ReadTextFile(const std::string& path, std::string& text);
 // "cannot read PATH: REASON" for the last failed open or read.
 std::string ReadFailure(const std::string& path, int error);

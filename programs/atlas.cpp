@@ -74,8 +74,9 @@ static void FillRect(int x, int y, int w, int h, Rgb c) {
         for (int i = 0; i < w; i++) Plot(x + i, y + j, c);
 }
 
-// Text in the machine's own 8x8 font, top-left corner at (x, y).
-static void DrawText(int x, int y, const std::string& text, Rgb c) {
+// Text in the machine's own 8x8 font, top-left corner at (x, y), in RGB (the
+// game's DrawText writes palette indices into the back buffer).
+static void PlotText(int x, int y, const std::string& text, Rgb c) {
     const uint8_t* font = GetFont8x8();
     for (size_t n = 0; n < text.size(); n++) {
         const uint8_t* glyph = font + uint8_t(text[n]) * 8;
@@ -159,22 +160,22 @@ static void DrawMap(const std::vector<Shot>& shots) {
         }
     }
     // Axes: power up the left side, angle along the bottom.
-    DrawText(MapLeft - 24, PanelTop, "power", TextColour);
+    PlotText(MapLeft - 24, PanelTop, "power", TextColour);
     for (int p = LowestPower; p <= HighestPower; p += 4) {
         const int y = MapTop + (HighestPower - p) * MapRowsPerPower + MapRowsPerPower / 2;
         const std::string label = std::to_string(p);
         FillRect(MapLeft - 3, y, 3, 1, TextColour);
-        DrawText(MapLeft - 5 - TextWidth(label), y - 3, label, TextColour);
+        PlotText(MapLeft - 5 - TextWidth(label), y - 3, label, TextColour);
     }
     const int axisY = MapTop + MapHeight;
     for (int a = 0; a <= 80; a += 10) {
         const int x = MapLeft + (a - MapAngleLow) * MapPixelsPerDegree;
         const std::string label = std::to_string(a);
         FillRect(x, axisY, 1, 3, TextColour);
-        DrawText(x - TextWidth(label) / 2, axisY + 5, label, TextColour);
+        PlotText(x - TextWidth(label) / 2, axisY + 5, label, TextColour);
     }
     const std::string title = "angle (degrees)";
-    DrawText(MapLeft + (MapWidth - TextWidth(title)) / 2, axisY + 16, title, TextColour);
+    PlotText(MapLeft + (MapWidth - TextWidth(title)) / 2, axisY + 16, title, TextColour);
 }
 
 static void DrawLegend(const std::vector<Shot>& shots) {
@@ -185,7 +186,7 @@ static void DrawLegend(const std::vector<Shot>& shots) {
     for (int o = 0; o < OutcomeCount; o++) {
         const int x = Margin + (o % 2) * 220, y = LegendTop + (o / 2) * 14;
         FillRect(x, y, 8, 8, OutcomeColours[o]);
-        DrawText(x + 12, y, std::to_string(counts[o]) + " " + Labels[o], TextColour);
+        PlotText(x + 12, y, std::to_string(counts[o]) + " " + Labels[o], TextColour);
     }
     static const char* const Notes[] = {
         "Left: the first frame, marked where each shot stops; the bar under it shows",
@@ -193,13 +194,13 @@ static void DrawLegend(const std::vector<Shot>& shots) {
         "Right: each angle of the first 256 swinging frames by power, coloured by how",
         "its shot stops.",
     };
-    for (int n = 0; n < 4; n++) DrawText(Margin, NotesTop + 12 * n, Notes[n], DimTextColour);
+    for (int n = 0; n < 4; n++) PlotText(Margin, NotesTop + 12 * n, Notes[n], DimTextColour);
 }
 
 static bool WritePicture(const std::string& path, int scale, const std::vector<uint8_t>& firstFrame,
                          const std::vector<Shot>& shots, std::string& error) {
     Picture = {CanvasWidth, CanvasHeight, std::vector<Rgb>(size_t(CanvasWidth) * CanvasHeight, CanvasColour)};
-    DrawText(Margin, Margin, "Splash shot atlas: where each of the " + std::to_string(shots.size()) + " shots stops",
+    PlotText(Margin, Margin, "Splash shot atlas: where each of the " + std::to_string(shots.size()) + " shots stops",
              TextColour);
     DrawLandingPanel(firstFrame, shots);
     DrawMap(shots);
@@ -217,7 +218,9 @@ static bool WritePicture(const std::string& path, int scale, const std::vector<u
 
 // ---------------------------------------------------------------- later cycles
 
-static std::string ShortestDouble(double d) {
+// The shortest text that reads back as d (std::to_chars; the trace's digits
+// are ShortestDouble's, arith/shortest.h).
+static std::string DoubleText(double d) {
     char text[32];
     return std::string(text, size_t(std::to_chars(text, text + sizeof text, d).ptr - text));
 }
@@ -232,7 +235,7 @@ static void ReportCycles(FILE* out, const std::vector<AimState>& states, const s
         low = std::min(low, a), high = std::max(high, a);
     }
     std::fprintf(out, "cycle 1: swinging frames 1-%u, angles %s to %s degrees\n", unsigned(SwingFramesPerCycle),
-                 ShortestDouble(low).c_str(), ShortestDouble(high).c_str());
+                 DoubleText(low).c_str(), DoubleText(high).c_str());
     for (uint32_t m = 2; m <= cycles; m++) {
         const uint32_t base = (m - 1) * SwingFramesPerCycle;
         std::vector<Shot> shots = ShotsOf(states, base + 1, SwingFramesPerCycle);
@@ -260,7 +263,7 @@ static void ReportCycles(FILE* out, const std::vector<AimState>& states, const s
             "cycle %u: swinging frames %u-%u: %d of %u angles differ from cycle 1, by at most %s degrees; "
             "of %zu shots %d stop elsewhere or later, %d in another pixel, %d with another outcome or colour\n",
             unsigned(m), unsigned(base + 1), unsigned(base + SwingFramesPerCycle), anglesDiffer,
-            unsigned(SwingFramesPerCycle), ShortestDouble(most).c_str(), shots.size(), moved, otherPixel, otherOutcome);
+            unsigned(SwingFramesPerCycle), DoubleText(most).c_str(), shots.size(), moved, otherPixel, otherOutcome);
     }
 }
 

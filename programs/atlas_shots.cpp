@@ -120,7 +120,7 @@ void AtlasPrepare(uint32_t swingFrames) {
     RunFrame();  // the first frame, for the picture: channel, needle, status line
     AtlasFirstFrame.assign(VideoMemory, VideoMemory + ScreenBytes);
     ClearBuffer();
-    DrawImage(0, 165, 1);
+    DrawImage(ChannelX, ChannelY, ChannelSlot);
     ChannelFrame.assign(BackBuffer, BackBuffer + ScreenBytes);
     AtlasSwings = SwingStates(atStart, swingFrames + 1);
 }

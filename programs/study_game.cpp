@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "game/aim.h"
+#include "game/game.h"
 #include "game/particle.h"
 #include "game/state.h"
 #include "platform/backend.h"
@@ -36,7 +37,7 @@ void EnterFlightFrame() {
         Flights.pixels.assign(ScreenBytes, 0);
         BackBuffer = Flights.pixels.data();
         ClearBuffer();
-        DrawImage(0, 165, 1);
+        DrawImage(ChannelX, ChannelY, ChannelSlot);
         ChannelFrame = Flights.pixels;
     }
     Flights.pixels = ChannelFrame;

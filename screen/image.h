@@ -1,6 +1,6 @@
 // image.h - drawing a loaded picture into the back buffer.
 //
-//   DrawImage(0, 165, 1);  // the channel, over the bottom of the frame
+//   DrawImage(ChannelX, ChannelY, ChannelSlot);  // the channel (game/game.h), over the bottom of the frame
 #pragma once
 
 #include <cstdint>

@@ -8,53 +8,87 @@
 #                                            runner's checks, the same bytes as the
 #                                            Linux build (SPLASH_LINUX_BUILD, default
 #                                            build-test), the window, the release zip
-#   scripts/cross.sh all                   - both (build-aarch64, build-windows)
+#   scripts/cross.sh s390x [BUILD_DIR]     - 64-bit IBM Z Linux, big-endian, under
+#                                            qemu-user: the whole CTest suite and the
+#                                            golden runs (the software Extended)
+#   scripts/cross.sh all                   - all three (build-aarch64, build-s390x,
+#                                            build-windows)
 # Installs what it needs with apt-get (as root or through sudo). JOBS sets the
 # build's parallelism (default: the processor count).
 set -eu
-ROOT=$(cd "$(dirname "$0")/.." && pwd)
-JOBS=${JOBS:-$(nproc)}
+# shellcheck source=scripts/lib.sh
+. "$(dirname "$0")/../scripts/lib.sh"
 
 AARCH64_PACKAGES="cmake ninja-build pkg-config libcli11-dev g++-aarch64-linux-gnu qemu-user
   libsdl2-dev:arm64 libpng-dev:arm64 libgif-dev:arm64 libgtest-dev:arm64 libmpfr-dev:arm64"
 WINDOWS_PACKAGES="cmake ninja-build g++-mingw-w64-x86-64-posix wine64 dpkg-dev libcli11-dev zip unzip groff-base
   xvfb xauth xdotool binutils g++ pkg-config libpng-dev libgif-dev libsdl2-dev libgtest-dev libgmock-dev"
 
-# install_missing PACKAGE...: those that are missing; nothing when all are there.
-install_missing() { "$ROOT/scripts/setup.sh" install "$@"; }
 
 aarch64() {
     build=${1:-$ROOT/build-aarch64}
     # shellcheck disable=SC2086
-    install_missing $AARCH64_PACKAGES
-    cmake -S "$ROOT" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/toolchain-aarch64.cmake" \
-        -DSPLASH_BENCH=OFF -DSPLASH_WERROR=ON >/dev/null
+    need_packages $AARCH64_PACKAGES
+    cmake -S "$ROOT" --preset aarch64 -B "$build" >/dev/null
     cmake --build "$build" -j "$JOBS"
     (cd "$build" && ctest --output-on-failure -j "$JOBS" --timeout 900) ||
         { echo "cross.sh: the suite fails under qemu-aarch64" >&2; exit 1; }
     # The golden runs once more with the cross toolchain's own C library.
     "$ROOT/tests/golden/check.sh" qemu-aarch64 -L /usr/aarch64-linux-gnu "$build/splash-headless" >/dev/null ||
         { echo "cross.sh: golden runs differ under qemu-aarch64 -L /usr/aarch64-linux-gnu" >&2; exit 1; }
-    echo "aarch64: the suite and the golden runs pass under qemu"
+    same_bytes "$build" qemu-aarch64 -L /
+    echo "aarch64: the suite, the golden runs and the same files as here pass under qemu"
 }
 
-# expect CODE TEXT ARG...: splash-headless.exe under wine with ARG... must end
-# with CODE and say TEXT (on standard output or error).
-expect() {
-    code=$1 text=$2
-    shift 2
-    status=0
-    "$WINE" "$EXE" "$@" >"$WORK/out" 2>"$WORK/err" </dev/null || status=$?
-    if [ "$status" != "$code" ] || ! cat "$WORK/out" "$WORK/err" | grep -qF -- "$text"; then
-        echo "FAIL windows: $*: exit $status (want $code), said: $(cat "$WORK/out" "$WORK/err")" >&2
-        failures=$((failures + 1))
-    fi
+# same_bytes BUILD EMULATOR...: the files the programs of BUILD write are
+# those of the native build (SPLASH_LINUX_BUILD, default build-test).
+same_bytes() {
+    cross=$1
+    shift
+    linux=${SPLASH_LINUX_BUILD:-$ROOT/build-test}
+    [ -f "$linux/CMakeCache.txt" ] || cmake -S "$ROOT" --preset test -B "$linux" >/dev/null
+    cmake --build "$linux" -j "$JOBS" --target splash-headless splash-atlas png2scx mkdata fontsheet mkicon
+    "$ROOT/tests/scripts/same_bytes.sh" "$linux" "$cross" "$ROOT" "$@" ||
+        { echo "cross.sh: files differ under $1" >&2; exit 1; }
+}
+
+S390X_PACKAGES="cmake ninja-build pkg-config libcli11-dev g++-s390x-linux-gnu qemu-user dpkg-dev"
+# Debian's s390x libraries, unpacked into the build's sysroot
+# (cmake/toolchain-s390x.cmake says why not through multiarch).
+S390X_LIBRARIES="libc6 libstdc++6 libgcc-s1 zlib1g zlib1g-dev libpng16-16 libpng-dev libgif7 libgif-dev
+  libgtest-dev libgmock-dev libmpfr6 libmpfr-dev libgmp10 libgmp-dev libgmpxx4ldbl"
+
+s390x_sysroot() {
+    sysroot=$1
+    [ -f "$sysroot/.complete" ] && return 0
+    rm -rf "$sysroot"
+    mkdir -p "$sysroot/debs"
+    # apt-get download drops root's rights to _apt, who must reach the folder.
+    chmod 777 "$sysroot/debs"
+    # shellcheck disable=SC2046,SC2086
+    (cd "$sysroot/debs" && apt-get download $(printf '%s:s390x ' $S390X_LIBRARIES) >&2) ||
+        { echo "cross.sh: cannot download the s390x libraries (apt-get update, then try again)" >&2; exit 1; }
+    for deb in "$sysroot"/debs/*.deb; do dpkg-deb -x "$deb" "$sysroot"; done
+    touch "$sysroot/.complete"
+}
+
+s390x() {
+    build=${1:-$ROOT/build-s390x}
+    # shellcheck disable=SC2086
+    need_packages $S390X_PACKAGES
+    s390x_sysroot "$build/sysroot"
+    cmake -S "$ROOT" --preset s390x -B "$build" -DSPLASH_S390X_SYSROOT="$build/sysroot" >/dev/null
+    cmake --build "$build" -j "$JOBS"
+    (cd "$build" && ctest --output-on-failure -j "$JOBS" --timeout 900) ||
+        { echo "cross.sh: the suite fails under qemu-s390x" >&2; exit 1; }
+    same_bytes "$build" qemu-s390x -L "$build/sysroot"
+    echo "s390x: the suite, the golden runs and the same files as here pass under qemu"
 }
 
 windows() {
     build=${1:-$ROOT/build-windows}
     # shellcheck disable=SC2086
-    install_missing $WINDOWS_PACKAGES
+    need_packages $WINDOWS_PACKAGES
     WINE=/usr/lib/wine/wine64
     EXE=$build/splash-headless.exe
     export WINEDEBUG=-all WINEPREFIX="${WINEPREFIX:-$build/wine}"
@@ -68,47 +102,11 @@ windows() {
     rm -f "$build/first.zip"
     "$ROOT/tests/golden/check.sh" "$WINE" "$EXE"
 
-    WORK=$(mktemp -d)
-    trap 'rm -rf "$WORK"' EXIT
-    failures=0
-    expect 2 "--frames must be at least 1" --frames 0
-    mkdir "$WORK/empty" "$WORK/upper" "$WORK/short" "$WORK/bad"
-    expect 2 "Runtime error 002 at " --data "$WORK/empty" --frames 1
-    # The report is the bytes the program writes, CR LF and all.
-    [ "$(tr -cd '\r' <"$WORK/out" | wc -c)" = 1 ] || { echo "FAIL windows: the report's line end is not CR LF" >&2; failures=$((failures + 1)); }
-    for f in kanal.scx zeiger.scx gfx2.pal; do
-        upper=$(echo "$f" | tr a-z A-Z)
-        cp "$ROOT/data/$f" "$WORK/upper/$upper"
-        cp "$ROOT/data/$f" "$WORK/short/$f"
-        cp "$ROOT/data/$f" "$WORK/bad/$f"
-    done
-    head -c 100 "$ROOT/data/gfx2.pal" >"$WORK/short/gfx2.pal"
-    expect 100 "Runtime error 100 at " --data "$WORK/short" --frames 1
-    printf 'BM%038d' 0 >"$WORK/bad/kanal.scx"
-    expect 1 "kanal.scx ist kein 8 Bit BMP" --data "$WORK/bad" --frames 1
-    # Windows' reasons in Linux's words: a folder where a file should be, a
-    # file where a folder should be; the long form \\?\ of a path; a quote
-    # that a backslash kept ("C:\Splash\" on cmd's command line).
-    mkdir "$WORK/folder"
-    cp "$ROOT/data/zeiger.scx" "$ROOT/data/gfx2.pal" "$WORK/folder/"
-    mkdir "$WORK/folder/kanal.scx"
-    expect 5 "kanal.scx in $(winepath -w "$WORK/folder" 2>/dev/null) is a folder, not a file" \
-        --data "$(winepath -w "$WORK/folder" 2>/dev/null)" --frames 1
-    expect 2 "cannot use data folder '$(winepath -w "$ROOT/data/gfx2.pal" 2>/dev/null)': not a directory" \
-        --data "$(winepath -w "$ROOT/data/gfx2.pal" 2>/dev/null)" --frames 1
-    "$WINE" "$EXE" --data "$ROOT/data" --frames 2 --trace "\\\\?\\$(winepath -w "$WORK/long.trace" 2>/dev/null)" </dev/null &&
-        [ "$(wc -l <"$WORK/long.trace")" = 2 ] || { echo "FAIL windows: no trace through a long-form path" >&2; failures=$((failures + 1)); }
-    expect 2 "holds a quote: a backslash before a closing quote keeps the quote" \
-        --data "$(winepath -w "$ROOT/data" 2>/dev/null)\" --frames 1" --frames 1
-    # Upper-case names, and a trace written to a file: the same bytes.
-    "$WINE" "$EXE" --data "$WORK/upper" --seed 3 --frames 400 --keys 26:space,35:space --trace "$WORK/upper.jsonl"
-    "$WINE" "$EXE" --data "$ROOT/data" --seed 3 --frames 400 --keys 26:space,35:space --trace - >"$WORK/default.jsonl"
-    cmp -s "$WORK/upper.jsonl" "$WORK/default.jsonl" || { echo "FAIL windows: the traces differ" >&2; failures=$((failures + 1)); }
-    [ "$failures" = 0 ] || exit 1
+    WINE=$WINE "$ROOT/tests/scripts/windows_headless.sh" "$build" "$ROOT"
 
     # The Linux programs to compare with.
     linux=${SPLASH_LINUX_BUILD:-$ROOT/build-test}
-    [ -f "$linux/CMakeCache.txt" ] || cmake -S "$ROOT" -B "$linux" -G Ninja >/dev/null
+    [ -f "$linux/CMakeCache.txt" ] || cmake -S "$ROOT" --preset test -B "$linux" >/dev/null
     cmake --build "$linux" -j "$JOBS" --target splash splash-headless png2scx screenshot_frame
     "$ROOT/tests/scripts/windows_wine.sh" "$build" "$linux" "$ROOT"
     "$ROOT/tests/scripts/windows_zip.sh" "$ZIP" "$build" "$ROOT"
@@ -117,12 +115,14 @@ windows() {
 
 case "${1:-}" in
 aarch64) shift; aarch64 "$@" ;;
+s390x) shift; s390x "$@" ;;
 windows) shift; windows "$@" ;;
 # One after the other, not "aarch64 && windows": set -e holds inside a
 # function only where its call is no part of an && list.
 all)
     aarch64
+    s390x
     windows
     ;;
-*) echo "usage: scripts/cross.sh aarch64|windows [BUILD_DIR] | all" >&2; exit 2 ;;
+*) echo "usage: scripts/cross.sh aarch64|s390x|windows [BUILD_DIR] | all" >&2; exit 2 ;;
 esac

@@ -22,7 +22,6 @@
 # cache, with deb-src entries made from the system's own Debian entries: the
 # system's sources are not touched.
 set -eu
-ROOT=$(cd "$(dirname "$0")/.." && pwd)
 JOBS=${JOBS:-$(nproc)}
 CACHE=${SPLASH_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/splash}
 HOST=x86_64-w64-mingw32
@@ -194,11 +193,14 @@ compile_library() {
     mkdir -p "$WORK/obj-$lib"
     for f in "$@"; do echo "$f"; done |
         (cd "$dir" && xargs -P "$JOBS" -I{} sh -c \
-            "$CC_HOST -O2 -I. -c {} -o '$WORK/obj-$lib/'\$(basename {} .c).o") ||
+            "$CC_HOST -O2 -ffile-prefix-map=$WORK=/deps -I. -c {} -o '$WORK/obj-$lib/'\$(basename {} .c).o") ||
         fail "cannot compile $lib"
     "$AR_HOST" rcs "$STAGE/lib/lib$lib.a" "$WORK/obj-$lib"/*.o
 }
 
+# The libraries' source file names (SDL's messages and assertions carry them)
+# are under /deps, not the temporary folder: a prefix built on any machine
+# makes the same programs.
 cmake_library() {
     name=$1 src=$2
     shift 2
@@ -206,6 +208,7 @@ cmake_library() {
         -DCMAKE_C_COMPILER="$CC_HOST" -DCMAKE_CXX_COMPILER="$HOST-g++-posix" -DCMAKE_RC_COMPILER="$HOST-windres" \
         -DCMAKE_FIND_ROOT_PATH="$STAGE;/usr/$HOST" -DCMAKE_FIND_ROOT_PATH_MODE_PROGRAM=NEVER \
         -DCMAKE_FIND_ROOT_PATH_MODE_LIBRARY=ONLY -DCMAKE_FIND_ROOT_PATH_MODE_INCLUDE=ONLY \
+        -DCMAKE_C_FLAGS="-ffile-prefix-map=$WORK=/deps" -DCMAKE_CXX_FLAGS="-ffile-prefix-map=$WORK=/deps" \
         -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$STAGE" "$@" >"$WORK/$name.cmake.log" 2>&1 ||
         fail "cannot configure $name: $(tail -n 20 "$WORK/$name.cmake.log")"
     cmake --build "$WORK/build-$name" -j "$JOBS" >"$WORK/$name.build.log" 2>&1 ||
@@ -243,7 +246,7 @@ if [ -d /usr/include/CLI ]; then
     cp /usr/share/doc/libcli11-dev/copyright "$STAGE/share/licenses/cli11/copyright" 2>/dev/null || true
 fi
 
-rm -rf "$STAGE/share/man" "$STAGE/share/doc" "$STAGE/bin"
+rm -rf "${STAGE:?}/share/man" "${STAGE:?}/share/doc" "${STAGE:?}/bin"
 printf '%s%s\n%s\n' "$VERSIONS" "libcli11-dev $CLI11_VERSION" "$COMPILER" >"$STAGE/versions.txt"
 # The prefix's own path is written into the CMake and pkg-config files.
 grep -rlF "$STAGE" "$STAGE/lib" 2>/dev/null | while read -r f; do

@@ -2,11 +2,18 @@
 # Builds the release packages of Splash.
 #   scripts/package.sh [BUILD_DIR]          - the Debian package, installed under /usr; the
 #                                             .deb is left in BUILD_DIR (default build-package)
+#   scripts/package.sh arm64 [BUILD_DIR]    - the same package for 64-bit ARM, cross-built with
+#                                             Debian's aarch64 toolchain and arm64 libraries
+#                                             (default build-package-arm64)
 #   scripts/package.sh windows [BUILD_DIR]  - splash-VERSION-windows-x64.zip for 64-bit Windows,
 #                                             cross-built with MinGW-w64 (default build-windows)
+# Every build maps its folders out of the programs (SPLASH_REPRODUCIBLE), and
+# the packages' times are SOURCE_DATE_EPOCH, the last commit's by default:
+# the same commit makes the same bytes (scripts/release.sh).
 # Then: sudo dpkg -i BUILD_DIR/splash-toy_*.deb, or unpack the zip anywhere on Windows.
 set -eu
-ROOT=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=scripts/lib.sh
+. "$(dirname "$0")/../scripts/lib.sh"
 
 # The time that the release's files carry: SOURCE_DATE_EPOCH when it is set,
 # else the last commit's, else (outside a git checkout) a fixed one, the
@@ -18,19 +25,19 @@ source_date_epoch() {
         git -C "$ROOT" log -1 --format=%ct 2>/dev/null || echo 1797897600
     fi
 }
+SOURCE_DATE_EPOCH=$(source_date_epoch)
+export SOURCE_DATE_EPOCH
 
 # Configures and builds BUILD for Windows with the libraries of
 # scripts/mingw-deps.sh, at -O2 as the tests build (GCC 12 warns falsely at
 # -O3 inside std::string, and warnings are errors); the zip takes stripped
 # copies. (scripts/cross.sh builds and tests the same.)
 windows_build() {
-    "$ROOT/scripts/setup.sh" install cmake ninja-build g++-mingw-w64-x86-64-posix wine64 dpkg-dev libcli11-dev \
+    need_packages cmake ninja-build g++-mingw-w64-x86-64-posix wine64 dpkg-dev libcli11-dev \
         zip groff-base
     deps=$("$ROOT/scripts/mingw-deps.sh")
-    cmake -S "$ROOT" -B "$1" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/toolchain-windows.cmake" \
-        -DSPLASH_WINDOWS_DEPS="$deps" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSPLASH_BENCH=OFF -DSPLASH_TESTS=OFF \
-        -DSPLASH_WERROR=ON >/dev/null
-    WINEDEBUG=-all WINEPREFIX="${WINEPREFIX:-$1/wine}" cmake --build "$1" -j "${JOBS:-$(nproc)}" >&2
+    SPLASH_WINDOWS_DEPS="$deps" cmake -S "$ROOT" --preset windows -B "$1" >/dev/null
+    WINEDEBUG=-all WINEPREFIX="${WINEPREFIX:-$1/wine}" cmake --build "$1" -j "$JOBS" >&2
     echo "$deps"
 }
 
@@ -76,18 +83,41 @@ windows_zip() {
     echo "$build/$name.zip"
 }
 
-if [ "${1:-}" = windows ]; then
+# deb PRESET BUILD: the Debian package of a Release build under /usr.
+deb() {
+    build=$2
+    cmake -S "$ROOT" --preset "$1" -B "$build" >/dev/null
+    cmake --build "$build" -j "$JOBS" >&2
+    rm -f "$build"/splash-toy_*.deb
+    (cd "$build" && cpack -G DEB >/dev/null)
+    package=$(ls "$build"/splash-toy_*.deb)
+    # CPack stamps its entries with the time of the build: packed once more
+    # by dpkg-deb, with every time SOURCE_DATE_EPOCH's, root as owner, names
+    # sorted, and one compressor thread (xz's blocks follow its threads).
+    tree=$build/deb-tree
+    rm -rf "$tree"
+    dpkg-deb -R "$package" "$tree"
+    find "$tree" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
+    dpkg-deb --root-owner-group --threads-max=1 -Zxz --build "$tree" "$package" >/dev/null
+    rm -rf "$tree"
+    echo "$package"
+}
+
+case "${1:-}" in
+windows)
     shift
     windows_zip "$@"
-    exit 0
-fi
-
-BUILD=${1:-$ROOT/build-package}
-"$ROOT/scripts/setup.sh" package
-cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
-  -DSPLASH_TESTS=OFF -DSPLASH_BENCH=OFF >/dev/null
-cmake --build "$BUILD"
-cd "$BUILD"
-# The package's files and its archives carry the commit's time.
-SOURCE_DATE_EPOCH=$(source_date_epoch) cpack -G DEB >/dev/null
-ls "$BUILD"/splash-toy_*.deb
+    ;;
+arm64)
+    shift
+    "$ROOT/scripts/setup.sh" package
+    need_packages g++-aarch64-linux-gnu qemu-user libsdl2-dev:arm64 libpng-dev:arm64 \
+        libgif-dev:arm64
+    # dpkg-shlibdeps reads the arm64 libraries' dependencies.
+    DEB_HOST_ARCH=arm64 deb package-arm64 "${1:-$ROOT/build-package-arm64}"
+    ;;
+*)
+    "$ROOT/scripts/setup.sh" package
+    deb package "${1:-$ROOT/build-package}"
+    ;;
+esac

@@ -4,7 +4,7 @@
 set -eu
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 "$ROOT/scripts/setup.sh" play
-cmake -S "$ROOT" -B "$ROOT/build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSPLASH_TESTS=OFF -DSPLASH_BENCH=OFF >/dev/null
+cmake -S "$ROOT" --preset play >/dev/null
 cmake --build "$ROOT/build"
 if [ ! -x "$ROOT/build/splash" ]; then
   echo "play.sh: build/splash was not built: SDL2 was not found (scripts/setup.sh play installs libsdl2-dev)" >&2

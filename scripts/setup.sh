@@ -16,7 +16,7 @@ PLAY="cmake ninja-build g++ pkg-config libpng-dev libgif-dev libsdl2-dev libcli1
 TEST="$PLAY libgtest-dev libgmock-dev libmpfr-dev"
 # The package's dependencies (dpkg-shlibdeps, file) and its checks (lintian among them).
 PACKAGING="dpkg-dev file desktop-file-utils appstream groff-base man-db lintian"
-TEST_OPTIONAL="libbenchmark-dev xvfb xauth xdotool imagemagick x11-apps clang-format-14 $PACKAGING"
+TEST_OPTIONAL="libbenchmark-dev xvfb xauth xdotool imagemagick x11-apps clang-format-14 shellcheck $PACKAGING"
 
 MODE=${1:-play}
 case "$MODE" in

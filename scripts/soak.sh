@@ -4,7 +4,7 @@
 # (programs/soak.cpp says what it checks). Fails when a check fails or the game ends with anything but 0.
 #   scripts/soak.sh [BUILD_DIR] [FRAMES] [cmake options...]
 #   scripts/soak.sh build-test 1000000
-#   scripts/soak.sh build-asan 100000 -DCMAKE_BUILD_TYPE=Debug -DSPLASH_SANITIZE=ON
+#   scripts/soak.sh build-asan 100000 --preset asan
 # The cmake options are used only when BUILD_DIR is not configured yet.
 set -eu
 ROOT=$(cd "$(dirname "$0")/.." && pwd)

@@ -16,26 +16,25 @@
 # npm (playwright-core and puppeteer-core, from tests/web/package-lock.json). JOBS sets the builds'
 # parallelism (default: the processor count).
 set -eu
-ROOT=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=scripts/lib.sh
+. "$(dirname "$0")/../scripts/lib.sh"
 OUT=${SPLASH_WEB_BUILD:-$ROOT/build-web}
 COMMAND=${1:-build}
 [ $# -gt 0 ] && shift
-
-need_packages() { "$ROOT/scripts/setup.sh" install "$@"; }
 
 need_node() {
   command -v node >/dev/null 2>&1 || need_packages nodejs
   command -v npm >/dev/null 2>&1 || need_packages npm
 }
 
-JOBS=${JOBS:-$(nproc 2>/dev/null || echo 4)}
-
 build() {
   need_packages emscripten libcli11-dev
   need_node
   # emscripten's optimiser needs Debian's node modules (acorn).
   export NODE_PATH=/usr/share/nodejs
-  emcmake cmake -S "$ROOT/web" -B "$OUT/wasm" -G Ninja >/dev/null
+  # emscripten's compilers go without ccache (.ci/run's launcher).
+  env -u CMAKE_C_COMPILER_LAUNCHER -u CMAKE_CXX_COMPILER_LAUNCHER \
+    emcmake cmake -S "$ROOT" --preset web -B "$OUT/wasm" >/dev/null
   cmake --build "$OUT/wasm" -j "$JOBS"
   native
   rm -rf "$OUT/site" "$OUT/icons"
@@ -47,8 +46,8 @@ build() {
   # The icons are the window's (tools/mkicon), in the sizes a browser asks for
   # (the 32 px favicon drawn at that size), and the maskable ones with the
   # picture inside the safe zone.
-  "$OUT/native/mkicon" --data "$ROOT/data" --out "$OUT/icons" --sizes 32,192,512
-  "$OUT/native/mkicon" --data "$ROOT/data" --out "$OUT/icons" --sizes 192,512 --maskable
+  "$NATIVE/mkicon" --data "$ROOT/data" --out "$OUT/icons" --sizes 32,192,512
+  "$NATIVE/mkicon" --data "$ROOT/data" --out "$OUT/icons" --sizes 192,512 --maskable
   for size in 32 192 512; do cp "$OUT/icons/${size}x$size/apps/splash.png" "$OUT/site/icons/splash-$size.png"; done
   for size in 192 512; do
     cp "$OUT/icons/${size}x$size/apps/splash-maskable.png" "$OUT/site/icons/splash-maskable-$size.png"
@@ -95,16 +94,21 @@ precompress() {
 
 # The native programs: splash-headless, whose traces the WebAssembly runner's
 # must equal, splash-atlas, whose table the page's atlas must equal, and
-# mkicon for the page's icons.
+# mkicon for the page's icons. From the tests' build where there is one
+# (SPLASH_LINUX_BUILD, default build-test), else a build of their own.
+NATIVE=${SPLASH_LINUX_BUILD:-$ROOT/build-test}
 native() {
-  "$ROOT/scripts/setup.sh" play
-  cmake -S "$ROOT" -B "$OUT/native" -G Ninja -DSPLASH_TESTS=OFF -DSPLASH_BENCH=OFF >/dev/null
-  cmake --build "$OUT/native" -j "$JOBS" --target splash-headless splash-atlas mkicon
+  if [ ! -f "$NATIVE/CMakeCache.txt" ]; then
+    NATIVE=$OUT/native
+    "$ROOT/scripts/setup.sh" play
+    cmake -S "$ROOT" --preset play -B "$NATIVE" >/dev/null
+  fi
+  cmake --build "$NATIVE" -j "$JOBS" --target splash-headless splash-atlas mkicon
 }
 
 traces() {
   echo "== the WebAssembly runner's traces against the native ones"
-  "$ROOT/tests/web/traces.sh" "$OUT/native/splash-headless" "$OUT/splash-headless.js" "$ROOT/data"
+  "$ROOT/tests/web/traces.sh" "$NATIVE/splash-headless" "$OUT/splash-headless.js" "$ROOT/data"
 }
 
 golden() {
@@ -116,11 +120,11 @@ page_tests() {
   echo "== the page in headless Chromium"
   need_packages chromium || return 1
   npm_packages || return 1
-  SPLASH_SITE="$OUT/site" SPLASH_HEADLESS="$OUT/native/splash-headless" SPLASH_ATLAS="$OUT/native/splash-atlas" \
+  SPLASH_SITE="$OUT/site" SPLASH_HEADLESS="$NATIVE/splash-headless" SPLASH_ATLAS="$NATIVE/splash-atlas" \
     node --test --test-concurrency=1 "$ROOT/tests/web/page.test.mjs" "$ROOT/tests/web/study.test.mjs" || return 1
   echo "== the page's main checks in headless Firefox ESR (WebDriver BiDi)"
   need_packages firefox-esr || return 1
-  SPLASH_SITE="$OUT/site" SPLASH_HEADLESS="$OUT/native/splash-headless" \
+  SPLASH_SITE="$OUT/site" SPLASH_HEADLESS="$NATIVE/splash-headless" \
     node --test --test-concurrency=1 "$ROOT/tests/web/firefox.test.mjs"
 }
 

@@ -17,6 +17,15 @@ namespace {
 
 std::string Program(const std::string& name) { return (fs::path(SPLASH_HEADLESS).parent_path() / name).string(); }
 
+// Whether this build makes the program: mkicon runs where the build can run
+// it (a cross build without an emulator has none), and the window needs SDL2. Every other program
+// must be there.
+bool BuildHas(const std::string& name) {
+    if (name == "mkicon") return SPLASH_HAVE_MKICON;
+    if (name == "splash") return SPLASH_HAVE_WINDOW;
+    return true;
+}
+
 // The program with its standard output on /dev/full.
 RunResult RunIntoFullDisk(const std::vector<std::string>& argv) {
     std::vector<std::string> shell = {"/bin/sh", "-c",
@@ -201,9 +210,9 @@ TEST(CommandLines, EveryProgramFailsInOneStyle) {
          "mkicon: --maskable is for a page, not for --ico (usage: "},
     };
     for (const Case& c : cases) {
-        if (c.program == std::string("mkicon") && !SPLASH_HAVE_MKICON) continue;  // not in a cross build
+        if (!BuildHas(c.program)) continue;
         if (!fs::exists(Program(c.program))) {
-            ADD_FAILURE() << c.program << " was not built";  // splash without SDL2 is skipped below
+            ADD_FAILURE() << c.program << " was not built";
             continue;
         }
         Check(c);
@@ -256,8 +265,12 @@ TEST(CommandLines, AFramesFolderThatTakesNoFileIsRefusedBeforeTheRun) {
 TEST(CommandLines, HelpAndVersion) {
     for (const char* name :
          {"splash-headless", "splash-atlas", "soak", "png2scx", "mkdata", "extcalc", "fontsheet", "mkicon", "splash"}) {
-        if (!fs::exists(Program(name))) continue;
+        if (!BuildHas(name)) continue;
         SCOPED_TRACE(name);
+        if (!fs::exists(Program(name))) {
+            ADD_FAILURE() << name << " was not built";
+            continue;
+        }
         RunResult r = RunProgram({Program(name), "--help"}, "", "");
         EXPECT_EQ(r.exitCode, 0) << r.err;
         EXPECT_EQ(r.err, "");

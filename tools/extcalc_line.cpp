@@ -30,9 +30,9 @@ static bool ParseOperand(const std::string& text, ExtendedBits& out, std::string
     const bool negative = !text.empty() && text[0] == '-';
     if (!text.empty() && (text[0] == '-' || text[0] == '+')) i = 1;
     const std::string rest = text.substr(i);
-    const uint16_t sign = negative ? 0x8000 : 0;
+    const uint16_t sign = negative ? extended::SignBit : 0;
     if (Lower(rest, "inf") || Lower(rest, "infinity")) {
-        out = ExtendedBits{extended::Infinity.significand, uint16_t(0x7FFF | sign)};
+        out = ExtendedBits{extended::Infinity.significand, uint16_t(extended::MaxField | sign)};
         return true;
     }
     if (Lower(rest, "nan")) {
@@ -133,10 +133,10 @@ static bool ParseOperand(const std::string& text, ExtendedBits& out, std::string
 
 // As printf("%La") writes an x87 long double.
 static std::string Format(ExtendedBits b) {
-    const bool negative = b.signExponent & 0x8000;
-    const int field = b.signExponent & 0x7FFF;
+    const bool negative = b.signExponent & extended::SignBit;
+    const int field = b.signExponent & extended::MaxField;
     std::string s = negative ? "-" : "";
-    if (field == 0x7FFF) return s + (b.significand << 1 ? "nan" : "inf");
+    if (field == extended::MaxField) return s + (b.significand << 1 ? "nan" : "inf");
     if (field == 0 && b.significand == 0) return s + "0x0p+0";
     static const char hex[] = "0123456789abcdef";
     s += "0x";

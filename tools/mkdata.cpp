@@ -30,6 +30,7 @@
 #include "files/outfile.h"
 #include "files/pngfile.h"
 #include "files/version.h"
+#include "game/game.h"
 #include "host/convert.h"
 #include "imagefiles/palettemap.h"
 #include "platform/platform.h"
@@ -162,16 +163,16 @@ static std::vector<uint8_t> ScxFile(const Picture& picture, const std::vector<ui
     return ScxFile(uint16_t(picture.width), uint16_t(picture.height), picture.pixels, palette);
 }
 
-// What the player sees first: the channel at (0, 165) over colour 0 and the
+// What the player sees first: the channel at (ChannelX, ChannelY) over colour 0 and the
 // needle at rest, flat to the right from (5, 164).
 static void WritePreview(const std::string& path, const Picture& channel, const std::vector<uint8_t>& palette,
                          int scale) {
     std::vector<uint8_t> frame(320 * 200, 0);
     for (int y = 0; y < channel.height; y++)
         for (int x = 0; x < channel.width; x++) {
-            int sy = 165 + y;
+            const int sx = ChannelX + x, sy = ChannelY + y;
             uint8_t c = channel.pixels[size_t(y) * size_t(channel.width) + size_t(x)];
-            if (sy < 200 && x < 320 && c != 0) frame[size_t(sy) * 320 + size_t(x)] = c;
+            if (sy < 200 && sx < 320 && c != 0) frame[size_t(sy) * 320 + size_t(sx)] = c;
         }
     for (int x = 5; x <= 25; x++) frame[164 * 320 + size_t(x)] = 4;
     const int w = 320 * scale, h = 200 * scale;

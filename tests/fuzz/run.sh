@@ -18,8 +18,7 @@ case "$SECONDS_EACH" in
 esac
 
 "$ROOT/scripts/setup.sh" fuzz
-CC=clang CXX=clang++ cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DSPLASH_FUZZ=ON -DSPLASH_TESTS=OFF -DSPLASH_BENCH=OFF -DSPLASH_WERROR=ON >/dev/null
+cmake -S "$ROOT" --preset fuzz -B "$BUILD" >/dev/null
 cmake --build "$BUILD" --target fuzz
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:symbolize=1}

@@ -10,13 +10,18 @@
 set -u
 BUILD=$(cd "$1" && pwd)
 SOURCE=$(cd "$2" && pwd)
-[ "${SPLASH_SANITIZED:-OFF}" = ON ] && { echo "SKIP: the sanitizers reserve more address space than the limit"; exit 77; }
-[ -n "${SPLASH_EMULATOR:-}" ] && { echo "SKIP: under an emulator"; exit 77; }
-command -v timeout >/dev/null || { echo "SKIP: no timeout"; exit 77; }
+# shellcheck source=tests/scripts/lib.sh
+. "$(dirname "$0")/lib.sh"
+[ "${SPLASH_SANITIZED:-OFF}" = ON ] && skip "the sanitizers reserve more address space than the limit"
+[ -n "${SPLASH_EMULATOR:-}" ] && skip "under an emulator"
+need_tools timeout
 WORK=$(mktemp -d)
 WRITERS=""
-trap 'for p in $WRITERS; do kill "$p" 2>/dev/null; done; rm -rf "$WORK"' EXIT
-fail() { echo "FAIL: $*"; exit 1; }
+cleanup() {
+    for p in $WRITERS; do kill "$p" 2>/dev/null; done
+    rm -rf "$WORK"
+}
+trap cleanup EXIT
 
 ln -s /dev/zero "$WORK/zero-link"
 # A FIFO with a writer that never stops.
@@ -34,6 +39,7 @@ expect() {
     what=$1 pattern=$2
     shift 2
     start=$(date +%s%N)
+    # shellcheck disable=SC3045 # dash's ulimit, as bash's, takes -v
     (ulimit -v 262144 && exec timeout 5 "$@") >"$WORK/out" 2>"$WORK/err" </dev/null
     code=$?
     ms=$((($(date +%s%N) - start) / 1000000))
@@ -101,6 +107,7 @@ fi
 
 # splash-atlas with room for only some of its threads: it says so and runs on.
 if [ -x "$BUILD/splash-atlas" ]; then
+    # shellcheck disable=SC3045 # dash's ulimit, as bash's, takes -v
     (ulimit -v 262144 && exec timeout 60 "$BUILD/splash-atlas" --data "$SOURCE/data" --jobs 200 \
         --csv "$WORK/few.csv") >"$WORK/out" 2>"$WORK/err"
     code=$?

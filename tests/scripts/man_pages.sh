@@ -9,14 +9,8 @@ set -u
 BUILD=$(cd "$1" && pwd)
 
 say() { printf '%s\n' "$*" >&2; }
-fail() {
-    say "FAIL: $*"
-    exit 1
-}
-skip() {
-    say "SKIP: $*"
-    exit 77
-}
+# shellcheck source=tests/scripts/lib.sh
+. "$(dirname "$0")/lib.sh"
 
 [ -z "${SPLASH_EMULATOR:-}" ] || skip "the programs of a cross build are not run here"
 for tool in cmake gzip groff; do
@@ -28,10 +22,9 @@ trap 'rm -rf "$WORK"' EXIT
 STAGE=$WORK/stage
 cmake --install "$BUILD" --prefix "$STAGE" >"$WORK/install.log" 2>&1 || fail "cmake --install: $(tail -5 "$WORK/install.log")"
 
-cached() { sed -n "s/^$1:[A-Z]*=//p" "$BUILD/CMakeCache.txt"; }
-PREFIX=$(cached CMAKE_INSTALL_PREFIX)
-DATADIR=$(cached CMAKE_INSTALL_DATADIR)
-[ -n "$DATADIR" ] || DATADIR=$(cached CMAKE_INSTALL_DATAROOTDIR)
+PREFIX=$(cached "$BUILD" CMAKE_INSTALL_PREFIX)
+DATADIR=$(cached "$BUILD" CMAKE_INSTALL_DATADIR)
+[ -n "$DATADIR" ] || DATADIR=$(cached "$BUILD" CMAKE_INSTALL_DATAROOTDIR)
 [ -n "$DATADIR" ] || DATADIR=share
 case "$DATADIR" in /*) ;; *) DATADIR=$PREFIX/$DATADIR ;; esac
 DATA=$DATADIR/splash

@@ -4,8 +4,7 @@
 #   tests/scripts/option_tables.sh BUILD_DIR SOURCE_DIR
 # Exit 0 pass, 1 fail, 77 skip.
 set -u
-if [ -n "${SPLASH_EMULATOR:-}" ]; then
-    echo "SKIP: the programs of a cross build are not run here" >&2
-    exit 77
-fi
+# shellcheck source=tests/scripts/lib.sh
+. "$(dirname "$0")/lib.sh"
+[ -z "${SPLASH_EMULATOR:-}" ] || skip "the programs of a cross build are not run here"
 exec "$2/scripts/options.sh" --check "$1"

@@ -11,14 +11,8 @@ set -u
 BUILD=$(cd "$1" && pwd)
 SOURCE=$(cd "$2" && pwd)
 
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
-skip() {
-    echo "SKIP: $*" >&2
-    exit 77
-}
+# shellcheck source=tests/scripts/lib.sh
+. "$(dirname "$0")/lib.sh"
 
 for tool in cpack dpkg dpkg-deb dpkg-shlibdeps file desktop-file-validate appstreamcli groff readelf lintian; do
     command -v "$tool" >/dev/null 2>&1 || skip "$tool is not installed (scripts/setup.sh package installs it)"
@@ -27,10 +21,9 @@ done
 [ -x "$BUILD/splash" ] || skip "$BUILD/splash was not built (SDL2 missing when configuring): the package would lack the game"
 [ -f "$BUILD/CPackConfig.cmake" ] || fail "$BUILD/CPackConfig.cmake is missing"
 
-cached() { sed -n "s/^$1:[A-Z]*=//p" "$BUILD/CMakeCache.txt"; }
-PREFIX=$(cached CMAKE_INSTALL_PREFIX)
-GAMES=$(cached SPLASH_INSTALL_GAMESDIR)
-ID=$(cached SPLASH_APP_ID)
+PREFIX=$(cached "$BUILD" CMAKE_INSTALL_PREFIX)
+GAMES=$(cached "$BUILD" SPLASH_INSTALL_GAMESDIR)
+ID=$(cached "$BUILD" SPLASH_APP_ID)
 case "$GAMES" in /*) ;; *) GAMES=$PREFIX/$GAMES ;; esac
 BIN=$PREFIX/bin
 SHARE=$PREFIX/share

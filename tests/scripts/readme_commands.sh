@@ -20,14 +20,8 @@ BUILD=$(cd "$1" && pwd)
 SOURCE=$(cd "$2" && pwd)
 
 say() { printf "%s\n" "$*" >&2; }
-fail() {
-    say "FAIL: $*"
-    exit 1
-}
-skip() {
-    echo "SKIP: $*" >&2
-    exit 77
-}
+# shellcheck source=tests/scripts/lib.sh
+. "$(dirname "$0")/lib.sh"
 
 [ -z "${SPLASH_EMULATOR:-}" ] || skip "the README's commands are run on the build machine only"
 command -v git >/dev/null 2>&1 || skip "git is not installed"
@@ -42,8 +36,10 @@ CLONE=$WORK/clone
 mkdir "$CLONE"
 
 # The files of the clone as they are now (committed or not), in a repository
-# of their own, so that git status tells what the commands changed.
-(cd "$SOURCE" && git ls-files -z --cached --others --exclude-standard) |
+# of their own, so that git status tells what the commands changed. Files git
+# does not know are left out: what the README's commands left in the clone
+# when run there before would be taken for the tree's own.
+(cd "$SOURCE" && git ls-files -z --cached) |
     (cd "$SOURCE" && xargs -0 sh -c 'for f; do [ -f "$f" ] && printf "%s\n" "$f"; done' sh) >"$WORK/files"
 tar -C "$SOURCE" -cf - -T "$WORK/files" | tar -C "$CLONE" -xf - || fail "cannot copy the clone"
 git_clone() { git -C "$CLONE" -c user.name=readme -c user.email=readme@localhost "$@"; }
@@ -176,6 +172,17 @@ while IFS= read -r record; do
         fi
         [ "$kind" = P ] && { LAST=$text; : >"$WORK/shown"; }
         printf '%s\n' "$text" >>"$WORK/made"
+        # A shot the README fires with a trace lands in the water.
+        case "$text" in
+        *splash-headless*--keys*--trace*)
+            trace=$(printf '%s\n' "$text" | sed -n 's/.*--trace \([^ -][^ ]*\).*/\1/p')
+            if [ -n "$trace" ] && [ -f "$CLONE/$trace" ] && command -v python3 >/dev/null 2>&1 &&
+                ! python3 "$SOURCE/tests/golden/facts.py" "$CLONE/$trace" --expect splash >/dev/null 2>&1; then
+                say "FAIL: '$text': no shot of it splashes into the water"
+                failures=$((failures + 1))
+            fi
+            ;;
+        esac
         # Nothing tracked changes; a new file is one the command named.
         git_clone status --porcelain --untracked-files=all >"$WORK/status"
         grep -v '^??' "$WORK/status" | grep -v -x -F -f "$WORK/status.before" >"$WORK/changed"

@@ -13,6 +13,7 @@ PROGRAM=$BUILD/tests/test-window-gamepad
 HEADLESS=$BUILD/splash-headless
 DATA=$SOURCE/data
 
+# shellcheck source=tests/scripts/xvfb_lib.sh
 . "$(dirname "$0")/xvfb_lib.sh"
 
 [ -x "$PROGRAM" ] || skip "$PROGRAM was not built (SDL2 missing when configuring)"

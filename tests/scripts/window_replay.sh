@@ -12,6 +12,7 @@ SPLASH=$BUILD/splash
 HEADLESS=$BUILD/splash-headless
 DATA=$SOURCE/data
 
+# shellcheck source=tests/scripts/xvfb_lib.sh
 . "$(dirname "$0")/xvfb_lib.sh"
 
 [ -x "$SPLASH" ] || skip "$SPLASH was not built (SDL2 missing when configuring)"
@@ -310,8 +311,8 @@ if ! awk -v t="$total" -v a="$gif_start" -v a2="$gif_started" -v b="$gif_stop" -
     apart=$(awk -v a="$gif_start" -v b="$gif_stop" 'BEGIN { print b - a }')
     machine_keeps_pace "$BUILD/splash-headless" --data "$DATA" --realtime --frames 140 --stats &&
         fail "the GIF lasts $total s, the presses were $apart s apart"
-    gif_verdict="a GIF whose length ($total s for presses $apart s apart) the machine was too busy to judge" \
-        "(reference runs:$REF_RUNS ms)"
+    gif_verdict="a GIF whose length ($total s for presses $apart s apart) the machine was too busy to judge"
+    gif_verdict="$gif_verdict (reference runs:$REF_RUNS ms)"
     echo "SKIP (GIF length only): $gif_verdict" >&2
 fi
 

@@ -9,6 +9,7 @@ SOURCE=$2
 SPLASH=$BUILD/splash
 DATA=$SOURCE/data
 
+# shellcheck source=tests/scripts/xvfb_lib.sh
 . "$(dirname "$0")/xvfb_lib.sh"
 
 [ -x "$SPLASH" ] || skip "$SPLASH was not built (SDL2 missing when configuring)"
@@ -80,6 +81,7 @@ pixels() {
 }
 
 shot_size() {
+    # shellcheck disable=SC2046 # the two words, width and height
     set -- $(convert "$WORK/shot.xwd" -format '%w %h' info:)
     W=$1
     H=$2

@@ -36,6 +36,7 @@ iconv -f UTF-8 -t UTF-8 "$WORK/text" >/dev/null 2>&1 || fail "MANUAL.txt is not 
 
 # Linux's places and words: absolute and home paths, the XDG folders, the
 # installed data folder, paths with forward slashes between names.
+# shellcheck disable=SC2088 # the text ~/, not the home folder
 grep -n -E '~/|XDG|\.config|share/splash|\.\./|(^|[^A-Za-z0-9])/(usr|home|etc|tmp|dev|proc|opt|var)\b|[A-Za-z0-9_.]/[A-Za-z]|desktop.s menu|directory' \
     "$WORK/text" >"$WORK/linux" && fail "MANUAL.txt names Linux's places:
 $(cat "$WORK/linux")"

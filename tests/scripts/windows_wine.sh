@@ -16,6 +16,7 @@ SOURCE=$(cd "$3" && pwd)
 WINE=${WINE:-/usr/lib/wine/wine64}
 export WINEDEBUG=-all WINEPREFIX="${WINEPREFIX:-$WIN/wine}"
 
+# shellcheck source=tests/scripts/xvfb_lib.sh
 . "$(dirname "$0")/xvfb_lib.sh"
 need_tools Xvfb xdotool cmp awk timeout
 for program in "$WIN/splash.exe" "$WIN/splash-headless.exe" "$WIN/png2scx.exe" "$WIN/explorer_launch.exe" "$LINUX/splash" \
@@ -144,13 +145,14 @@ CAPS="$WORK/Bilder-ä"
 mkdir "$CAPS"
 (cd "$DATA" && exec "$WINE" "$WIN/splash.exe" --stats --record "$DATA/game.rec" --trace "$DATA/window.trace" \
     --captures "$CAPS" >"$WORK/game.out" 2>"$WORK/game.err") &
+# shellcheck disable=SC2034 # stopped by xvfb_lib.sh's cleanup
 GAME_PID=$!
 find_window Splash
 [ -n "$WID" ] || fail "splash.exe opened no window: $(cat "$WORK/game.err")"
 sleep 1
 tap ctrl+F5
 # Two shots: one press fixes the angle, the next the power; then the flight.
-for shot in 1 2; do
+for _ in 1 2; do
     sleep 0.5
     tap space
     sleep 0.3
@@ -182,6 +184,7 @@ set -- "$CAPS"/splash-*.png
 cmp -s "$1" "$WORK/linux/shot.png" || fail "Ctrl+F5's PNG of frame $frame differs from the Linux build's"
 
 # The Linux window replays the recording to the same trace.
+# shellcheck disable=SC2034 # the program start_game (xvfb_lib.sh) starts
 SPLASH=$LINUX/splash
 start_game --replay "$DATA/game.rec" --trace "$WORK/linux/replay.trace"
 frames=$(wc -l <"$DATA/window.trace")

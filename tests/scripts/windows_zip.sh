@@ -12,6 +12,7 @@ SOURCE=$(cd "$3" && pwd)
 WINE=${WINE:-/usr/lib/wine/wine64}
 export WINEDEBUG=-all WINEPREFIX="${WINEPREFIX:-$WIN/wine}"
 
+# shellcheck source=tests/scripts/xvfb_lib.sh
 . "$(dirname "$0")/xvfb_lib.sh"
 need_tools unzip strings Xvfb xdotool cmp timeout
 make_work
@@ -78,6 +79,7 @@ done
 
 # The window, from the same empty folder, until Escape.
 (cd "$WORK/leer" && exec "$WINE" "$HERE/splash.exe" --seed 1 >"$WORK/game.out" 2>"$WORK/game.err") &
+# shellcheck disable=SC2034 # stopped by xvfb_lib.sh's cleanup
 GAME_PID=$!
 i=0
 WID=

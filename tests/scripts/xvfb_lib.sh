@@ -1,6 +1,7 @@
-# xvfb_lib.sh - what the window's scripts share (sourced, not run): failing
-# and skipping, the tools they need, a work folder cleaned at exit with the
-# game and the X server stopped, and the virtual X server itself.
+# shellcheck shell=sh
+# xvfb_lib.sh - what the window's scripts share (sourced, not run): lib.sh's
+# failing and skipping and the tools they need, a work folder cleaned at exit
+# with the game and the X server stopped, and the virtual X server itself.
 #   . "$(dirname "$0")/xvfb_lib.sh"
 #   need_tools Xvfb xdotool ...     # skips when one is missing
 #   make_work                       # WORK, GAME_PID, XVFB_PID, LSAN_OPTIONS
@@ -8,20 +9,8 @@
 #   start_game [OPTION...]          # $SPLASH in $DATA, its window in WID
 #   wait_game TENTHS                # its exit code in GAME_CODE
 
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
-skip() {
-    echo "SKIP: $*" >&2
-    exit 77
-}
-
-need_tools() {
-    for tool in "$@"; do
-        command -v "$tool" >/dev/null 2>&1 || skip "$tool is not installed (scripts/setup.sh test installs it)"
-    done
-}
+# shellcheck source=tests/scripts/lib.sh
+. "$(dirname "$0")/lib.sh"
 
 cleanup() {
     [ -n "$GAME_PID" ] && kill "$GAME_PID" 2>/dev/null
@@ -75,6 +64,7 @@ wait_game() {
         sleep 0.1
     done
     wait "$GAME_PID"
+    # shellcheck disable=SC2034 # for the caller
     GAME_CODE=$?
     GAME_PID=
 }
@@ -85,7 +75,7 @@ wait_game() {
 # does) runs up to three times, the best counts. REF_RUNS lists the periods.
 machine_keeps_pace() {
     REF_RUNS=
-    for attempt in 1 2 3; do
+    for _ in 1 2 3; do
         ref=$("$@" 2>&1 </dev/null | sed -n 's/.*mean period \([0-9.]*\) ms.*/\1/p')
         [ -n "$ref" ] || fail "the pace's reference run gave no period: $*"
         REF_RUNS="$REF_RUNS $ref"

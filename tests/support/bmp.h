@@ -11,8 +11,10 @@
 #include <utility>
 #include <vector>
 
+// Little-endian, as BMP stores it. Through at(): GCC 12 on s390x cannot see
+// that an indexed store here stays inside the vector, and warns.
 inline void PutLong(std::vector<uint8_t>& b, size_t at, uint32_t v) {
-    for (int i = 0; i < 4; i++) b[at + size_t(i)] = uint8_t(v >> (8 * i));
+    for (int i = 0; i < 4; i++) b.at(at + size_t(i)) = uint8_t(v >> (8 * i));
 }
 
 // A colour table whose entries differ in every component.

@@ -7,6 +7,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "files/cmdline.h"
@@ -21,6 +23,16 @@ static std::string OutPath;
 [[noreturn]] static void Fail(const std::string& message) {
     std::fprintf(stderr, "screenshot_frame: %s\n", message.c_str());
     std::exit(1);
+}
+
+// A recording the tests made, small and whole.
+static bool ReadTextFile(const std::string& path, std::string& text) {
+    std::ifstream in(path);
+    if (!in) return false;
+    std::stringstream all;
+    all << in.rdbuf();
+    text = all.str();
+    return true;
 }
 
 // The last frame shown is what the window showed at that frame's Escape test.

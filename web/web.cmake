@@ -1,22 +1,10 @@
-# The game as WebAssembly, built with emscripten (emcmake cmake -S web ...):
+# The game as WebAssembly, built with emscripten (emcmake cmake --preset web),
+# in place of the native tree: included from the top-level CMakeLists.txt.
 #   splash.js + splash.wasm  - the page's game, one module instance per game
 #   splash-headless.js       - splash-headless for node, real files through node's
 # scripts/web.sh drives this build. The arithmetic is the software Extended:
 # WebAssembly has no x87 long double.
-cmake_minimum_required(VERSION 3.25)
-project(SplashWeb LANGUAGES C CXX)
-
-if(NOT EMSCRIPTEN)
-  message(FATAL_ERROR "web/ is built with emscripten: emcmake cmake -S web -B build-web/wasm")
-endif()
-
-set(CMAKE_CXX_STANDARD 20)
-set(CMAKE_CXX_STANDARD_REQUIRED ON)
-set(CMAKE_CXX_EXTENSIONS OFF)
-if(NOT CMAKE_BUILD_TYPE)
-  set(CMAKE_BUILD_TYPE Release)
-endif()
-get_filename_component(ROOT "${CMAKE_CURRENT_SOURCE_DIR}/.." ABSOLUTE)
+set(ROOT "${CMAKE_SOURCE_DIR}")
 find_program(SPLASH_NODE NAMES node nodejs REQUIRED)
 
 # Bulk memory: the frame's clear and copies are single memory.fill and
@@ -24,15 +12,9 @@ find_program(SPLASH_NODE NAMES node nodejs REQUIRED)
 # thread_local (screen/display.h). -flto lets the game's steps be inlined
 # across its libraries.
 add_compile_options(-Wall -Wextra -Werror -ffp-contract=off -fno-fast-math -mbulk-memory -flto)
-add_compile_definitions(SPLASH_SOFT_EXTENDED=1 SPLASH_PICTURES=0)
+add_compile_definitions(SPLASH_SOFT_EXTENDED=1)
 
-# The version is the one of the whole project (its top-level CMakeLists.txt).
 # The node runner is not installed: its default data is the tree's own.
-file(STRINGS "${ROOT}/CMakeLists.txt" SPLASH_PROJECT_LINE REGEX "^project\\(Splash VERSION [0-9.]+")
-string(REGEX MATCH "[0-9]+\\.[0-9]+\\.[0-9]+" PROJECT_VERSION "${SPLASH_PROJECT_LINE}")
-if(NOT PROJECT_VERSION)
-  message(FATAL_ERROR "no project(Splash VERSION ...) in ${ROOT}/CMakeLists.txt")
-endif()
 set(SPLASH_INSTALLED_DATA "${ROOT}/data")
 set(SPLASH_DATA_FROM_GAMES "")
 set(SPLASH_DATA_FROM_BIN "")
