@@ -174,7 +174,10 @@ bool OutputOpen(OutputFile& out, const std::string& path, std::string& error) {
     if (!MayReplace(out, exists, error)) return false;
     const std::string base = out.target + "." + std::to_string(getpid());
     for (int n = 1; n <= 100; n++) {
-        const std::string temporary = base + (n == 1 ? "" : "-" + std::to_string(n)) + ".tmp";
+        // Built by appending: GCC 12's -Wrestrict takes "-" + to_string(n) for an overlap.
+        std::string temporary = base;
+        if (n > 1) temporary.append("-").append(std::to_string(n));
+        temporary.append(".tmp");
         if (OpenTemporaryFile(out, temporary, true, exists ? &info : nullptr, error)) return true;
         if (!error.empty()) return false;
     }
