@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "files/hostfile.h"
+#include "files/quote.h"
 #include "files/version.h"
 
 struct CommandLineState {
@@ -60,13 +61,13 @@ static std::string Synopsis(const CLI::App& app) {
 [[noreturn]] void UsageError(const std::string& message) {
     const std::string usage = Command.app ? Synopsis(*Command.app) : Command.program;
     std::fflush(stdout);
-    std::fprintf(stderr, "%s: %s (usage: %s)\n", Command.program, message.c_str(), usage.c_str());
+    std::fprintf(stderr, "%s: %s (usage: %s)\n", Command.program, SafeLine(message).c_str(), usage.c_str());
     std::exit(ExitRefused);
 }
 
 void SayLine(const std::string& message) {
     std::fflush(stdout);
-    std::fprintf(stderr, "%s: %s\n", Command.program, message.c_str());
+    std::fprintf(stderr, "%s: %s\n", Command.program, SafeLine(message).c_str());
     std::fflush(stderr);
 }
 
@@ -107,8 +108,8 @@ void CommandLineParse(CLI::App& app, int argc, char** argv) {
     const std::vector<std::string> rest = app.remaining();
     if (!rest.empty()) {
         const std::string& first = rest.front();
-        if (first.size() > 1 && first[0] == '-') UsageError("unknown option '" + first + "'");
-        UsageError("unexpected argument '" + first + "'");
+        if (first.size() > 1 && first[0] == '-') UsageError("unknown option " + Quoted(first));
+        UsageError("unexpected argument " + Quoted(first));
     }
 }
 
@@ -119,7 +120,7 @@ CLI::Option* AddNumberOption(CLI::App& app, const std::string& name, unsigned lo
         unsigned long long n = 0;
         const std::string range = " (" + std::to_string(low) + " to " + std::to_string(high) + ")";
         if (!ParseNumber(text, ULLONG_MAX, n))
-            throw CLI::ValidationError("bad " + name + " value '" + text + "'" + range);
+            throw CLI::ValidationError("bad " + name + " value " + Quoted(text) + range);
         if (n < low) throw CLI::ValidationError(name + " must be at least " + std::to_string(low));
         if (n > high) throw CLI::ValidationError(name + " must be at most " + std::to_string(high));
         take(n);
@@ -169,12 +170,12 @@ static std::string CannotMakeFileIn(const std::string& folder) {
 std::string OutputFolderProblem(const std::string& folder) {
     struct stat info;
     if (stat(folder.c_str(), &info) != 0) {
-        if (errno == ENOENT) return "cannot write into " + folder + ": no such folder";
-        return "cannot write into " + folder + ": " + ErrnoText(errno);
+        if (errno == ENOENT) return "cannot write into " + ShownName(folder) + ": no such folder";
+        return "cannot write into " + ShownName(folder) + ": " + ErrnoText(errno);
     }
-    if (!S_ISDIR(info.st_mode)) return "cannot write into " + folder + ": not a folder";
+    if (!S_ISDIR(info.st_mode)) return "cannot write into " + ShownName(folder) + ": not a folder";
     const std::string why = CannotMakeFileIn(folder);
-    return why.empty() ? "" : "cannot write into " + folder + ": " + why;
+    return why.empty() ? "" : "cannot write into " + ShownName(folder) + ": " + why;
 }
 
 std::string OutputFileProblem(const std::string& path) {
@@ -182,17 +183,18 @@ std::string OutputFileProblem(const std::string& path) {
     struct stat info;
     if (stat(path.c_str(), &info) == 0) {
         // There already: a device or a file, which its own open decides.
-        if (S_ISDIR(info.st_mode)) return "cannot write " + path + ": it is a folder";
+        if (S_ISDIR(info.st_mode)) return "cannot write " + ShownName(path) + ": it is a folder";
         return "";
     }
     const std::string folder = FolderOf(path);
     if (stat(folder.c_str(), &info) != 0) {
-        if (errno == ENOENT) return "cannot write " + path + ": no such folder " + folder;
-        return "cannot write " + path + ": " + ErrnoText(errno);
+        if (errno == ENOENT) return "cannot write " + ShownName(path) + ": no such folder " + ShownName(folder);
+        return "cannot write " + ShownName(path) + ": " + ErrnoText(errno);
     }
-    if (!S_ISDIR(info.st_mode)) return "cannot write " + path + ": " + folder + " is not a folder";
+    if (!S_ISDIR(info.st_mode))
+        return "cannot write " + ShownName(path) + ": " + ShownName(folder) + " is not a folder";
     const std::string why = CannotMakeFileIn(folder);
-    return why.empty() ? "" : "cannot write " + path + ": " + why;
+    return why.empty() ? "" : "cannot write " + ShownName(path) + ": " + why;
 }
 
 void CheckOutputFile(const std::string& path) {
@@ -216,6 +218,15 @@ bool ParseNumber(const std::string& text, unsigned long long max, unsigned long 
     errno = 0;
     value = std::strtoull(text.c_str(), nullptr, 10);
     return errno == 0 && value <= max;
+}
+
+void EnterFolder(const std::string& folder, const std::string& what) {
+    if (chdir(folder.c_str()) == 0) return;
+    const int error = errno;
+    const std::string start = "cannot use " + what + " " + Quoted(folder) + ": ";
+    if (error == ENOENT) Refuse(start + "no such folder");
+    if (error == ENOTDIR) Refuse(start + "not a folder");
+    Refuse(start + ErrnoText(error));
 }
 
 std::string CurrentFolder() {
@@ -249,5 +260,5 @@ bool ReadTextFile(const std::string& path, std::string& text) {
 }
 
 std::string ReadFailure(const std::string& path, int error) {
-    return "cannot read " + path + ": " + (error != 0 ? ErrnoText(error) : std::string("read error"));
+    return "cannot read " + ShownName(path) + ": " + (error != 0 ? ErrnoText(error) : std::string("read error"));
 }

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "files/outfile.h"
+#include "files/quote.h"
 
 // giflib hands over the bytes; they go through our own stream so that every
 // write, the flush and the close are checked, and the file has the usual mode.
@@ -33,7 +34,7 @@ bool GifCreate(GifOutput& out, const std::string& path, int width, int height, s
     int code = 0;
     out.gif = EGifOpen(&out, GifWrite, &code);
     if (!out.gif) {
-        error = "cannot write " + path + ": " + GifErrorString(code);
+        error = "cannot write " + ShownName(path) + ": " + GifErrorString(code);
         return false;
     }
     EGifSetGifVersion(out.gif, true);
@@ -65,7 +66,7 @@ static bool WritePending(GifOutput& out, std::string& error) {
     for (int i = 0; i < 256; i++) colours[i] = {rgb[i * 3], rgb[i * 3 + 1], rgb[i * 3 + 2]};
     ColorMapObject* map = GifMakeMapObject(256, colours);
     if (!map) {
-        error = "cannot write " + out.path + ": out of memory";
+        error = "cannot write " + ShownName(out.path) + ": out of memory";
         return false;
     }
     bool ok = EGifPutImageDesc(out.gif, 0, 0, out.width, out.height, false, map) != GIF_ERROR;
@@ -100,7 +101,7 @@ bool GifFinish(GifOutput& out, std::string& error) {
     out.file = nullptr;
     if (!FinishOutput(file, out.path, error)) return false;
     if (!closed) {
-        error = "cannot write " + out.path + ": " + GifErrorString(code);
+        error = "cannot write " + ShownName(out.path) + ": " + GifErrorString(code);
         return false;
     }
     return true;

@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "files/hostfile.h"
+#include "files/quote.h"
 
 static std::string Bytes(uint64_t n) {
     if (n >= (1u << 20) && n % (1u << 20) == 0) return std::to_string(n >> 20) + " MiB";
@@ -16,7 +17,7 @@ static std::string Bytes(uint64_t n) {
 void StartLines(LineReader& r, int fd, const std::string& name, LineLimits limits) {
     r.fd = fd;
     r.owned = false;
-    r.name = name;
+    r.name = ShownName(name);  // only ever shown
     r.limits = limits;
     r.total = 0;
     r.number = 0;
@@ -32,14 +33,15 @@ bool OpenLines(LineReader& r, const std::string& path, LineLimits limits, std::s
     // Not waiting for a FIFO's writer on the open; its reads wait as usual.
     const int fd = HostOpenForReading(path.c_str());
     if (fd < 0) {
-        error = "cannot read " + path + ": " + ErrnoText(errno);
+        error = "cannot read " + ShownName(path) + ": " + ErrnoText(errno);
         return false;
     }
     struct stat info;
     if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
         const int why = S_ISDIR(info.st_mode) ? EISDIR : errno;
         close(fd);
-        error = "cannot read " + path + ": " + (why == EISDIR ? std::string("it is a folder") : ErrnoText(why));
+        error =
+            "cannot read " + ShownName(path) + ": " + (why == EISDIR ? std::string("it is a folder") : ErrnoText(why));
         return false;
     }
     HostMakeBlocking(fd);

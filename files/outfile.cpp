@@ -4,8 +4,10 @@
 #include <cerrno>
 #include <cstring>
 
+#include "files/quote.h"
+
 std::string WriteFailure(const std::string& path, int error) {
-    return "cannot write " + path + ": " + (error != 0 ? ErrnoText(error) : std::string("write error"));
+    return "cannot write " + ShownName(path) + ": " + (error != 0 ? ErrnoText(error) : std::string("write error"));
 }
 
 FILE* CreateOutput(const std::string& path, std::string& error) {

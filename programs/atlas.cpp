@@ -468,8 +468,10 @@ int main(int argc, char** argv) {
         *path = *path == "-" ? cwd + "/-" : AbsolutePath(*path, cwd);
         if (!path->empty()) CheckOutputFile(*path);
     }
-    if (!dataDir.empty() && chdir(dataDir.c_str()) != 0)
-        Refuse("cannot use data folder '" + dataDir + "': " + ErrnoText(errno));
+    if (!dataDir.empty()) {
+        EnterFolder(dataDir, "data folder");
+        CurrentFolderName = AbsolutePath(dataDir, cwd);
+    }
 
     const auto start = std::chrono::steady_clock::now();
     // The game's own start-up: a data file it refuses ends the atlas with the

@@ -105,6 +105,7 @@ int main(int argc, char** argv) {
     app.add_option_function<std::string>(
            "--keys-file",
            [&](const std::string& path) {
+               if (path.empty()) throw CLI::ValidationError("--keys-file needs a name, not an empty one");
                keySources.push_back({true, path});
            },
            "key events from a file, by commas or lines")

@@ -73,8 +73,9 @@ void StartRun(std::initializer_list<std::string*> outputFiles, std::initializer_
         if (!folder.empty() && chdir(folder.c_str()) != 0) {
             // Stay here; the game then reports the file it cannot find.
         }
-    } else if (chdir(s.dataDir.c_str()) != 0) {
-        Refuse("cannot use data folder '" + s.dataDir + "': " + ErrnoText(errno));
+    } else {
+        EnterFolder(s.dataDir, "data folder");
+        CurrentFolderName = AbsolutePath(s.dataDir, cwd);
     }
     DataHashes why;
     s.hashes = DataFileHashes(&why);

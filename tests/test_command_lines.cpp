@@ -111,7 +111,7 @@ TEST(CommandLines, EveryProgramFailsInOneStyle) {
          {"--data", "DIR/none"},
          false,
          2,
-         "splash-atlas: cannot use data folder 'DIR/none': no such file or directory"},
+         "splash-atlas: cannot use data folder 'DIR/none': no such folder"},
         {"splash-atlas",
          {"--data", "DATA", "--csv", "DIR/no/a.csv"},
          false,
@@ -129,11 +129,7 @@ TEST(CommandLines, EveryProgramFailsInOneStyle) {
          "splash-atlas: cannot write the standard output: no space left on device"},
 
         {"soak", {"--bogus"}, false, 2, "soak: unknown option '--bogus' (usage: "},
-        {"soak",
-         {"--data", "DIR/none"},
-         false,
-         2,
-         "soak: cannot use data folder 'DIR/none': no such file or directory"},
+        {"soak", {"--data", "DIR/none"}, false, 2, "soak: cannot use data folder 'DIR/none': no such folder"},
         {"soak",
          {"--data", "DATA", "--frames", "10"},
          true,
@@ -182,7 +178,7 @@ TEST(CommandLines, EveryProgramFailsInOneStyle) {
          {"--data", "DIR/none", "--out", "DIR"},
          false,
          2,
-         "mkicon: cannot use data folder 'DIR/none': no such file or directory"},
+         "mkicon: cannot use data folder 'DIR/none': no such folder"},
         {"mkicon", {"--data", "DATA", "--out", "DIR/no"}, false, 2, "mkicon: cannot write into DIR/no: no such folder"},
     };
     for (const Case& c : cases) {
@@ -193,6 +189,67 @@ TEST(CommandLines, EveryProgramFailsInOneStyle) {
         }
         Check(c);
     }
+}
+
+// Names, folders and option values with terminal controls, bidi marks and
+// quotes reach the terminal escaped, from every program.
+TEST(CommandLines, OutsideBytesAreEscapedInEveryMessage) {
+    const std::vector<Case> cases = {
+        {"splash-headless",
+         {"--replay", "DIR/no\x1b]0;PWNED\x07.rec"},
+         false,
+         2,
+         "splash-headless: cannot read DIR/no\\x1b]0;PWNED\\x07.rec: no such file or directory"},
+        {"splash-headless",
+         {"--frames", "1\x1b[31m"},
+         false,
+         2,
+         "splash-headless: bad --frames value '1\\x1b[31m' (1 to 4294967295) (usage: "},
+        {"splash-headless",
+         {"--b\xE2\x80\xAEgus"},
+         false,
+         2,
+         "splash-headless: unknown option '--b\\u202egus' (usage: "},
+        {"splash-headless", {"it's"}, false, 2, "splash-headless: unexpected argument 'it\\'s' (usage: "},
+        {"splash-headless",
+         {"--data", "DATA", "--keys-file", "DIR/\x9b\xff"},
+         false,
+         2,
+         "splash-headless: cannot read DIR/\\x9b\\xff: no such file or directory"},
+        {"splash-headless",
+         {"--keys-file", ""},
+         false,
+         2,
+         "splash-headless: --keys-file needs a name, not an empty one (usage: "},
+        {"splash-headless",
+         {"--data", "DIR/in.png"},
+         false,
+         2,
+         "splash-headless: cannot use data folder 'DIR/in.png': not a folder"},
+        {"splash-atlas",
+         {"--data", "DIR/it's\x1b"},
+         false,
+         2,
+         "splash-atlas: cannot use data folder 'DIR/it\\'s\\x1b': no such folder"},
+        {"soak", {"--frames", "\x07"}, false, 2, "soak: bad --frames value '\\x07' (10 to 4294967295) (usage: "},
+        {"png2scx",
+         {"--palette", "DATA/gfx2.pal", "DIR/\xE2\x80\xAEgnp.scx", "DIR/o.scx"},
+         false,
+         2,
+         "png2scx: cannot read DIR/\\u202egnp.scx: no such file or directory"},
+        {"png2scx",
+         {"--palette", "DIR/\x1b[2J", "DIR/in.png", "DIR/o.scx"},
+         false,
+         2,
+         "png2scx: cannot read the palette DIR/\\x1b[2J: no such file or directory"},
+        {"mkdata", {"--out", "DIR/\x1b/no"}, false, 2, "mkdata: cannot write into DIR/\\x1b/no: no such folder"},
+        {"fontsheet",
+         {"DIR/\x1b/f.png"},
+         false,
+         2,
+         "fontsheet: cannot write DIR/\\x1b/f.png: no such folder DIR/\\x1b"},
+    };
+    for (const Case& c : cases) Check(c);
 }
 
 // An empty output name is the command line's fault, for every option that names one.

@@ -31,6 +31,14 @@ TEST(Quoted, EscapesControlsAndCutsLongTexts) {
          "'\\xc2\\x9bc1'"},                                // a C1 control does not
         {"\xFF\xA3\xA3 \xC3", "'\\xff\\xa3\\xa3 \\xc3'"},  // nor broken UTF-8
         {"\x7f", "'\\x7f'"},
+        {"it's", "'it\\'s'"},  // a quote inside the quote
+        // The marks that turn text around or hide it.
+        {"a\xE2\x80\xAE"
+         "b\xE2\x81\xA6"
+         "c\xE2\x80\x8F\xD8\x9C\xEF\xBB\xBF",
+         "'a\\u202eb\\u2066c\\u200f\\u061c\\ufeff'"},
+        {"\xE2\x80\xAA\xE2\x81\xA9\xE2\x80\x8E", "'\\u202a\\u2069\\u200e'"},
+        {"\xE2\x80\x94", "'\xE2\x80\x94'"},  // a dash beside them is text
         {std::string(200, 'x'), std::string("'") + std::string(200, 'x') + "'"},
         {std::string(201, 'x'), std::string("'") + std::string(200, 'x') + "...' (201 bytes)"},
         {std::string(1 << 20, '\x1b'), std::string("'") +
@@ -42,6 +50,21 @@ TEST(Quoted, EscapesControlsAndCutsLongTexts) {
                                            "...' (1048576 bytes)"},
     };
     for (const auto& c : cases) EXPECT_EQ(Quoted(c.text), c.quoted) << c.text.substr(0, 40);
+}
+
+// A name by the same rule, without quotes: a quote stays, and it is cut only
+// far beyond any real path.
+TEST(Quoted, NamesFollowTheSameRule) {
+    EXPECT_EQ(ShownName("it's/no\x1b]0;PWNED\x07.rec"), "it's/no\\x1b]0;PWNED\\x07.rec");
+    EXPECT_EQ(ShownName("a\xE2\x80\xAE"
+                        "b\xFF"),
+              "a\\u202eb\\xff");
+    EXPECT_EQ(ShownName(std::string(NameMax, 'x')), std::string(NameMax, 'x'));
+    EXPECT_EQ(ShownName(std::string(NameMax + 1, 'x')), std::string(NameMax, 'x') + "...");
+    // The last guard of a line leaves what is already escaped as it is.
+    const std::string line = "bad seed " + Quoted("\x1b\\'");
+    EXPECT_EQ(SafeLine(line), line);
+    EXPECT_EQ(SafeLine("a\x1b[31mb\xE2\x80\xAE"), "a\\x1b[31mb\\u202e");
 }
 
 // Every line of the file, or the error that stopped the reading.

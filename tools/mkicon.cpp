@@ -108,7 +108,7 @@ int main(int argc, char** argv) {
         ico = AbsolutePath(ico, cwd);
         CheckOutputFile(ico);
     }
-    if (!data.empty() && chdir(data.c_str()) != 0) Refuse("cannot use data folder '" + data + "': " + ErrnoText(errno));
+    if (!data.empty()) EnterFolder(data, "data folder");
     ProgramName = "mkicon";
 
     // The seed decides only the droplets, which these frames do not show.
