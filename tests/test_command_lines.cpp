@@ -290,10 +290,23 @@ TEST(CommandLines, AFramesFolderThatTakesNoFileIsRefusedBeforeTheRun) {
     chmod((dir / "closed").c_str(), 0755);
 }
 
+// soak in a folder without data: the game's own report, and one line of
+// soak's that says no run took place (no figures of it).
+TEST(CommandLines, SoakWithoutDataSumsUpNoRun) {
+    TempDir dir;
+    const RunResult r = RunProgram({Program("soak"), "--data", dir.path, "--frames", "10"});
+    EXPECT_NE(r.exitCode, 0);
+    EXPECT_EQ(r.out,
+              "Runtime error 002 at 3000:0010.\r\nsoak: FAIL: the game stopped before its first frame with "
+              "exit code " +
+                  std::to_string(r.exitCode) + "\n");
+    EXPECT_NE(r.err.find("no such file in " + dir.path), std::string::npos) << r.err;
+}
+
 // --help lists what this build does; --version names the program.
 TEST(CommandLines, HelpAndVersion) {
-    for (const char* name :
-         {"splash-headless", "splash-atlas", "soak", "png2scx", "mkdata", "extcalc", "fontsheet", "mkicon", "splash"}) {
+    for (const char* name : {"splash-headless", "splash-atlas", "soak", "png2scx", "mkdata", "extcalc", "fontsheet",
+                             "mkicon", "mkfont", "splash"}) {
         if (!fs::exists(Program(name))) continue;
         SCOPED_TRACE(name);
         RunResult r = RunProgram({Program(name), "--help"}, "", "");
