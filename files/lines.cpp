@@ -68,6 +68,19 @@ static bool Fill(LineReader& r, std::string& error) {
     }
 }
 
+bool FirstLineIsUtf8(std::string& line, const std::string& name, std::string& error) {
+    if (line.rfind("\xEF\xBB\xBF", 0) == 0) {
+        line.erase(0, 3);
+        return true;
+    }
+    const bool marked = line.rfind("\xFF\xFE", 0) == 0 || line.rfind("\xFE\xFF", 0) == 0;
+    // Without its mark, UTF-16 of plain text has a NUL in one of its first two bytes.
+    const bool unmarked = line.size() >= 2 && (line[0] == 0) != (line[1] == 0);
+    if (!marked && !unmarked) return true;
+    error = name + " is UTF-16 text: save it as UTF-8";
+    return false;
+}
+
 bool NextLine(LineReader& r, std::string& line, std::string& error) {
     error.clear();
     line.clear();
@@ -90,9 +103,14 @@ bool NextLine(LineReader& r, std::string& line, std::string& error) {
         }
         line.append(r.buffer + r.at, stop - r.at);
         r.at += taken;
-        // One byte more than a line may hold may be the "\r" of "\r\n".
-        if (line.size() > r.limits.line + 1) break;
+        // One byte more than a line may hold may be the "\r" of "\r\n", and
+        // three more in the first line its byte-order mark.
+        if (line.size() > r.limits.line + 1 + (r.number == 1 ? 3 : 0)) break;
         if (stop < r.end) break;
+    }
+    if (r.number == 1 && !FirstLineIsUtf8(line, r.name, error)) {
+        r.ended = true;
+        return false;
     }
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.size() > r.limits.line) {

@@ -10,7 +10,8 @@
 //   CloseLines(in);
 //
 // A line is what comes before "\n" (a "\r" before it is dropped); the last one
-// needs no line end.
+// needs no line end. A UTF-8 byte-order mark before the first line is
+// dropped (Notepad's "UTF-8 with BOM"); UTF-16 text is refused by name.
 #pragma once
 
 #include <cstddef>
@@ -43,3 +44,6 @@ void StartLines(LineReader& r, int fd, const std::string& name, LineLimits limit
 // was passed or a read failed (error says which, naming the file and line).
 bool NextLine(LineReader& r, std::string& line, std::string& error);
 void CloseLines(LineReader& r);
+// The first line's check of the rule above, for a text read otherwise: false
+// with "NAME is UTF-16 text: ..." (name as shown), else the mark dropped.
+bool FirstLineIsUtf8(std::string& line, const std::string& name, std::string& error);

@@ -369,7 +369,7 @@ bool ReadKeyScriptFile(const std::string& path, KeyEvents& events, std::string& 
     while (ok && NextLine(in, line, error)) {
         std::string why;
         if (!ParseKeyScript(line, parsed, why)) {
-            error = path + ": line " + std::to_string(in.number) + ": " + why;
+            error = ShownName(path) + ": line " + std::to_string(in.number) + ": " + why;
             ok = false;
         }
     }

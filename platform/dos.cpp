@@ -135,7 +135,8 @@ static void SplitPath(const std::string& path, std::string& folder, std::string&
     folder = slash == std::string::npos ? "" : slash == 0 ? "/" : trimmed.substr(0, slash);
     if (folder.empty() || folder[0] != '/') {
         char cwd[4096];
-        const std::string here = !CurrentFolderName.empty() ? CurrentFolderName : getcwd(cwd, sizeof cwd) ? cwd : ".";
+        std::string here = !CurrentFolderName.empty() ? CurrentFolderName : getcwd(cwd, sizeof cwd) ? cwd : ".";
+        while (here.size() > 1 && here.back() == '/') here.pop_back();
         folder = folder.empty() ? here : here == "/" ? "/" + folder : here + "/" + folder;
     }
     // Only ever shown in messages.

@@ -290,6 +290,19 @@ TEST(CommandLines, AFramesFolderThatTakesNoFileIsRefusedBeforeTheRun) {
     chmod((dir / "closed").c_str(), 0755);
 }
 
+// A data folder given through a link is named as given, not by its target.
+TEST(CommandLines, ADataFolderIsNamedAsGiven) {
+    TempDir dir;
+    fs::create_directory(dir / "empty");
+    fs::create_directory_symlink("empty", dir / "link");
+    for (const std::string& given : std::vector<std::string>{"link", "link/", dir / "link"}) {
+        SCOPED_TRACE(given);
+        const RunResult r = RunProgram({Program("splash-headless"), "--data", given, "--frames", "1"}, dir.path);
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_EQ(r.err, "splash-headless: zeiger.scx: no such file in " + dir.path + "/link\n");
+    }
+}
+
 // soak in a folder without data: the game's own report, and one line of
 // soak's that says no run took place (no figures of it).
 TEST(CommandLines, SoakWithoutDataSumsUpNoRun) {

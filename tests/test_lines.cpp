@@ -95,6 +95,33 @@ TEST(Lines, LimitsOneByteUnderAndOneOver) {
         {"ab\ncd\ne", {4, 6}, "error: " + f + " is larger than 6 bytes, more than it may be"},
         {"", {4, 6}, ""},
         {"\n\n", {4, 6}, "[][]"},
+        // A UTF-8 byte-order mark is dropped, also before a line of the longest length.
+        {"\xEF\xBB\xBF"
+         "abcd\nef",
+         {4, 0},
+         "[abcd][ef]"},
+        {"\xEF\xBB\xBF"
+         "abcde",
+         {4, 0},
+         "error: " + f + ": line 1 is longer than 4 bytes"},
+        {"ab\n\xEF\xBB\xBF", {4, 0}, "[ab][\xEF\xBB\xBF]"},  // only at the start
+        // UTF-16, with its mark or without.
+        {"\xFF\xFE"
+         "1\0"
+         ":\0"
+         "a\0",
+         {40, 0},
+         "error: " + f + " is UTF-16 text: save it as UTF-8"},
+        {"\xFE\xFF\0"
+         "1",
+         {40, 0},
+         "error: " + f + " is UTF-16 text: save it as UTF-8"},
+        {std::string("1\0:\0a\0\n\0", 8), {40, 0}, "error: " + f + " is UTF-16 text: save it as UTF-8"},
+        {std::string("\0"
+                     "1\0:",
+                     4),
+         {40, 0},
+         "error: " + f + " is UTF-16 text: save it as UTF-8"},
     };
     for (const auto& c : cases) {
         WriteFile(f, c.text);
@@ -164,6 +191,15 @@ TEST(Lines, KeyScriptLimitsOneByteUnderAndOneOver) {
         {"the largest file", size(KeyScriptMaxSize), ""},
         {"a file too large", size(KeyScriptMaxSize + 1), f + " is larger than 4 MiB, more than it may be"},
         {"a bad item", "1:a\n\n3:b, 4:\x1b[31m\n", f + ": line 3: unknown key '\\x1b[31m' in '4:\\x1b[31m'"},
+        {"a bidi mark",
+         "1:\xE2\x80\xAE"
+         "a\n",
+         f + ": line 1: unknown key '\\u202ea' in '1:\\u202ea'"},
+        {"Notepad's UTF-8 with BOM", "\xEF\xBB\xBF" + line(KeyScriptMaxLine), ""},
+        {"Notepad's Unicode",
+         "\xFF\xFE"
+         "1\0:\0a\0",
+         f + " is UTF-16 text: save it as UTF-8"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
