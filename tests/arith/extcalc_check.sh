@@ -19,6 +19,16 @@ if ! cmp -s "$WORK/want" "$WORK/got"; then
 fi
 echo "$LINES lines answered as the x87 and MPFR do"
 
+# A NaN typed in is handed on with its sign, as the x87 does (fadd, fsin);
+# of two, the positive one. The reference (the x87 itself) agrees.
+printf 'add nan 0x8p-3\nsub 0x8p-3 nan\nadd -nan 0x8p-3\nmul nan -nan\ndiv -nan nan\nadd -nan -nan\nsin nan\ncos -nan\nsin inf\nsub inf inf\n' >"$WORK/nan"
+printf 'nan\nnan\n-nan\nnan\nnan\n-nan\nnan\n-nan\n-nan\n-nan\n' >"$WORK/nan.want"
+"$EXTCALC" <"$WORK/nan" | cmp -s - "$WORK/nan.want" ||
+    { echo "extcalc's NaNs:" >&2; "$EXTCALC" <"$WORK/nan" | paste -d '|' "$WORK/nan" - "$WORK/nan.want" >&2; exit 1; }
+"$REFERENCE" --answer <"$WORK/nan" | cmp -s - "$WORK/nan.want" ||
+    { echo "the reference's NaNs:" >&2; "$REFERENCE" --answer <"$WORK/nan" | paste -d '|' "$WORK/nan" - >&2; exit 1; }
+echo "NaNs handed on as the x87 does"
+
 # A bad line: one message, exit 2 at the end, the other lines still answered.
 printf 'add 0x8p-3 0x8p-3\nadd 0x8p-3\nsin 0x1.5\nmul 0x8p-2 0xcp-3\n' >"$WORK/bad"
 status=0
