@@ -13,12 +13,18 @@
 
 RunSetup Startup;
 
+#ifdef __EMSCRIPTEN__
+// The node runner is not installed: its data folder is the source tree's.
+static const char DataFolderWords[] = "the source tree's data folder";
+#else
+static const char DataFolderWords[] = "the installed data folder";
+#endif
+
 void AddRunOptions(CLI::App& app) {
     Startup = RunSetup{};
     AddPath(app, "--data", Startup.dataDir, "DIR",
-            "the folder of zeiger.scx, kanal.scx and gfx2.pal; without it the current folder, or the installed "
-            "data folder (" +
-                InstalledDataFolders().back() + ") when they are not all there");
+            "the folder of zeiger.scx, kanal.scx and gfx2.pal; without it the current folder, or " +
+                std::string(DataFolderWords) + " (" + InstalledDataFolders().back() + ") when they are not all there");
     AddNumberOption(app, "--seed", 0, UINT32_MAX, "S", "the random generator's seed instead of the clock",
                     [](unsigned long long n) {
                         Startup.seed = uint32_t(n);

@@ -52,6 +52,24 @@ TEST(DefaultData, MkdataUsageErrorsAreOneLineWithCode2) {
     }
 }
 
+// A preview alone, outside the clone, writes the preview and nothing else;
+// --scale without it is the command line's fault, and --help keeps each
+// option's words in their column.
+TEST(DefaultData, MkdataWritesAPreviewAlone) {
+    TempDir dir;
+    RunResult r = RunProgram({Tool("mkdata"), "--src", SourcePath("data/src"), "--preview", "shot.png"}, dir.path);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_TRUE(fs::exists(dir / "shot.png"));
+    EXPECT_FALSE(fs::exists(dir / "data"));
+    r = RunProgram({Tool("mkdata"), "--scale", "2"}, dir.path);
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(r.err.rfind("mkdata: --scale is for the preview: it goes with --preview (usage: ", 0), 0u) << r.err;
+    r = RunProgram({Tool("mkdata"), "--help"});
+    EXPECT_EQ(r.out.find("Needs:"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("  --scale K      "), std::string::npos) << r.out;
+}
+
 std::vector<uint8_t> DefaultPalette() { return ReadFileBytes(SourcePath("data/gfx2.pal")); }
 
 // Relative luminance of a 6-bit VGA colour, for a contrast ratio.

@@ -189,19 +189,26 @@ int main(int argc, char** argv) {
     CLI::App app;
     CommandLineStart(app, "mkdata", "Makes the default data files from their text sources.");
     AddPath(app, "--src", src, "DIR", "the folder of gfx2.txt, kanal.txt and zeiger.txt (default data/src)");
-    AddPath(app, "--out", out, "DIR", "where gfx2.pal, kanal.scx and zeiger.scx go (default data)");
-    CLI::Option* previewOption =
-        AddPath(app, "--preview", preview, "FILE.png", "also the first screen the player sees, as a PNG");
-    AddNumber(app, "--scale", scale, 1, 16, "K", "each pixel of the preview K x K (default 1)")->needs(previewOption);
+    CLI::Option* outOption = AddPath(app, "--out", out, "DIR",
+                                     "where gfx2.pal, kanal.scx and zeiger.scx go (default data; with --preview "
+                                     "they are written only when --out is given)");
+    AddPath(app, "--preview", preview, "FILE.png", "the first screen the player sees, as a PNG");
+    CLI::Option* scaleOption =
+        AddNumber(app, "--scale", scale, 1, 16, "K", "each pixel of the preview K x K (default 1; with --preview)");
     CommandLineParse(app, argc, argv);
-    CheckOutputFolder(out);
+    if (scaleOption->count() > 0 && preview.empty()) UsageError("--scale is for the preview: it goes with --preview");
+    // A preview alone writes no data files.
+    const bool dataFiles = preview.empty() || outOption->count() > 0;
+    if (dataFiles) CheckOutputFolder(out);
     if (!preview.empty()) CheckOutputFile(preview);
     std::vector<uint8_t> palette = ReadPalette(src + "/gfx2.txt");
     Picture channel = ReadPicture(src + "/kanal.txt");
     Picture needle = ReadPicture(src + "/zeiger.txt");
-    WriteBytes(out + "/gfx2.pal", palette);
-    WriteBytes(out + "/kanal.scx", ScxFile(channel, palette));
-    WriteBytes(out + "/zeiger.scx", ScxFile(needle, palette));
+    if (dataFiles) {
+        WriteBytes(out + "/gfx2.pal", palette);
+        WriteBytes(out + "/kanal.scx", ScxFile(channel, palette));
+        WriteBytes(out + "/zeiger.scx", ScxFile(needle, palette));
+    }
     if (!preview.empty()) WritePreview(preview, channel, palette, scale);
     return 0;
 }
