@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "files/hostfile.h"
 #include "files/quote.h"
@@ -23,6 +24,14 @@ void StartLines(LineReader& r, int fd, const std::string& name, LineLimits limit
     r.number = 0;
     r.at = r.end = 0;
     r.ended = false;
+    r.memory = nullptr;
+    r.memoryLeft = 0;
+}
+
+void StartLinesInMemory(LineReader& r, const char* text, size_t size, const std::string& name, LineLimits limits) {
+    StartLines(r, -1, name, limits);
+    r.memory = text;
+    r.memoryLeft = size;
 }
 
 bool OpenLines(LineReader& r, const std::string& path, LineLimits limits, std::string& error) {
@@ -53,6 +62,17 @@ bool OpenLines(LineReader& r, const std::string& path, LineLimits limits, std::s
 // More bytes into the buffer; false at the end or on a failure (error set).
 static bool Fill(LineReader& r, std::string& error) {
     if (r.ended) return false;
+    if (r.fd < 0) {
+        // In the same pieces as a file's reads.
+        const size_t n = r.memoryLeft < sizeof r.buffer ? r.memoryLeft : sizeof r.buffer;
+        std::memcpy(r.buffer, r.memory, n);
+        r.memory += n;
+        r.memoryLeft -= n;
+        r.at = 0;
+        r.end = n;
+        if (n == 0) r.ended = true;
+        return n > 0;
+    }
     for (;;) {
         const ssize_t n = read(r.fd, r.buffer, sizeof r.buffer);
         if (n < 0 && errno == EINTR) continue;

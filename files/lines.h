@@ -33,6 +33,8 @@ struct LineReader {
     char buffer[65536];
     size_t at, end;
     bool ended;
+    const char* memory;  // the bytes still to come of a text in memory (fd -1)
+    size_t memoryLeft;
 };
 
 // Opens path ("-": standard input) for reading. False with a message for a
@@ -40,6 +42,9 @@ struct LineReader {
 bool OpenLines(LineReader& r, const std::string& path, LineLimits limits, std::string& error);
 // Reads from fd, which stays open (standard input).
 void StartLines(LineReader& r, int fd, const std::string& name, LineLimits limits);
+// Reads the size bytes at text (which must stay until the end) the same
+// way, line by line and within the limits, byte for byte as from a file.
+void StartLinesInMemory(LineReader& r, const char* text, size_t size, const std::string& name, LineLimits limits);
 // The next line. False at the end of the text (error empty) or when a limit
 // was passed or a read failed (error says which, naming the file and line).
 bool NextLine(LineReader& r, std::string& line, std::string& error);

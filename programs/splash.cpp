@@ -69,7 +69,7 @@ int main(int argc, char** argv) {
             "where Ctrl+F5 (PNG) and Ctrl+Alt+F5 (GIF) save; default " + CapturesFolder());
     CommandLineParse(app, argc, argv);
 
-    StartRun({&Program.recordPath}, {&captures}, true);
+    StartRun({&Program.recordPath}, {&captures}, true, !Program.recordPath.empty());
     WindowSetup.capturesFolder = captures.empty() ? CapturesFolder() : captures;
     if (!Startup.replayPath.empty()) {
         WindowSetup.replaying = true;

@@ -143,9 +143,9 @@ int main(int argc, char** argv) {
     // A recording needs the seed: without --seed or --replay, the clock's, known now.
     const bool recording = !GameOut.path.empty();
 #if SPLASH_HEADLESS_PICTURES
-    StartRun({&Pictures.pngPath, &Pictures.gifPath, &GameOut.path}, {&Pictures.framesDir}, recording);
+    StartRun({&Pictures.pngPath, &Pictures.gifPath, &GameOut.path}, {&Pictures.framesDir}, recording, recording);
 #else
-    StartRun({&GameOut.path}, {}, recording);
+    StartRun({&GameOut.path}, {}, recording, recording);
 #endif
     if (!Startup.replayPath.empty()) {
         events = Startup.replay.keys;

@@ -7,6 +7,7 @@
 
 #include "files/cmdline.h"
 #include "files/hostfile.h"
+#include "files/quote.h"
 #include "platform/platform.h"
 #include "programs/install.h"
 #include "programs/tracefile.h"
@@ -37,7 +38,7 @@ void AddRunOptions(CLI::App& app) {
 }
 
 void StartRun(std::initializer_list<std::string*> outputFiles, std::initializer_list<std::string*> outputFolders,
-              bool clockSeed) {
+              bool clockSeed, bool recording) {
     RunSetup& s = Startup;
     if (s.seedGiven && !s.replayPath.empty())
         UsageError("--replay plays the recorded seed; --seed does not go with it");
@@ -85,8 +86,12 @@ void StartRun(std::initializer_list<std::string*> outputFiles, std::initializer_
     }
     DataHashes why;
     s.hashes = DataFileHashes(&why);
-    if (std::string error; !s.replayPath.empty() && !s.force && !SameDataFiles(s.replay.data, s.hashes, error, &why))
-        Refuse(error + "; --force plays it anyway");
+    const std::string folder = CurrentFolderName.empty() ? CurrentFolder() : CurrentFolderName;
+    if (std::string error;
+        !s.replayPath.empty() && !s.force && !SameDataFiles(s.replay.data, s.hashes, error, &why, folder))
+        Refuse(ShownName(s.replayPath) + ": " + error + "; --force plays it anyway");
+    // A recording names its data files by their hashes: one without a hash would match anything.
+    if (const std::string error = UnhashedDataFiles(s.hashes, why, folder); recording && !error.empty()) Refuse(error);
     // Last, so that a run refused above leaves no file behind.
     if (std::string error; !TraceOpen(s.tracePath, error)) Refuse(error);
 }

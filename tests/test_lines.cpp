@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 
 #include "files/lines.h"
@@ -215,10 +216,13 @@ TEST(Lines, KeyScriptLimitsOneByteUnderAndOneOver) {
 }
 
 // Data files are hashed only as regular files the game could load: a FIFO or
-// a link to a device is refused at once, a file too large by its size.
+// a link to a device is refused at once, a file too large by its size (the
+// largest is hashed whole, in pieces). None of them is "missing".
 TEST(Lines, DataFilesOfOtherKindsAreNotHashed) {
     TempDir dir;
-    WriteFile(dir / "zeiger.scx", std::string(DataFileMaxSize, 'z'));
+    // Sparse: the size without the disk.
+    WriteFile(dir / "zeiger.scx", "z");
+    std::filesystem::resize_file(dir / "zeiger.scx", DataFileMaxSize);
     ASSERT_EQ(symlink("/dev/zero", (dir / "kanal.scx").c_str()), 0);
     ASSERT_EQ(mkfifo((dir / "gfx2.pal").c_str(), 0600), 0);
     char cwd[4096];
@@ -227,21 +231,55 @@ TEST(Lines, DataFilesOfOtherKindsAreNotHashed) {
     DataHashes why;
     DataHashes here = DataFileHashes(&why);
     EXPECT_EQ(here[0].size(), 64u);
-    EXPECT_EQ(here[1], "missing");
+    EXPECT_EQ(here[1], "");
     EXPECT_EQ(why[1], "not a regular file");
-    EXPECT_EQ(here[2], "missing");
+    EXPECT_EQ(here[2], "");
     EXPECT_EQ(why[2], "not a regular file");
-    WriteFile(dir / "zeiger.scx", std::string(DataFileMaxSize + 1, 'z'));
+    std::filesystem::resize_file(dir / "zeiger.scx", DataFileMaxSize + 1);
     here = DataFileHashes(&why);
     ASSERT_EQ(chdir(cwd), 0);
-    EXPECT_EQ(here[0], "missing");
-    EXPECT_EQ(why[0], "1048577 bytes, more than a data file may hold (1048576)");
+    EXPECT_EQ(here[0], "");
+    EXPECT_EQ(why[0], "67108865 bytes, more than a data file may hold to be hashed (64 MiB)");
     std::string error;
     const DataHashes recorded = {std::string(64, 'a'), std::string(64, 'b'), "missing"};
     EXPECT_FALSE(SameDataFiles(recorded, here, error, &why));
     EXPECT_EQ(error,
-              "the data folder lacks data files of the recording: zeiger.scx (1048577 bytes, more than a data file may "
-              "hold (1048576)), kanal.scx (not a regular file)");
+              "the data files are not the recording's: zeiger.scx cannot be hashed (67108865 bytes, more than a data "
+              "file may hold to be hashed (64 MiB)), kanal.scx cannot be hashed (not a regular file), gfx2.pal cannot "
+              "be hashed (not a regular file)");
+    EXPECT_EQ(UnhashedDataFiles(here, why, "/d"),
+              "cannot record with the data files in /d: no hash of zeiger.scx (67108865 bytes, more than a data file "
+              "may hold to be hashed (64 MiB)), kanal.scx (not a regular file), gfx2.pal (not a regular file)");
+}
+
+// A data file the game would play but that cannot be hashed is refused when
+// a recording starts; two different large pictures never match as
+// "missing"; a missing file matches only a missing one.
+TEST(Lines, ARecordingNeverPlaysAnotherGameUnnoticed) {
+    TempDir dir;
+    CopyDefaultData(dir.path);
+    // A picture the game plays, over any old limit: its header and then a tail the game never reads.
+    std::vector<uint8_t> big = ReadFileBytes(dir / "kanal.scx");
+    big.resize(2 << 20, 7);
+    WriteFile(dir / "kanal.scx", big);
+    RunResult r = RunHeadless({"--data", dir.path, "--frames", "5", "--seed", "1", "--record", dir / "big.rec"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(ReadFileText(dir / "big.rec").find("missing"), std::string::npos);
+    big.back() = 8;  // another picture of the same size
+    WriteFile(dir / "kanal.scx", big);
+    r = RunHeadless({"--data", dir.path, "--replay", dir / "big.rec"});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(r.err, "splash-headless: " + dir / "big.rec" + ": the data files in " + dir.path +
+                         " are not the recording's: kanal.scx differs; --force plays it anyway\n");
+
+    // A FIFO the game could read is no file a recording can name.
+    ASSERT_EQ(unlink((dir / "gfx2.pal").c_str()), 0);
+    ASSERT_EQ(mkfifo((dir / "gfx2.pal").c_str(), 0600), 0);
+    r = RunHeadless({"--data", dir.path, "--frames", "5", "--record", dir / "fifo.rec"});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(r.err, "splash-headless: cannot record with the data files in " + dir.path +
+                         ": no hash of gfx2.pal (not a regular file)\n");
+    EXPECT_FALSE(std::filesystem::exists(dir / "fifo.rec"));
 }
 
 }  // namespace

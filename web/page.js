@@ -151,11 +151,12 @@
     return compiled;
   }
 
-  // Hands text to the game's function fn (a C string in, a C string out).
-  function callWithText(m, fn, text) {
-    const size = m.lengthBytesUTF8(text) + 1, p = m._malloc(size);
-    m.stringToUTF8(text, p, size);
-    const answer = textAt(m, m[fn](p));
+  // Hands bytes to the game's function fn as they are (NULs too), with their
+  // count; a C string out.
+  function callWithBytes(m, fn, bytes) {
+    const p = m._malloc(bytes.length + 1);
+    m.HEAPU8.set(bytes, p);
+    const answer = textAt(m, m[fn](p, bytes.length));
     m._free(p);
     return answer;
   }
@@ -202,7 +203,7 @@
     m.FS.chdir('/game');
     if (tracing) m._SplashTraceOn();
     if (replay) {
-      const error = callWithText(m, '_SplashPrepareReplay', replay.text);
+      const error = callWithBytes(m, '_SplashPrepareReplay', replay.bytes);
       if (error) return { error };
     }
     return { m };
@@ -473,22 +474,38 @@
     return toBase64Url(new Uint8Array(await new Response(stream).arrayBuffer()));
   }
 
-  // The link's recording text; at most RecordingMax bytes of it are read.
+  // The link's recording, as bytes; at most RecordingMax of them are made.
+  // The packed bytes go in by pieces of LinkPiece, each of which inflates to
+  // at most about a thousand times its size, and the inflated ones are
+  // counted as they come: the reading stops near the limit, whatever the
+  // link would inflate to.
+  const LinkPiece = 1024;
   async function unsqueeze(packed) {
-    const stream = new Blob([fromBase64Url(packed)]).stream().pipeThrough(new DecompressionStream('deflate-raw'));
-    const reader = stream.getReader(), parts = [];
+    const bytes = fromBase64Url(packed);
+    const inflate = new DecompressionStream('deflate-raw');
+    const writer = inflate.writable.getWriter(), reader = inflate.readable.getReader();
+    const feeding = (async () => {
+      for (let at = 0; at < bytes.length; at += LinkPiece) await writer.write(bytes.subarray(at, at + LinkPiece));
+      await writer.close();
+    })();
+    feeding.catch(() => {});  // its failure is the reader's too
+    const parts = [];
     let size = 0;
-    for (;;) {
-      const { done, value } = await reader.read();
-      if (done) break;
-      size += value.length;
-      if (size > RecordingMax) {
-        reader.cancel();
-        throw new Error('it holds more than ' + (RecordingMax >> 20) + ' MB');
+    try {
+      for (;;) {
+        const { done, value } = await reader.read();
+        if (done) break;
+        size += value.length;
+        if (size > RecordingMax) throw new Error('it holds more than ' + (RecordingMax >> 20) + ' MB');
+        parts.push(value);
       }
-      parts.push(value);
+      await feeding;
+    } catch (e) {
+      reader.cancel().catch(() => {});
+      writer.abort().catch(() => {});
+      throw e;
     }
-    return new TextDecoder().decode(await new Blob(parts).arrayBuffer());
+    return new Uint8Array(await new Blob(parts).arrayBuffer());
   }
 
   // The page's address with the recording in its fragment.
@@ -517,14 +534,14 @@
   // A link's game, from the address's fragment.
   async function openLink() {
     if (!location.hash.startsWith('#' + LinkKey)) return false;
-    let text;
+    let bytes;
     try {
-      text = await unsqueeze(location.hash.slice(1 + LinkKey.length));
+      bytes = await unsqueeze(location.hash.slice(1 + LinkKey.length));
     } catch (e) {
       say('This link holds no game the page can read (' + printable(e.message || e.name) + ').');
       return false;
     }
-    return start({ text, name: 'This link' });
+    return start({ bytes, name: 'This link' });
   }
   window.addEventListener('hashchange', () => {
     if (location.hash.startsWith('#' + LinkKey) && location.href !== splash.link) openLink();
@@ -577,7 +594,7 @@
       try {
         if (target === 'recording') {
           if (file.size > RecordingMax) throw new Error('larger than ' + (RecordingMax >> 20) + ' MB');
-          replay = { text: await file.text(), name };
+          replay = { bytes: new Uint8Array(await file.arrayBuffer()), name };
         } else {
           const own = file.name.toLowerCase().endsWith('.png') ? await decodePng(file)
                                                                : { bytes: new Uint8Array(await file.arrayBuffer()) };

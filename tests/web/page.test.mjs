@@ -684,7 +684,7 @@ test('a link played on other data says so without that data, and plays once it i
 
   const second = await openPage({}, { address: link });
   assert.match(await second.page.textContent('#messageText'),
-               /^This link: the recording was made with other data files \(kanal\.scx differ\)\. Drop those files/);
+               /^This link: the data files are not the recording's: kanal\.scx differs\. Drop those files/);
   assert.equal(await second.page.evaluate(() => window.splash.replaying), null);
   assert.ok(await second.page.evaluate(() => window.splash.running), 'a game of one\'s own runs meanwhile');
   await second.page.setInputFiles('#pick', [floor]);
