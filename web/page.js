@@ -252,7 +252,7 @@
       return false;
     }
     if (made.error) {
-      const wait = /other data files/.test(made.error);
+      const wait = /are not the recording's/.test(made.error);
       pendingReplay = wait ? replay : null;
       say(replay.name + ': ' + printable(made.error) + (wait
         ? '. Drop those files on the page (or pick them with Open…), and it plays.'
