@@ -41,7 +41,16 @@
   // ------------------------------------------------------------------ messages
 
   // Names and texts from outside, without line breaks or other control characters.
-  const printable = text => String(text).replace(/[\u0000-\u001f\u007f-\u009f]/g, '?');
+  // Outside text as every program shows it (files/quote.h): control bytes as
+  // \xNN (of their UTF-8), the marks that turn text around or hide it (and a
+  // lone surrogate) as \uNNNN. Backslashes stay: the game's messages come escaped.
+  const printable = text => String(text).replace(
+    /[\u0000-\u001f\u007f-\u009f\u202a-\u202e\u2066-\u2069\u200e\u200f\u061c\ufeff\ud800-\udfff]/gu, c => {
+      const code = c.charCodeAt(0), hex = (n, width) => n.toString(16).padStart(width, '0');
+      if (code < 0x80) return '\\x' + hex(code, 2);
+      if (code < 0xa0) return '\\xc2\\x' + hex(code, 2);
+      return '\\u' + hex(code, 4);
+    });
 
   // One message at a time: each new one replaces the one before. gameText is
   // what the game itself wrote, shown as it wrote it.

@@ -654,7 +654,7 @@ static void StopGif() {
     const std::string path = GifPath();
     std::string error;
     if (GifStop(error)) {
-        std::fprintf(stderr, "splash: recording saved as %s\n", path.c_str());
+        std::fprintf(stderr, "splash: recording saved as %s\n", ShownName(path).c_str());
     } else {
         std::fprintf(stderr, "splash: %s\n", error.c_str());  // "cannot write PATH: REASON"
         WindowSetup.captureFailed = true;
@@ -672,7 +672,7 @@ static void Capture(KeyCommand command, uint16_t mod) {
     const std::string path = NewCapturePath(folder, command == KeyCommandScreenshot ? "png" : "gif");
     if (command == KeyCommandGifRecording) {
         if (GifStart(path, error)) {
-            std::fprintf(stderr, "splash: recording into %s (%s stops)\n", path.c_str(), CaptureKeyName(mod));
+            std::fprintf(stderr, "splash: recording into %s (%s stops)\n", ShownName(path).c_str(), CaptureKeyName(mod));
         } else {
             std::fprintf(stderr, "splash: %s\n", error.c_str());
             WindowSetup.captureFailed = true;
@@ -681,7 +681,7 @@ static void Capture(KeyCommand command, uint16_t mod) {
     }
     if (Host.onScreenFrame == 0) std::memcpy(Host.onScreen, VideoMemory, ScreenBytes);
     if (WriteScreenshot(Host.onScreen, path, error)) {
-        std::fprintf(stderr, "splash: frame %u saved as %s\n", unsigned(Host.onScreenFrame), path.c_str());
+        std::fprintf(stderr, "splash: frame %u saved as %s\n", unsigned(Host.onScreenFrame), ShownName(path).c_str());
     } else {
         std::fprintf(stderr, "splash: %s\n", error.c_str());
         WindowSetup.captureFailed = true;

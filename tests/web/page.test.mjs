@@ -455,6 +455,9 @@ test('each message names its file and replaces the one before', async () => {
   const cases = [
     { files: [{ name: 'fake.png', buffer: Buffer.from('not a picture') }], text: /^Not used: fake\.png \(.+\)\. / },
     { files: [{ name: 'notes.txt', buffer: Buffer.from('x') }], text: /^Not used: notes\.txt\. / },
+    // Outside text by the programs' rule: a bidi mark and a control escaped.
+    { files: [{ name: 'txt.\u202enotes\u0007', buffer: Buffer.from('x') }],
+      text: /^Not used: txt\.\\u202enotes\\x07\. / },
     { files: [{ name: 'bad.rec', buffer: Buffer.from('splash-recording 1\nseed x\n') }],
       text: /^bad\.rec: line 2: bad seed 'x'\.$/ },
     { files: [{ name: 'short.rec', buffer: Buffer.from('splash-recording 1\nseed 1\n') }],
