@@ -39,6 +39,7 @@
 #include <string>
 #include <vector>
 
+#include "files/quote.h"
 #include "host/convert.h"
 #include "host/pacing.h"
 #include "host/sdl/capture.h"
@@ -672,7 +673,8 @@ static void Capture(KeyCommand command, uint16_t mod) {
     const std::string path = NewCapturePath(folder, command == KeyCommandScreenshot ? "png" : "gif");
     if (command == KeyCommandGifRecording) {
         if (GifStart(path, error)) {
-            std::fprintf(stderr, "splash: recording into %s (%s stops)\n", ShownName(path).c_str(), CaptureKeyName(mod));
+            std::fprintf(stderr, "splash: recording into %s (%s stops)\n", ShownName(path).c_str(),
+                         CaptureKeyName(mod));
         } else {
             std::fprintf(stderr, "splash: %s\n", error.c_str());
             WindowSetup.captureFailed = true;
