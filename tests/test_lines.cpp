@@ -131,6 +131,16 @@ TEST(Lines, LimitsOneByteUnderAndOneOver) {
     EXPECT_EQ(ReadAll(dir.path, {4, 0}), "error: cannot read " + dir.path + ": it is a folder");
     EXPECT_EQ(ReadAll(dir / "none", {4, 0}), "error: cannot read " + dir.path + "/none: no such file or directory");
     EXPECT_EQ(ReadAll("/dev/zero", {4, 0}), "error: /dev/zero: line 1 is longer than 4 bytes");
+    // A FIFO without a writer is opened without waiting for one, and is empty.
+    ASSERT_EQ(mkfifo((dir / "idle").c_str(), 0600), 0);
+    EXPECT_EQ(ReadAll(dir / "idle", {4, 0}), "");
+    GameRecord r{};
+    std::string error;
+    EXPECT_FALSE(ReadRecordingFile(dir / "idle", r, error));
+    EXPECT_EQ(error, dir / "idle" + ": not a Splash recording (it is empty)");
+    KeyEvents events;
+    EXPECT_TRUE(ReadKeyScriptFile(dir / "idle", events, error)) << error;
+    EXPECT_TRUE(events.empty());
 }
 
 // A valid recording of exactly size bytes, padded with a comment line.
