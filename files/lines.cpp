@@ -104,11 +104,13 @@ bool FirstLineIsUtf8(std::string& line, const std::string& name, std::string& er
 bool NextLine(LineReader& r, std::string& line, std::string& error) {
     error.clear();
     line.clear();
+    r.unended = false;
     bool any = false;
     for (;;) {
         if (r.at == r.end && !Fill(r, error)) {
             if (!error.empty() || !any) return false;
-            break;  // the last line, without a line end
+            r.unended = true;  // the last line, without a line end
+            break;
         }
         if (!any) r.number++;
         any = true;

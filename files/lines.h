@@ -35,6 +35,7 @@ struct LineReader {
     bool ended;
     const char* memory;  // the bytes still to come of a text in memory (fd -1)
     size_t memoryLeft;
+    bool unended;  // the line last returned is the text's last, without its line end
 };
 
 // Opens path ("-": standard input) for reading. False with a message for a

@@ -1,11 +1,17 @@
 // headless.cpp - the display and keyboard of a PC that nobody watches.
 #include "host/headless.h"
 
+#ifndef _WIN32
+#include <signal.h>
+#endif
+
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "host/pacing.h"
+#include "host/run.h"
 #include "platform/backend.h"
 #include "platform/platform.h"
 #include "platform/scancodes.h"
@@ -15,10 +21,17 @@ HeadlessConfig Headless;
 struct HeadlessState {
     int retraceReads;  // reads that have seen the current retrace; 0 outside one
     uint32_t framesShown;
-    uint32_t keysDueFrame;  // events up to this frame may be delivered
     size_t nextKey;
 };
-static HeadlessState State = {0, 0, 1, 0};
+static HeadlessState State;
+
+// The signal that asked the run to end; 0 for none.
+static volatile std::sig_atomic_t EndSignal;
+#ifdef SIGHUP
+static const int EndSignals[] = {SIGINT, SIGTERM, SIGHUP};
+#else
+static const int EndSignals[] = {SIGINT, SIGTERM};
+#endif
 
 uint32_t HeadlessFramesShown() { return State.framesShown; }
 
@@ -38,7 +51,6 @@ static uint8_t ReadRealtimeStatus() {
     if (r.began) StatsFrameShown(ClockNs());
     if (r.status == 0) {
         State.framesShown++;
-        HeadlessFrameDone(State.framesShown);
     }
     return r.status;
 }
@@ -54,39 +66,12 @@ uint8_t ReadDisplayStatus() {
     }
     State.retraceReads = 0;
     State.framesShown++;
-    HeadlessFrameDone(State.framesShown);
     return 0;
 }
 
-void HeadlessAddKeyEvents(const KeyEvents& events) {
-    for (const KeyEvent& e : events)
-        for (const KeySignal& s : KeyEventSignals(e)) {
-            switch (s.kind) {
-                case SignalCode:
-                    Headless.keys.push_back({e.frame, s.code, 0, HeadlessKeyAction::Code});
-                    break;
-                case SignalStroke:
-                    Headless.keys.push_back({e.frame, s.code, s.ch, HeadlessKeyAction::Press});
-                    break;
-                case SignalRelease:
-                    Headless.keys.push_back({e.frame, s.code, 0, HeadlessKeyAction::Release});
-                    break;
-                case SignalCtrlBreak: {
-                    // The break follows its scan code, which CtrlBreak sets.
-                    uint8_t code = ScanScrollLock;
-                    if (!Headless.keys.empty() && Headless.keys.back().action == HeadlessKeyAction::Code) {
-                        code = Headless.keys.back().make;
-                        Headless.keys.pop_back();
-                    }
-                    Headless.keys.push_back({e.frame, code, 0, HeadlessKeyAction::CtrlBreak});
-                    break;
-                }
-            }
-        }
-}
-
+// The scripted signals of the frame being played, at each look.
 static void DeliverDueKeys() {
-    while (State.nextKey < Headless.keys.size() && Headless.keys[State.nextKey].frame <= State.keysDueFrame) {
+    while (State.nextKey < Headless.keys.size() && Headless.keys[State.nextKey].frame <= RunCurrentFrame()) {
         const HeadlessKeyEvent& e = Headless.keys[State.nextKey++];
         switch (e.action) {
             case HeadlessKeyAction::Press:
@@ -115,15 +100,62 @@ void BackendPollKeyboard(KeyboardAccess access) {
                    stderr);
         std::abort();
     }
-    if (access != AccessScanCode) return;
-    // The game's test at the end of a frame: what it reads belongs to that
-    // frame; the next frame's keys arrive after it.
-    if (State.framesShown >= State.keysDueFrame) State.keysDueFrame = State.framesShown + 1;
-    if (Headless.maxFrames != 0 && State.framesShown >= Headless.maxFrames) KeyboardPress(ScanEscape, 27, false);
+    if (access == AccessScanCode && EndSignal != 0) RunRequestEnd();
+    RunPoll(access);
+}
+
+// The signals that end a run as a closed window does: the game ends at its
+// next Escape test, every output closed. Any second one ends the process at
+// once, as the handlers are the system's again.
+static void SignalArrived(int sig) {
+#ifdef _WIN32
+    std::signal(sig, SIG_DFL);
+#else
+    struct sigaction system = {};
+    system.sa_handler = SIG_DFL;
+    for (int s : EndSignals) sigaction(s, &system, nullptr);
+#endif
+    if (EndSignal == 0) EndSignal = sig;
+}
+
+void HeadlessEndOnSignals() {
+#ifdef _WIN32
+    for (int sig : EndSignals) std::signal(sig, SignalArrived);
+#else
+    struct sigaction ours = {};
+    ours.sa_handler = SignalArrived;
+    // Each waits for the handler of another, which then finds the system's.
+    sigemptyset(&ours.sa_mask);
+    for (int sig : EndSignals) sigaddset(&ours.sa_mask, sig);
+    ours.sa_flags = SA_RESTART;
+    for (int sig : EndSignals) sigaction(sig, &ours, nullptr);
+#endif
+}
+
+static const char* SignalName(int sig) {
+    switch (sig) {
+        case SIGINT:
+            return "SIGINT";
+        case SIGTERM:
+            return "SIGTERM";
+#ifdef SIGHUP
+        case SIGHUP:
+            return "SIGHUP";
+#endif
+        default:
+            return "a signal";
+    }
 }
 
 void ExitProgram(uint8_t status) {
-    HeadlessProgramEnd(status);
+    const int sig = EndSignal;
+    status = RunProgramEnd(status);
+    // Ended by a signal: the code a shell gives for it, unless the run failed.
+    if (sig != 0) {
+        std::fprintf(stderr, "%s: ended by %s after frame %u\n", ProgramName, SignalName(sig),
+                     unsigned(RunLastFrame()));
+        if (status == 0) status = uint8_t(128 + sig);
+    }
     Stats.unpaced = !Headless.realtime;
     if (Headless.stats) StatsReport("splash-headless", false);
     std::fflush(stdout);

@@ -2,18 +2,20 @@
 //
 // Every WaitRetrace sees one retrace begin and end at once, so frames run as
 // fast as the machine allows (with realtime set, at the VGA's own pace). Keys
-// come from a script of events tied to frame numbers. The program that links
-// this backend defines the two hooks below.
+// come from a script: key events as a run's source (host/run.h), or the
+// signals below tied to frame numbers. The program's hooks are Run.hooks.
 //
-//   Headless.maxFrames = 100;
+//   Run.endFrame = 100;                       // Escape at the 100th frame's test
+//   Run.fromSource = true; Run.source = events;
 //   Headless.keys.push_back({26, 0x39, ' ', HeadlessKeyAction::Press});
-//   RunGame();   // HeadlessFrameDone(1), (2), ... then HeadlessProgramEnd(0)
+//   RunGame();   // Run.hooks.frameDone(1), (2), ... then Run.hooks.programEnd(100, 0)
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
 #include "host/keynames.h"
+#include "host/run.h"
 
 // Press types a stroke, Code only sets the last scan code (prefixes, shift
 // keys), CtrlBreak sets it and stores the break. Scoped, because X11's
@@ -28,24 +30,17 @@ struct HeadlessKeyEvent {
 };
 
 struct HeadlessConfig {
-    uint32_t maxFrames;                  // 0: no limit; else Escape is seen at the test of this frame
     std::vector<HeadlessKeyEvent> keys;  // in delivery order, frames ascending
     bool realtime;                       // retraces at the VGA's 70.086 Hz with real waiting (host/pacing.h)
     bool stats;                          // timing figures on standard error at the end
 };
 extern HeadlessConfig Headless;
 
-// Appends the signals of key events in the key language (keynames.h), as
-// the window delivers them.
-void HeadlessAddKeyEvents(const KeyEvents& events);
-
 // Frames whose retrace has ended so far.
 uint32_t HeadlessFramesShown();
 
-// A program may define these; the ones it leaves out do nothing
-// (headless_frame_done.cpp, headless_program_end.cpp, picked by the linker
-// only where the program has none). Called when frame has been shown (its
-// retrace ended, before the game's Escape test) ...
-void HeadlessFrameDone(uint32_t frame);
-// ... and once as the process ends, with its exit status, whatever the reason.
-void HeadlessProgramEnd(uint8_t status);
+// SIGINT, SIGTERM and SIGHUP end the run as a closed window does: the game
+// ends at its next Escape test (run.h), every output is closed, and the exit
+// status is the shell's for the signal (130, 143, 129), with a line saying so.
+// A second signal ends the process at once.
+void HeadlessEndOnSignals();

@@ -66,6 +66,18 @@ std::string PicturesFolder() {
     return std::string();
 }
 
+std::string LocalAppDataFolder() {
+    PWSTR known = nullptr;
+    std::string folder;
+    if (SHGetKnownFolderPath(FOLDERID_LocalAppData, KF_FLAG_DEFAULT, nullptr, &known) == S_OK && IsFolder(known))
+        folder = Utf8Text(known);
+    CoTaskMemFree(known);
+    if (!folder.empty()) return folder;
+    const wchar_t* local = _wgetenv(L"LOCALAPPDATA");
+    if (local && IsFolder(local)) return Utf8Text(local);
+    return std::string();
+}
+
 bool RunningUnderWine() {
     const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
     return ntdll && GetProcAddress(ntdll, "wine_get_version") != nullptr;

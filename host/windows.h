@@ -13,6 +13,8 @@ std::string ProgramFolder();
 // The user's Pictures folder (the known folder), else the profile folder,
 // else ""; in UTF-8.
 std::string PicturesFolder();
+// The user's local application data (%LOCALAPPDATA%), else ""; in UTF-8.
+std::string LocalAppDataFolder();
 // Sleeps for ns nanoseconds on a high-resolution waitable timer where Windows
 // has one (Windows 10 1803 and later), else on the 1 ms system timer.
 void SleepNs(int64_t ns);

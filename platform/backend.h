@@ -2,17 +2,20 @@
 //
 // Exactly one backend, a source file or a small group of them, is linked into
 // each program:
-//   host/headless.cpp  - splash-headless, tests, tools, benchmarks
+//   host/headless.cpp      - splash-headless, tests, tools, benchmarks
 //   host/sdl/sdl.cpp       - splash, the game in a window, with
-//   host/sdl/sdl_keys.cpp    its key translation (no video: tested on its own)
-//   host/sdl/sdl_pads.cpp    and SDL's game controllers, by the rule of
-//   host/sdl/gamepad.cpp     the gamepads' buttons as keys, which the page shares
+//   host/sdl/sdl_keys.cpp    SDL's keys as the PC's (no video: tested on its own)
+//   host/sdl/sdl_pads.cpp    and SDL's game controllers
 //   host/web/web.cpp       - the game in a web page (web/), with
-//   host/web/web_keys.cpp    the page's names for the window's keys (sdl_keys.cpp)
+//   host/web/web_keys.cpp    the page's names for the PC's keys
 //   host/web/web_pacing.cpp  and the retraces counted from the page's timestamps
+//   host/null/null.cpp     - the template of a new backend
 // A backend defines the platform.h operations that depend on a display
 // (SetGraphicsMode, SetTextMode, ReadDisplayStatus, ExitProgram) and
-// BackendPollKeyboard below. It feeds the keyboard through the Keyboard*
+// BackendPollKeyboard below. What every backend shares (the keys' frame,
+// replays, recordings, the end, the program's hooks) is host/run.h: its
+// BackendPollKeyboard ends in RunPoll, and its ExitProgram asks RunProgramEnd
+// for the exit status. It feeds the keyboard through the Keyboard*
 // functions, which keyboard.cpp defines for all backends.
 #pragma once
 

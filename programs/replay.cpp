@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 
@@ -16,26 +17,20 @@
 static const char Magic[] = "splash-recording 1";
 static const char Closing[] = "end";
 
-std::string FormatRecording(const GameRecord& r) {
+std::string FormatRecordingHeader(const GameRecord& r) {
     std::string text = std::string(Magic) + "\n";
-    text += "# seed, SHA-256 of the data files, frames played, the key events, then the closing line\n";
+    text += "# seed, SHA-256 of the data files, the key events as played, frames played, then the closing line\n";
     text += "seed " + std::to_string(r.seed) + "\n";
     for (int i = 0; i < DataFileCount; i++) text += std::string("data ") + DataFileNames[i] + " " + r.data[i] + "\n";
-    text += "frames " + std::to_string(r.frames) + "\n";
-    for (const KeyEvent& e : r.keys) text += FormatKeyEvent(e) + "\n";
-    text += std::string(Closing) + "\n";
     return text;
 }
 
-bool WriteRecording(FILE* file, const std::string& path, const GameRecord& r, std::string& error) {
-    const std::string text = FormatRecording(r);
-    errno = 0;
-    if (std::fwrite(text.data(), 1, text.size(), file) != text.size()) {
-        error = WriteFailure(path, errno);
-        std::fclose(file);
-        return false;
-    }
-    return FinishOutput(file, path, error);
+std::string FormatRecording(const GameRecord& r) {
+    std::string text = FormatRecordingHeader(r);
+    for (const KeyEvent& e : r.keys) text += FormatKeyEvent(e) + "\n";
+    text += "frames " + std::to_string(r.frames) + "\n";
+    text += std::string(Closing) + "\n";
+    return text;
 }
 
 static bool ParseUint32(std::string_view text, uint32_t& value) {
@@ -56,7 +51,7 @@ static bool IsHash(std::string_view text) {
     return true;
 }
 
-void StartRecording(RecordingCheck& c, GameRecord& r, bool force) {
+void RecordingCheckStart(RecordingCheck& c, GameRecord& r, bool force) {
     r = GameRecord{};
     c = RecordingCheck{};
     c.record = &r;
@@ -119,6 +114,14 @@ bool RecordingLine(RecordingCheck& c, std::string_view line, long number, std::s
         }
         r.data[i] = std::string(hash);
         c.data[i] = true;
+    } else if (word == "played") {
+        uint32_t played = 0;
+        if (!ParseUint32(rest, played) || played == 0 || played > RecordingMaxFrames ||
+            (c.frames && played > r.frames)) {
+            error = where + "bad count of frames played " + Quoted(rest);
+            return false;
+        }
+        c.played = std::max(c.played, played);
     } else if (word == "frames") {
         if (c.frames) {
             error = where + "a second frames line";
@@ -127,6 +130,10 @@ bool RecordingLine(RecordingCheck& c, std::string_view line, long number, std::s
         if (!ParseUint32(rest, r.frames) || r.frames == 0 || r.frames > RecordingMaxFrames) {
             error = where + "bad frame count " + Quoted(rest) + " (want 1 to " + std::to_string(RecordingMaxFrames) +
                     ", a day of play)";
+            return false;
+        }
+        if (c.played > r.frames) {
+            error = where + "fewer frames than the " + std::to_string(c.played) + " played before";
             return false;
         }
         if (c.lastFrame > r.frames && !c.force) {
@@ -163,7 +170,7 @@ bool RecordingLine(RecordingCheck& c, std::string_view line, long number, std::s
     return true;
 }
 
-bool EndRecording(RecordingCheck& c, std::string& error) {
+bool RecordingCheckEnd(RecordingCheck& c, std::string& error) {
     GameRecord& r = *c.record;
     if (!c.magic) {
         error = "not a Splash recording (it is empty)";
@@ -178,17 +185,27 @@ bool EndRecording(RecordingCheck& c, std::string& error) {
             error = std::string("the recording has no hash of ") + DataFileNames[i];
             return false;
         }
+    if (!c.end && !c.force) {
+        error = std::string("the recording ends without its closing line '") + Closing + "': it was cut off" +
+                (c.page ? "" : "; --force plays what there is");
+        return false;
+    }
+    if (!c.frames && c.force && !c.end) {
+        // Cut off: what was played as far as its last whole line tells.
+        r.frames = std::max(c.played, c.lastFrame);
+        if (r.frames == 0) {
+            error = "the recording was cut off before its first frame: there is nothing to play";
+            return false;
+        }
+        c.frames = true;
+    }
     if (!c.frames) {
         error = "the recording has no frames line (the number of frames to play)";
         return false;
     }
     // Events written before the frames line, past its count.
     while (!r.keys.empty() && r.keys.back().frame > r.frames) r.keys.pop_back();
-    if (!c.end && !c.force) {
-        error = std::string("the recording ends without its closing line '") + Closing + "': it was cut off" +
-                (c.page ? "" : "; --force plays what there is");
-        return false;
-    }
+    r.cut = !c.end;
     return true;
 }
 
@@ -196,17 +213,19 @@ bool EndRecording(RecordingCheck& c, std::string& error) {
 static bool ReadRecordingLines(LineReader& in, GameRecord& r, std::string& error, bool force, bool page,
                                const std::string& prefix) {
     RecordingCheck c;
-    StartRecording(c, r, force);
+    RecordingCheckStart(c, r, force);
     c.page = page;
     std::string line;
     bool ok = true;
     while (ok && NextLine(in, line, error)) {
+        // A last line without its line end was cut, whatever it looks like.
+        if (in.unended && force) break;
         ok = RecordingLine(c, line, in.number, error);
         if (!ok) error = prefix + error;
     }
     CloseLines(in);
     if (!ok || !error.empty()) return false;
-    if (!EndRecording(c, error)) {
+    if (!RecordingCheckEnd(c, error)) {
         error = prefix + error;
         return false;
     }

@@ -6,14 +6,18 @@
 //   data zeiger.scx 9f86d0...         SHA-256 of each data file ("missing": not there)
 //   data kanal.scx ...
 //   data gfx2.pal ...
-//   frames 812                        frames shown before the game ended
 //   12:+space                         the key events in the key language
 //   13:-space                         (keynames.h), in delivery order
+//   played 70                         frames played so far, now and then
+//   frames 812                        frames shown before the game ended
 //   end                               the closing line: nothing was cut off
 // Blank lines and lines starting with # are ignored. seed, frames and each
 // data line come once; every event lies in frames 1 to the frame count, in
 // frame order (also within a line). A UTF-8 byte-order mark first is
-// ignored; UTF-16 is refused.
+// ignored; UTF-16 is refused. A recording is written as the game runs
+// (host/run.h): header first, the frames line and the closing line last. One
+// that was cut off (its program killed) plays with force as far as its last
+// whole line: the frames that its "played" lines and events reach.
 //
 //   GameRecord r; std::string error;
 //   if (!ReadRecordingFile(path, r, error)) ...;
@@ -37,6 +41,7 @@ struct GameRecord {
     DataHashes data;
     uint32_t frames;  // frames played; a replay plays no more
     KeyEvents keys;
+    bool cut;  // read with force without its closing line: frames is as far as it goes
 };
 
 // A day of play at 70.086 frames a second.
@@ -46,14 +51,15 @@ constexpr size_t RecordingMaxLine = 1024;
 constexpr size_t RecordingMaxSize = 16 * 1024 * 1024;
 constexpr LineLimits RecordingLimits = {RecordingMaxLine, RecordingMaxSize};
 
+// The lines a recording starts with: the format, seed and data files.
+std::string FormatRecordingHeader(const GameRecord& r);
 // The recording as text, its closing line last.
 std::string FormatRecording(const GameRecord& r);
-// Writes r into file (made for path) and closes it; false with the message
-// when a byte of it did not arrive.
-bool WriteRecording(FILE* file, const std::string& path, const GameRecord& r, std::string& error);
 
 // What a recording may lack and still be played: with force, one without its
-// closing line (cut off) or with events past its frame count (left out).
+// closing line (cut off: a last line without its line end is left out, and
+// the frames are as far as its lines go) or with events past its frame count
+// (left out).
 struct RecordingCheck {
     GameRecord* record;
     bool force;
@@ -62,13 +68,14 @@ struct RecordingCheck {
     bool page;           // for the page, whose messages offer no --force
     bool pastEnd;        // an event beyond the frame count was left out
     uint32_t lastFrame;  // of the last event
+    uint32_t played;     // the most frames a "played" line gave
     long lastEventLine;  // where the last event was written
 };
-void StartRecording(RecordingCheck& c, GameRecord& r, bool force);
+void RecordingCheckStart(RecordingCheck& c, GameRecord& r, bool force);
 // One line of the recording (its line end gone), numbered from 1; false with a message naming it.
 bool RecordingLine(RecordingCheck& c, std::string_view line, long number, std::string& error);
 // After the last line: false when something the recording needs is missing.
-bool EndRecording(RecordingCheck& c, std::string& error);
+bool RecordingCheckEnd(RecordingCheck& c, std::string& error);
 
 // The whole recording in text (any bytes, NULs too), read as a file of them
 // is; false with a message naming the line that is wrong. page: the

@@ -146,7 +146,7 @@ static void CountLanding(const Particle& ball) {
     }
 }
 
-void HeadlessFrameDone(uint32_t frame) {
+static void FrameDone(uint32_t frame) {
     Soak.framesSeen = frame;
     if (frame == 1) Soak.heapAfterStart = HeapInUse();
     if (HeapInUse() != Soak.heapAfterStart)
@@ -171,12 +171,12 @@ void HeadlessFrameDone(uint32_t frame) {
     if (frame == Soak.frames / 10) Soak.rssAtTenthKb = PeakRssKb();
 }
 
-void HeadlessProgramEnd(uint8_t status) {
+static uint8_t ProgramEnd(uint32_t, uint8_t status) {
     if (Soak.framesSeen == 0 && status != 0) {
         // The game stopped in its start-up (its own lines say why): no run to sum up.
         std::printf("soak: FAIL: the game stopped before its first frame with exit code %u\n", unsigned(status));
         FinishStandardOutput();
-        return;
+        return status;
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - Soak.started).count();
     const long rssEnd = PeakRssKb();
@@ -191,7 +191,7 @@ void HeadlessProgramEnd(uint8_t status) {
     if (status != 0) {
         std::printf("soak: FAIL: the game ended with exit code %u\n", unsigned(status));
         FinishStandardOutput();
-        return;  // the process ends with the game's own code
+        return status;  // the process ends with the game's own code
     }
     if (Soak.framesSeen != Soak.frames) CheckFailed("the game ended before the last frame");
     if (Soak.shots == 0) CheckFailed("not one shot was fired");
@@ -199,6 +199,7 @@ void HeadlessProgramEnd(uint8_t status) {
         CheckFailed("peak memory grew by " + std::to_string(rssEnd - Soak.rssAtTenthKb) + " KB after the first tenth");
     std::printf("soak: passed\n");
     FinishStandardOutput();
+    return status;
 }
 
 int main(int argc, char** argv) {
@@ -228,7 +229,8 @@ int main(int argc, char** argv) {
     Soak.rssSlackKb = slack;
     RandomSeedFixed = true;
     RandomSeedValue = uint32_t(seed);
-    Headless.maxFrames = uint32_t(frames);
+    Run.endFrame = uint32_t(frames);
+    Run.hooks = {FrameDone, ProgramEnd};
     Headless.keys = MakeKeyScript(uint32_t(frames), uint32_t(keysSeed));
     Soak.keyEvents = Headless.keys.size();
     Soak.started = std::chrono::steady_clock::now();

@@ -1,7 +1,7 @@
 // splash.cpp - the program a person runs to play: the game in a window.
 //
-//   splash [--data DIR] [--record FILE] [--replay FILE [--force]] [--trace FILE|-]
-//          [--captures DIR] [--seed S]
+//   splash [--data DIR] [--record FILE] [--replay FILE [--force] | --replay-last]
+//          [--trace FILE|-] [--captures DIR] [--seed S] [--no-keep]
 //
 // The game itself reads no command line; these options set up the window
 // backend around it, before any window opens.
@@ -16,18 +16,47 @@
 #include "host/sdl/capture.h"
 #include "host/sdl/window.h"
 #include "platform/platform.h"
+#include "programs/games.h"
 #include "programs/startup.h"
 #include "programs/tracefile.h"
 
 struct WindowProgram {
-    FILE* record;
     std::string recordPath;
-    GameRecord recording;
+    int recordJournal = -1;
+    bool keep;  // the game joins the kept games
+    std::string keptFolder;
+    std::string keptWhy;  // why there is no folder to keep games in
+    int keptJournal = -1;
     bool outputFailed;  // a line has been written; the exit code says so too
 };
 static WindowProgram Program;
 
-void WindowFrameDone(uint32_t frame) {
+// The game is kept from its first frame on: a window that never opened
+// plays no game, and makes no folder.
+static void StartKeeping() {
+    Program.keep = false;
+    std::string why = Program.keptWhy;
+    std::error_code made;
+    if (!Program.keptFolder.empty()) MakeFolders(Program.keptFolder, made);
+    if (Program.keptFolder.empty() || made) {
+        if (made) why = ErrnoText(made.value());
+        SayLine("cannot keep this game in " +
+                (Program.keptFolder.empty() ? std::string("a state folder") : Program.keptFolder) + ": " + why +
+                "; it plays on (--no-keep keeps none)");
+        return;
+    }
+    PruneKeptGames(Program.keptFolder, KeptGamesMax - 1);
+    GameRecord header{};
+    header.seed = Startup.seed;
+    header.data = Startup.hashes;
+    std::string notice, error;
+    Program.keptJournal =
+        RunJournalOpen(NewKeptGamePath(Program.keptFolder), FormatRecordingHeader(header), notice, error);
+    if (Program.keptJournal < 0) SayLine("cannot keep this game: " + error + "; it plays on (--no-keep keeps none)");
+}
+
+static void FrameDone(uint32_t frame) {
+    if (Program.keep) StartKeeping();
     std::string error;
     if (!Program.outputFailed && !TraceFrame(frame, error)) {
         // The game goes on; the trace ends here, and so does the run's good name.
@@ -37,22 +66,18 @@ void WindowFrameDone(uint32_t frame) {
     }
 }
 
-uint8_t WindowProgramEnd(uint32_t lastFrame, uint8_t status) {
+static uint8_t ProgramEnd(uint32_t, uint8_t status) {
     std::string error;
     if (!Program.outputFailed && !EndRun(error)) {
         SayLine(error);
         Program.outputFailed = true;
     }
-    if (Program.record) {
-        Program.recording.frames = lastFrame;
-        Program.recording.keys = WindowSetup.recorded;
-        FILE* record = Program.record;
-        Program.record = nullptr;
-        if (!WriteRecording(record, Program.recordPath, Program.recording, error)) {
-            SayLine(error);
-            Program.outputFailed = true;
-        }
+    if (!RunJournalFinish(Program.recordJournal, error)) {
+        SayLine(error);
+        Program.outputFailed = true;
     }
+    // A game that could not be kept is no failure of the run.
+    if (!RunJournalFinish(Program.keptJournal, error)) SayLine("cannot keep this game: " + error);
     // The game's own stop keeps its code; a good end with a lost output does not.
     if (status == 0 && (Program.outputFailed || WindowSetup.captureFailed)) return ExitOutputFailed;
     return status;
@@ -67,26 +92,32 @@ int main(int argc, char** argv) {
             "write a recording of the game (seed, data files' hashes, every key event)");
     AddPath(app, "--captures", captures, "DIR",
             "where Ctrl+F5 (PNG) and Ctrl+Alt+F5 (GIF) save; default " + CapturesFolder());
+    bool noKeep = false, replayLast = false;
+    std::string why;
+    const std::string kept = KeptGamesFolder(why);
+    app.add_flag("--no-keep", noKeep, "keep no recording of this game in " + (kept.empty() ? why : kept));
+    app.add_flag("--replay-last", replayLast, "play the last game kept again");
     CommandLineParse(app, argc, argv);
+    if (replayLast) {
+        if (!Startup.replayPath.empty()) UsageError("--replay-last plays the last game; --replay does not go with it");
+        if (kept.empty()) Refuse("no kept games to replay: " + why);
+        Startup.replayPath = LastKeptGame(kept);
+        if (Startup.replayPath.empty()) Refuse("no kept game to replay in " + kept);
+    }
 
     StartRun({&Program.recordPath}, {&captures}, true, !Program.recordPath.empty());
     WindowSetup.capturesFolder = captures.empty() ? CapturesFolder() : captures;
     if (!Startup.replayPath.empty()) {
-        WindowSetup.replaying = true;
-        WindowSetup.replayKeys = Startup.replay.keys;
-        WindowSetup.replayFrames = Startup.replay.frames;
+        Run.fromSource = true;
+        Run.source = Startup.replay.keys;
+        Run.endFrame = Startup.replay.frames;
     }
-    if (!Program.recordPath.empty()) {
-        std::string error;
-        Program.record = CreateOutput(Program.recordPath, error);
-        if (!Program.record) {
-            TraceAbandon();
-            Refuse(error);
-        }
-        Program.recording.seed = Startup.seed;
-        Program.recording.data = Startup.hashes;
-        WindowSetup.recording = true;
-    }
+    Run.hooks = {FrameDone, ProgramEnd};
+    Program.recordJournal = StartJournal(Program.recordPath);
+    // A replay is no new game.
+    Program.keep = !noKeep && Startup.replayPath.empty();
+    Program.keptFolder = kept;
+    Program.keptWhy = why;
     ProgramName = "splash";
     RunGame();
 }

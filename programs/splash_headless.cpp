@@ -31,55 +31,38 @@
 static RecordOptions Pictures;
 #endif
 
-// --record: the game as a recording that splash, the page and --replay play
-// again. Written as the program ends, when the frame count is known.
-struct RecordingOut {
-    std::string path;
-    FILE* file;
-    GameRecord game;
-};
-static RecordingOut GameOut;
-
-static bool EndRecording(std::string& error) {
-    if (!GameOut.file) return true;
-    FILE* file = GameOut.file;
-    GameOut.file = nullptr;
-    GameOut.game.frames = HeadlessFramesShown();
-    // What the game took: the keys of later frames never reached it.
-    KeyEvents& keys = GameOut.game.keys;
-    keys.erase(
-        std::remove_if(keys.begin(), keys.end(), [](const KeyEvent& e) { return e.frame > GameOut.game.frames; }),
-        keys.end());
-    return WriteRecording(file, GameOut.path, GameOut.game, error);
-}
+// The recording's path (--record): written as the game runs (host/run.h).
+static std::string RecordPath;
+static int RecordJournal = -1;
 
 // An output that cannot be written ends the run at once: what it would have
 // written is lost anyway.
 [[noreturn]] static void OutputFailure(const std::string& error) {
     TraceAbandon();
-    if (GameOut.file) std::fclose(GameOut.file);
-    GameOut.file = nullptr;
+    RunJournalAbandon();
 #if SPLASH_HEADLESS_PICTURES
     RecordAbandon();
 #endif
     OutputFailed(error);
 }
 
-void HeadlessFrameDone(uint32_t frame) {
+static void FrameDone(uint32_t frame) {
     std::string error;
     if (!TraceFrame(frame, error)) OutputFailure(error);
 #if SPLASH_HEADLESS_PICTURES
     if (!RecordFrame(frame, error)) OutputFailure(error);
 #endif
+    if (RunJournalFailed(RecordJournal, error)) OutputFailure(error);
 }
 
-void HeadlessProgramEnd(uint8_t) {
+static uint8_t ProgramEnd(uint32_t, uint8_t status) {
     std::string error;
     if (!EndRun(error)) OutputFailure(error);
 #if SPLASH_HEADLESS_PICTURES
     if (!RecordEnd(error)) OutputFailure(error);
 #endif
-    if (!EndRecording(error)) OutputFailure(error);
+    if (!RunJournalFinish(RecordJournal, error)) OutputFailure(error);
+    return status;
 }
 
 int main(int argc, char** argv) {
@@ -92,7 +75,7 @@ int main(int argc, char** argv) {
         std::string text;
     };
     std::vector<KeySource> keySources;
-    AddNumber(app, "--frames", Headless.maxFrames, 1, UINT32_MAX, "N",
+    AddNumber(app, "--frames", Run.endFrame, 1, UINT32_MAX, "N",
               "end after N frames (default: the recording's, else when the game ends)");
     app.add_option_function<std::string>(
            "--keys",
@@ -121,8 +104,8 @@ int main(int argc, char** argv) {
     for (const char* name : {"--png", "--gif", "--frames-dir", "--scale"})
         AddMissingOption(app, name, "it has no libpng and giflib");
 #endif
-    AddPath(app, "--record", GameOut.path, "FILE",
-            "write the game as a recording as it ends (seed, data files' hashes, frames, keys taken)");
+    AddPath(app, "--record", RecordPath, "FILE",
+            "write the game as a recording as it runs (seed, data files' hashes, keys taken, frames)");
     app.add_flag("--realtime", Headless.realtime, "at the VGA's 70.086 Hz, not as fast as it goes");
     app.add_flag("--stats", Headless.stats, "the frame times on standard error at the end");
     CommandLineParse(app, argc, argv);
@@ -141,34 +124,24 @@ int main(int argc, char** argv) {
         UsageError("--replay plays the recorded keys; --keys and --keys-file do not go with it");
 
     // A recording needs the seed: without --seed or --replay, the clock's, known now.
-    const bool recording = !GameOut.path.empty();
+    const bool recording = !RecordPath.empty();
 #if SPLASH_HEADLESS_PICTURES
-    StartRun({&Pictures.pngPath, &Pictures.gifPath, &GameOut.path}, {&Pictures.framesDir}, recording, recording);
+    StartRun({&Pictures.pngPath, &Pictures.gifPath, &RecordPath}, {&Pictures.framesDir}, recording, recording);
 #else
-    StartRun({&GameOut.path}, {}, recording, recording);
+    StartRun({&RecordPath}, {}, recording, recording);
 #endif
     if (!Startup.replayPath.empty()) {
         events = Startup.replay.keys;
         // A recording plays at most its own frames.
-        if (Headless.maxFrames == 0 || Headless.maxFrames > Startup.replay.frames)
-            Headless.maxFrames = Startup.replay.frames;
+        if (Run.endFrame == 0 || Run.endFrame > Startup.replay.frames) Run.endFrame = Startup.replay.frames;
     }
     // Events of one frame keep the order written; a tap's release joins the
     // next frame where it was written.
     std::stable_sort(events.begin(), events.end(),
                      [](const KeyEvent& a, const KeyEvent& b) { return a.frame < b.frame; });
-    HeadlessAddKeyEvents(events);
-    if (recording) {
-        std::string error;
-        GameOut.file = CreateOutput(GameOut.path, error);
-        if (!GameOut.file) {
-            TraceAbandon();
-            Refuse(error);
-        }
-        GameOut.game.seed = Startup.seed;
-        GameOut.game.data = Startup.hashes;
-        GameOut.game.keys = events;
-    }
+    Run.fromSource = true;
+    Run.source = events;
+    Run.hooks = {FrameDone, ProgramEnd};
 
 #if SPLASH_HEADLESS_PICTURES
     if (std::string error; !RecordOpen(Pictures, error)) {
@@ -177,6 +150,9 @@ int main(int argc, char** argv) {
         Refuse(error);
     }
 #endif
+    // Last, when nothing else can refuse the run: a refused run leaves no journal.
+    RecordJournal = StartJournal(RecordPath);
+    HeadlessEndOnSignals();
     ProgramName = "splash-headless";
     RunGame();
 }

@@ -40,7 +40,7 @@ struct PageProgram {
 };
 static PageProgram Page;
 
-void WebFrameDone(uint32_t frame) {
+static void FrameDone(uint32_t frame) {
     if (!Page.tracing) return;
     char line[TraceLineMax + 1];
     size_t length = WriteTraceLine(line, frame);
@@ -55,9 +55,10 @@ void WebFrameDone(uint32_t frame) {
     Page.trace.append(line, length);
 }
 
-void WebProgramEnd(uint32_t lastFrame, uint8_t) {
+static uint8_t ProgramEnd(uint32_t lastFrame, uint8_t status) {
     Page.ended = true;
     Page.endFrame = lastFrame;
+    return status;
 }
 
 // Copies the file at from to to; false when a byte of it did not arrive.
@@ -136,8 +137,8 @@ EMSCRIPTEN_KEEPALIVE const char* SplashPrepareReplay(const char* text, uint32_t 
 // The game played so far, as splash --record writes it.
 EMSCRIPTEN_KEEPALIVE const char* SplashRecording() {
     GameRecord r = Page.recording;
-    r.frames = Page.ended ? Page.endFrame : WebFramesPlayed();
-    r.keys = WebSetup.recorded;
+    r.frames = Page.ended ? Page.endFrame : RunCurrentFrame() - 1;
+    r.keys = Run.taken;
     Page.answer = FormatRecording(r);
     return Page.answer.c_str();
 }
@@ -158,9 +159,9 @@ EMSCRIPTEN_KEEPALIVE const char* SplashTraceSha256() {
 int main() {
     uint32_t seed;
     if (Page.replayReady) {
-        WebSetup.replaying = true;
-        WebSetup.replayKeys = Page.replay.keys;
-        WebSetup.replayFrames = Page.replay.frames;
+        Run.fromSource = true;
+        Run.source = Page.replay.keys;
+        Run.endFrame = Page.replay.frames;
         seed = Page.replay.seed;
         Page.recording.data = Page.replay.data;
     } else {
@@ -173,5 +174,6 @@ int main() {
     Page.recording.seed = seed;
     RandomSeedFixed = true;
     RandomSeedValue = seed;
+    Run.hooks = {FrameDone, ProgramEnd};
     RunGame();
 }

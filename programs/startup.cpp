@@ -8,6 +8,7 @@
 #include "files/cmdline.h"
 #include "files/hostfile.h"
 #include "files/quote.h"
+#include "host/run.h"
 #include "platform/platform.h"
 #include "programs/install.h"
 #include "programs/tracefile.h"
@@ -59,6 +60,9 @@ void StartRun(std::initializer_list<std::string*> outputFiles, std::initializer_
     if (!s.replayPath.empty()) {
         std::string error;
         if (!ReadRecordingFile(s.replayPath, s.replay, error, s.force)) Refuse(error);
+        if (s.replay.cut)
+            SayLine(ShownName(s.replayPath) + " has no closing line (it was cut off): --force plays its " +
+                    std::to_string(s.replay.frames) + " frames, as far as its last whole line");
         s.seed = s.replay.seed;
         s.seedGiven = true;
     } else if (!s.seedGiven && clockSeed) {
@@ -97,3 +101,18 @@ void StartRun(std::initializer_list<std::string*> outputFiles, std::initializer_
 }
 
 bool EndRun(std::string& error) { return TraceClose(error); }
+
+int StartJournal(const std::string& path) {
+    if (path.empty()) return -1;
+    GameRecord header{};
+    header.seed = Startup.seed;
+    header.data = Startup.hashes;
+    std::string notice, error;
+    const int journal = RunJournalOpen(path, FormatRecordingHeader(header), notice, error);
+    if (journal < 0) {
+        TraceAbandon();
+        Refuse(error);
+    }
+    if (!notice.empty()) SayLine(notice);
+    return journal;
+}

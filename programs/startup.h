@@ -42,5 +42,10 @@ void AddRunOptions(CLI::App& app);
 void StartRun(std::initializer_list<std::string*> outputFiles, std::initializer_list<std::string*> outputFolders,
               bool clockSeed, bool recording);
 
+// --record: the recording of the game, written as it runs (host/run.h),
+// its header now; its journal's number (run.h), -1 for an empty path.
+// Refuses with exit 2 a journal that cannot be made.
+int StartJournal(const std::string& path);
+
 // Ends the trace; false with the message when it did not all arrive.
 bool EndRun(std::string& error);

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "host/sdl/gamepad.h"
+#include "host/gamepad.h"
 
 namespace {
 
@@ -107,9 +107,9 @@ TEST_F(Gamepad, AButtonHeldDownRepeatsAsAHeldSpaceDoes) {
     const int64_t at = 1000000000;
     EXPECT_EQ(Set(PadA, PadFull, at), "+space");
     KeySignals out;
-    TypematicRepeats(keys, at + TypematicDelayNs - 1, KMOD_NONE, out);
+    TypematicRepeats(keys, at + TypematicDelayNs - 1, 0, out);
     EXPECT_TRUE(out.empty());
-    TypematicRepeats(keys, at + TypematicDelayNs, KMOD_NONE, out);
+    TypematicRepeats(keys, at + TypematicDelayNs, 0, out);
     EXPECT_EQ(Events(out), "+space");
     EXPECT_EQ(Set(PadA, 0), "-space");
 }

@@ -1,6 +1,6 @@
 // A picture load that fails never leaves a half-made picture counted: the
 // count stays where it was, the pictures below it are untouched, and the next
-// load fills the same slot. The stops are caught as exceptions (TestProgramEnd)
+// load fills the same slot. The stops are caught as exceptions (Run.hooks.programEnd)
 // so that the state each one leaves can be looked at.
 #include <gtest/gtest.h>
 
@@ -8,11 +8,11 @@
 #include <filesystem>
 #include <optional>
 
+#include "host/run.h"
 #include "imagefiles/loadimage.h"
 #include "platform/platform.h"
 #include "screen/display.h"
 #include "tests/support/bmp.h"
-#include "tests/support/headless_hooks.h"
 #include "tests/support/run.h"
 
 namespace fs = std::filesystem;
@@ -23,7 +23,7 @@ struct Stopped {
     uint8_t status;
 };
 
-void ThrowStop(uint8_t status) { throw Stopped{status}; }
+uint8_t ThrowStop(uint32_t, uint8_t status) { throw Stopped{status}; }
 
 std::vector<uint8_t> Cut(std::vector<uint8_t> bytes, size_t size) {
     bytes.resize(size);
@@ -54,10 +54,10 @@ struct LoadFailure : testing::Test {
         fs::current_path(dir.path);
         ImageTable = {};
         heapBefore = HeapInUse();
-        TestProgramEnd = ThrowStop;
+        ::Run.hooks.programEnd = ThrowStop;
     }
     void TearDown() override {
-        TestProgramEnd = nullptr;
+        ::Run.hooks.programEnd = nullptr;
         CloseOpenFiles();
         for (ImageSlot& s : ImageTable.slots)
             if (s.pixels) ReleaseMemory(s.pixels, uint32_t(s.width) * s.height);

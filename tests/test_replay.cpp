@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 
@@ -245,6 +246,65 @@ TEST(Recording, HeadlessReplayPlaysTheRecordedGame) {
         const RunResult r2 = RunHeadless(bad);
         EXPECT_EQ(r2.exitCode, 2) << bad[1];
     }
+}
+
+// Every cut of a recording made as a journal, with --force: refused with a
+// message, or played as far as its last whole line, never with an event of a
+// cut line (30:+space cut to 30:+s would be another key).
+TEST(Recording, ForcePlaysEveryCutAsFarAsItsLastWholeLine) {
+    TempDir dir;
+    const RunResult played =
+        RunHeadless({"--data", SourcePath("data"), "--seed", "3", "--frames", "150", "--keys",
+                     "20:space,44:space,60:+lshift,61:+a=65,62:-a,63:-lshift,140:space", "--record", dir / "r.rec"});
+    ASSERT_EQ(played.exitCode, 0) << played.err;
+    const std::string text = ReadFileText(dir / "r.rec");
+    GameRecord whole{};
+    std::string error;
+    ASSERT_TRUE(ParseRecording(text, whole, error)) << error;
+    ASSERT_NE(text.find("\nplayed 140\n"), std::string::npos) << text;
+    int refused = 0, playedCuts = 0;
+    for (size_t n = 0; n < text.size(); n++) {
+        SCOPED_TRACE("cut at byte " + std::to_string(n));
+        const std::string cut = text.substr(0, n);
+        // What its whole lines say: the events, and the frames they reach.
+        const std::string lines = cut.substr(0, cut.rfind('\n') + 1);
+        KeyEvents events;
+        uint32_t frames = 0;
+        for (size_t at = 0; at < lines.size();) {
+            const size_t end = lines.find('\n', at);
+            const std::string line = lines.substr(at, end - at);
+            at = end + 1;
+            if (line.rfind("played ", 0) == 0 || line.rfind("frames ", 0) == 0) {
+                frames = std::max(frames, uint32_t(std::stoul(line.substr(7))));
+            } else if (!line.empty() && line[0] >= '1' && line[0] <= '9') {
+                ASSERT_TRUE(ParseKeyScript(line, events, error)) << line;
+            }
+        }
+        if (!events.empty()) frames = std::max(frames, events.back().frame);
+        GameRecord r{};
+        WriteFile(dir / "cut.rec", cut);
+        const bool fromFile = ReadRecordingFile(dir / "cut.rec", r, error, true);
+        GameRecord t{};
+        std::string textError;
+        ASSERT_EQ(ParseRecording(cut, t, textError, true), fromFile) << textError << " / " << error;
+        // Playable when the whole lines hold the header (data gfx2.pal last)
+        // and reach a frame; refused with a message otherwise.
+        const bool playable = lines.find("\ndata gfx2.pal ") != std::string::npos && frames > 0;
+        ASSERT_EQ(fromFile, playable) << error;
+        if (!fromFile) {
+            EXPECT_FALSE(error.empty());
+            refused++;
+            continue;
+        }
+        playedCuts++;
+        EXPECT_EQ(r.keys, events);
+        EXPECT_EQ(r.frames, frames);
+        EXPECT_TRUE(r.cut);
+        EXPECT_EQ(t.keys, r.keys);
+        EXPECT_EQ(t.frames, r.frames);
+    }
+    EXPECT_GT(refused, 0);
+    EXPECT_GT(playedCuts, 0);
 }
 
 // --record writes the game it played as a recording: its seed (the clock's

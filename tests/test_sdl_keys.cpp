@@ -35,8 +35,8 @@ struct Press {
 Press PressAndRelease(SDL_Scancode code, uint16_t mod) {
     HostKeys keys{};
     Press p;
-    p.outcome = HostKeyDown(keys, code, mod, 0, p.down);
-    HostKeyUp(keys, code, p.up);
+    p.outcome = SdlKeyDown(keys, code, mod, 0, p.down);
+    SdlKeyUp(keys, code, p.up);
     return p;
 }
 
@@ -194,7 +194,7 @@ TEST(WindowKeys, CharacterOfAStroke) {
         {SDL_SCANCODE_UNKNOWN, 0, -1},
     };
     for (const CharCase& c : cases)
-        EXPECT_EQ(StrokeChar(c.code, c.mod), c.ch)
+        EXPECT_EQ(StrokeChar(SdlPcKey(c.code), SdlMods(c.mod)), c.ch)
             << "scan code " << int(c.code) << " with modifiers 0x" << std::hex << c.mod;
 }
 
@@ -203,14 +203,14 @@ TEST(WindowKeys, AltEnterSwitchesFullScreenAndSendsNothing) {
     for (SDL_Scancode enter : {SDL_SCANCODE_RETURN, SDL_SCANCODE_KP_ENTER}) {
         HostKeys keys{};
         KeySignals out;
-        const KeyOutcome o = HostKeyDown(keys, enter, KMOD_LALT, 0, out);
+        const KeyOutcome o = SdlKeyDown(keys, enter, KMOD_LALT, 0, out);
         EXPECT_EQ(o.command, KeyCommandFullscreen);
         EXPECT_FALSE(o.typed);
-        HostKeyUp(keys, enter, out);
+        SdlKeyUp(keys, enter, out);
         TypematicRepeats(keys, 2000000000, 0, out);
         EXPECT_EQ(Show(out), "") << int(enter);
         // Enter on its own afterwards is a key again.
-        EXPECT_EQ(HostKeyDown(keys, enter, 0, 0, out).command, KeyCommandNone);
+        EXPECT_EQ(SdlKeyDown(keys, enter, 0, 0, out).command, KeyCommandNone);
         EXPECT_TRUE(out.back() == Stroke(ScanEnter, 13));
     }
 }
@@ -230,18 +230,18 @@ TEST(WindowKeys, CaptureKeysSendNothingOfF5) {
     for (const auto& c : cases) {
         HostKeys keys{};
         KeySignals out;
-        const KeyOutcome o = HostKeyDown(keys, SDL_SCANCODE_F5, c.mod, 0, out);
+        const KeyOutcome o = SdlKeyDown(keys, SDL_SCANCODE_F5, c.mod, 0, out);
         EXPECT_EQ(o.command, c.command) << c.mod;
         EXPECT_FALSE(o.typed);
-        TypematicRepeats(keys, 2000000000, c.mod, out);
-        HostKeyUp(keys, SDL_SCANCODE_F5, out);
+        TypematicRepeats(keys, 2000000000, SdlMods(c.mod), out);
+        SdlKeyUp(keys, SDL_SCANCODE_F5, out);
         EXPECT_EQ(Show(out), "") << c.mod;
     }
     // F5 alone, and with Alt or Shift only, is a key of the game.
     for (uint16_t mod : {uint16_t(0), uint16_t(KMOD_LALT), uint16_t(KMOD_LSHIFT)}) {
         HostKeys keys{};
         KeySignals out;
-        EXPECT_EQ(HostKeyDown(keys, SDL_SCANCODE_F5, mod, 0, out).command, KeyCommandNone);
+        EXPECT_EQ(SdlKeyDown(keys, SDL_SCANCODE_F5, mod, 0, out).command, KeyCommandNone);
         EXPECT_EQ(Show(out), Show({Stroke(0x3F, 0)})) << mod;
     }
 }
@@ -261,7 +261,7 @@ TEST(WindowKeys, CaptureKeyNameIsThePressedOne) {
         {KMOD_RCTRL | KMOD_RSHIFT, "Ctrl+Shift+F5"},
         {KMOD_LCTRL | KMOD_LALT | KMOD_RSHIFT, "Ctrl+Alt+Shift+F5"},
     };
-    for (const auto& c : cases) EXPECT_STREQ(CaptureKeyName(c.mod), c.name) << c.mod;
+    for (const auto& c : cases) EXPECT_STREQ(CaptureKeyName(SdlMods(c.mod)), c.name) << c.mod;
 }
 
 // Every key the window can send, down, repeated and up, with any modifiers,
@@ -273,9 +273,9 @@ TEST(WindowKeys, EveryKeyIsAnEventOfTheKeyLanguage) {
         for (uint16_t mod : mods) {
             HostKeys keys{};
             KeySignals down, repeat, up;
-            if (HostKeyDown(keys, SDL_Scancode(code), mod, 0, down).command != KeyCommandNone) continue;
-            TypematicRepeats(keys, TypematicDelayNs, mod, repeat);
-            HostKeyUp(keys, SDL_Scancode(code), up);
+            if (SdlKeyDown(keys, SDL_Scancode(code), mod, 0, down).command != KeyCommandNone) continue;
+            TypematicRepeats(keys, TypematicDelayNs, SdlMods(mod), repeat);
+            SdlKeyUp(keys, SDL_Scancode(code), up);
             for (const KeySignals* s : {&down, &repeat, &up}) {
                 if (s->empty()) continue;
                 KeyEvent e{};
@@ -300,24 +300,24 @@ TEST(WindowKeys, ReleasesOfSeveralKeysSplitIntoEvents) {
     HostKeys keys{};
     KeySignals out;
     for (SDL_Scancode c : {SDL_SCANCODE_LSHIFT, SDL_SCANCODE_PRINTSCREEN, SDL_SCANCODE_UP, SDL_SCANCODE_A})
-        HostKeyDown(keys, c, KMOD_LSHIFT, 0, out);
+        SdlKeyDown(keys, c, KMOD_LSHIFT, 0, out);
     out.clear();
     ReleaseAllKeys(keys, out);
     KeyEvents events;
     ASSERT_TRUE(KeyEventsFromSignals(out, events));
     std::string names;
     for (const KeyEvent& e : events) names += FormatKeyEvent(e) + " ";
-    EXPECT_EQ(names, "0:-a 0:-printscreen 0:-up 0:-lshift ");
+    EXPECT_EQ(names, "0:-a 0:-lshift 0:-printscreen 0:-up ");  // by make code, extended keys last
 }
 
 // A key the window reports down twice (focus games, a host's own repeat) goes down once.
 TEST(WindowKeys, HeldKeyGoesDownOnce) {
     HostKeys keys{};
     KeySignals out;
-    HostKeyDown(keys, SDL_SCANCODE_A, 0, 0, out);
-    EXPECT_FALSE(HostKeyDown(keys, SDL_SCANCODE_A, 0, 0, out).typed);
-    HostKeyUp(keys, SDL_SCANCODE_A, out);
-    HostKeyUp(keys, SDL_SCANCODE_A, out);
+    SdlKeyDown(keys, SDL_SCANCODE_A, 0, 0, out);
+    EXPECT_FALSE(SdlKeyDown(keys, SDL_SCANCODE_A, 0, 0, out).typed);
+    SdlKeyUp(keys, SDL_SCANCODE_A, out);
+    SdlKeyUp(keys, SDL_SCANCODE_A, out);
     EXPECT_EQ(Show(out), Show({Stroke(0x1E, 'a'), Release(0x1E)}));
 }
 
@@ -325,18 +325,18 @@ TEST(WindowKeys, HeldKeyGoesDownOnce) {
 TEST(WindowKeys, ReleaseAllBringsUpEveryHeldKey) {
     HostKeys keys{};
     KeySignals out;
-    HostKeyDown(keys, SDL_SCANCODE_RCTRL, KMOD_RCTRL, 0, out);
-    HostKeyDown(keys, SDL_SCANCODE_A, KMOD_RCTRL, 0, out);
-    HostKeyDown(keys, SDL_SCANCODE_RETURN, KMOD_LALT, 0, out);  // swallowed
+    SdlKeyDown(keys, SDL_SCANCODE_RCTRL, KMOD_RCTRL, 0, out);
+    SdlKeyDown(keys, SDL_SCANCODE_A, KMOD_RCTRL, 0, out);
+    SdlKeyDown(keys, SDL_SCANCODE_RETURN, KMOD_LALT, 0, out);  // swallowed
     out.clear();
     ReleaseAllKeys(keys, out);
     EXPECT_EQ(Show(out), Show({Release(0x1E), Code(ScanExtended), Release(ScanCtrl)}));
     out.clear();
     TypematicRepeats(keys, 2000000000, 0, out);
-    HostKeyUp(keys, SDL_SCANCODE_A, out);
+    SdlKeyUp(keys, SDL_SCANCODE_A, out);
     EXPECT_EQ(Show(out), "");
     // Alt+Enter's release is no longer awaited: Enter types again.
-    HostKeyDown(keys, SDL_SCANCODE_RETURN, 0, 0, out);
+    SdlKeyDown(keys, SDL_SCANCODE_RETURN, 0, 0, out);
     EXPECT_EQ(Show(out), Show({Stroke(ScanEnter, 13)}));
 }
 
@@ -346,12 +346,12 @@ std::vector<int64_t> RepeatTimes(SDL_Scancode code, uint16_t mod, int64_t endNs,
                                  int64_t stallTo = -1) {
     HostKeys keys{};
     KeySignals out;
-    HostKeyDown(keys, code, mod, 0, out);
+    SdlKeyDown(keys, code, mod, 0, out);
     std::vector<int64_t> at;
     for (int64_t t = 0; t <= endNs; t += 1000000) {
         if (t > stallFrom && t < stallTo) continue;
         out.clear();
-        TypematicRepeats(keys, t, mod, out);
+        TypematicRepeats(keys, t, SdlMods(mod), out);
         at.insert(at.end(), out.size(), t);
     }
     return at;
@@ -393,19 +393,19 @@ TEST(WindowKeys, WhatRepeatsAndHow) {
     // The last key pressed repeats, with the modifiers of the moment.
     HostKeys keys{};
     KeySignals out;
-    HostKeyDown(keys, SDL_SCANCODE_A, 0, 0, out);
-    HostKeyDown(keys, SDL_SCANCODE_UP, 0, 100000000, out);
+    SdlKeyDown(keys, SDL_SCANCODE_A, 0, 0, out);
+    SdlKeyDown(keys, SDL_SCANCODE_UP, 0, 100000000, out);
     out.clear();
     TypematicRepeats(keys, 600000000, 0, out);
     EXPECT_EQ(Show(out), Show({Code(ScanExtended), Stroke(0x48, 0)}));
-    HostKeyUp(keys, SDL_SCANCODE_UP, out);
+    SdlKeyUp(keys, SDL_SCANCODE_UP, out);
     out.clear();
     TypematicRepeats(keys, 2000000000, 0, out);
     EXPECT_EQ(Show(out), "") << "the key held before is not taken up again";
 
-    HostKeyDown(keys, SDL_SCANCODE_B, 0, 0, out);
+    SdlKeyDown(keys, SDL_SCANCODE_B, 0, 0, out);
     out.clear();
-    TypematicRepeats(keys, 500000000, KMOD_LSHIFT, out);
+    TypematicRepeats(keys, 500000000, SdlMods(KMOD_LSHIFT), out);
     EXPECT_EQ(Show(out), Show({Stroke(0x30, 'B')}));
 
     // Pause and Break do not repeat.
@@ -418,14 +418,14 @@ TEST(WindowKeys, DeliveredSignalsReachPortAndBuffer) {
     KeyboardReset();
     HostKeys keys{};
     KeySignals out;
-    HostKeyDown(keys, SDL_SCANCODE_UP, 0, 0, out);
+    SdlKeyDown(keys, SDL_SCANCODE_UP, 0, 0, out);
     DeliverKeySignals(out);
     EXPECT_EQ(ReadScanCode(), 0x48);
     ASSERT_TRUE(KeyWaiting());
     EXPECT_EQ(ReadKey(), 0);
     EXPECT_EQ(ReadKey(), 0x48);
     out.clear();
-    HostKeyUp(keys, SDL_SCANCODE_UP, out);
+    SdlKeyUp(keys, SDL_SCANCODE_UP, out);
     DeliverKeySignals(out);
     EXPECT_EQ(ReadScanCode(), 0x48 | ReleaseBit);
     EXPECT_FALSE(KeyWaiting());
@@ -433,7 +433,7 @@ TEST(WindowKeys, DeliveredSignalsReachPortAndBuffer) {
     // Break empties a full buffer and leaves its stroke alone in it.
     for (int i = 0; i < KeyboardBufferSize; i++) KeyboardPress(0x1E, 'a');
     out.clear();
-    HostKeyDown(keys, SDL_SCANCODE_PAUSE, KMOD_LCTRL, 0, out);
+    SdlKeyDown(keys, SDL_SCANCODE_PAUSE, KMOD_LCTRL, 0, out);
     DeliverKeySignals(out);
     EXPECT_EQ(KeyboardStrokesWaiting(), 1);
     EXPECT_EQ(ReadScanCode(), ScanScrollLock);

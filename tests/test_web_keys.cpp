@@ -108,8 +108,8 @@ TEST_F(WebKeys, EveryCodeThePageKnowsIsAKeyOfTheWindowOnce) {
     int count = 0;
     for (int i = 0; const char* code = WebKeyCode(i); i++, count++) {
         SCOPED_TRACE(code);
-        EXPECT_NE(WebScancode(code), SDL_SCANCODE_UNKNOWN);
-        EXPECT_NE(MakeCode(WebScancode(code)), 0);
+        EXPECT_NE(WebPcKey(code), PcKeyNone);
+        EXPECT_NE(MakeCode(WebPcKey(code)), 0);
         EXPECT_TRUE(seen.insert(code).second) << "listed twice";
     }
     EXPECT_GT(count, 100);

@@ -86,7 +86,7 @@ static void Act(uint32_t frame) {
     }
 }
 
-void WindowFrameDone(uint32_t frame) {
+static void FrameDone(uint32_t frame) {
     char line[TraceLineMax + 1];
     size_t length = WriteTraceLine(line, frame);
     line[length++] = '\n';
@@ -94,9 +94,9 @@ void WindowFrameDone(uint32_t frame) {
     Act(frame);
 }
 
-uint8_t WindowProgramEnd(uint32_t lastFrame, uint8_t status) {
+static uint8_t ProgramEnd(uint32_t lastFrame, uint8_t status) {
     Script.recording.frames = lastFrame;
-    Script.recording.keys = WindowSetup.recorded;
+    Script.recording.keys = Run.taken;
     const std::string text = FormatRecording(Script.recording);
     FILE* out = std::fopen(Script.recordPath.c_str(), "w");
     if (!out || std::fwrite(text.data(), 1, text.size(), out) != text.size() || std::fclose(out) != 0)
@@ -124,6 +124,6 @@ int main(int argc, char** argv) {
     Script.recording.data = DataFileHashes();
     RandomSeedFixed = true;
     RandomSeedValue = Script.recording.seed;
-    WindowSetup.recording = true;
+    Run.hooks = {FrameDone, ProgramEnd};
     RunGame();
 }

@@ -8,7 +8,7 @@
   const EventKeyDown = 1, EventKeyUp = 2, EventBlur = 3, EventHide = 4, EventShow = 5;
   const Shift = 1, Ctrl = 2, Alt = 4, CapsLock = 8, NumLock = 16;  // host/web/web_keys.h
   const DataFiles = ['zeiger.scx', 'kanal.scx', 'gfx2.pal'];
-  const PadControls = 17;          // host/sdl/gamepad.h: the standard mapping's buttons
+  const PadControls = 17;          // host/gamepad.h: the standard mapping's buttons
   const RecordingMax = 16 << 20;   // bytes of a recording file or of a link's text
   const LinkKey = 'rec=';          // the address's fragment: #rec=...
 
@@ -380,7 +380,7 @@
   // ------------------------------------------------------------------ gamepads
 
   // The game polls the pads once a frame, where it takes its keys; which
-  // control does what is the game's (host/sdl/gamepad.h). Pads the browser
+  // control does what is the game's (host/gamepad.h). Pads the browser
   // does not map as standard are read in the standard order all the same.
   let padsSeen = false;
   function padLevels() {

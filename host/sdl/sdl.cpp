@@ -19,8 +19,8 @@
 //
 // The 320x200 picture is shown at 4:3, centred with black borders, scaled as
 // host/convert.h lays it out. The keys become the PC's as
-// host/sdl/sdl_keys.h translates them, and wait for the frame's delivery
-// point (host/sdl/window.h), and so do a gamepad's (host/sdl/sdl_pads.h);
+// host/sdl/sdl_keys.h maps them, and wait for the frame's delivery point
+// (host/run.h), and so do a gamepad's (host/sdl/sdl_pads.h);
 // Ctrl+F5 and Ctrl+Alt+F5 save what the screen shows (host/sdl/capture.h).
 #include <SDL.h>
 #if defined(SDL_VIDEO_DRIVER_X11)
@@ -42,6 +42,7 @@
 #include "files/quote.h"
 #include "host/convert.h"
 #include "host/pacing.h"
+#include "host/run.h"
 #include "host/sdl/capture.h"
 #include "host/sdl/sdl_keys.h"
 #include "host/sdl/sdl_pads.h"
@@ -102,14 +103,6 @@ struct HostKeyboard {
     HostKeys held;
     GamepadKeys pad;     // what the gamepads hold of it
     KeySignals signals;  // what the last event sent, reused
-    KeyEvents pending;   // taken by the keyboard at the next delivery point
-    KeyEvents split;     // reused
-    bool unnamed;        // told once: a key no recording can name
-    uint32_t frame = 1;  // the frame being played: Escape tests so far + 1
-    uint32_t deliveredFrame;
-    uint32_t lastFrame;  // the frame of the last look at the keyboard
-    size_t nextReplayKey;
-    bool quitDelivered;
     // For the latency figures: when the strokes that no KeyWaiting has found
     // yet arrived, and those that were found and wait for their frame.
     std::vector<int64_t> unseen;
@@ -118,48 +111,7 @@ struct HostKeyboard {
 static HostKeyboard Keys;
 
 static void ToggleFullscreen();
-static void Capture(KeyCommand command, uint16_t mod);
-
-// The last event's signals wait for the frame's delivery point. A replay
-// takes its keys from the recording and none from the window.
-static void Deliver() {
-    if (WindowSetup.replaying || Keys.signals.empty()) {
-        Keys.signals.clear();
-        return;
-    }
-    Keys.split.clear();
-    if (KeyEventsFromSignals(Keys.signals, Keys.split)) {
-        Keys.pending.insert(Keys.pending.end(), Keys.split.begin(), Keys.split.end());
-    } else {
-        // Cannot happen with the keys of sdl_keys; the game gets them at once.
-        if (WindowSetup.recording && !Keys.unnamed) std::fprintf(stderr, "splash: a key the recording cannot name\n");
-        Keys.unnamed = true;
-        DeliverKeySignals(Keys.signals);
-    }
-    Keys.signals.clear();
-}
-
-static void DeliverEvent(KeyEvent e) {
-    e.frame = Keys.frame;
-    DeliverKeySignals(KeyEventSignals(e));
-    if (WindowSetup.recording) WindowSetup.recorded.push_back(e);
-}
-
-// The frame's one delivery: what came since the last one, a release whose
-// press is among it excepted (it waits for the next frame, like a tap's).
-static void DeliverFrameKeys() {
-    if (Keys.deliveredFrame == Keys.frame) return;
-    Keys.deliveredFrame = Keys.frame;
-    if (WindowSetup.replaying) {
-        const KeyEvents& keys = WindowSetup.replayKeys;
-        while (Keys.nextReplayKey < keys.size() && keys[Keys.nextReplayKey].frame <= Keys.frame)
-            DeliverEvent(keys[Keys.nextReplayKey++]);
-        return;
-    }
-    const size_t due = KeyEventsDueNow(Keys.pending);
-    for (size_t i = 0; i < due; i++) DeliverEvent(Keys.pending[i]);
-    Keys.pending.erase(Keys.pending.begin(), Keys.pending.begin() + long(due));
-}
+static void Capture(KeyCommand command, uint16_t mods);
 
 // When SDL queued an event, on ClockNs's clock. SDL stamps events in whole
 // milliseconds of its own tick count.
@@ -171,26 +123,27 @@ static int64_t EventNs(uint32_t timestamp, int64_t now) {
 static void KeyDown(const SDL_KeyboardEvent& e, int64_t now) {
     if (e.repeat) return;  // the keyboard repeats at its own pace
     const int64_t at = EventNs(e.timestamp, now);
-    const KeyOutcome o = HostKeyDown(Keys.held, e.keysym.scancode, e.keysym.mod, at, Keys.signals);
-    Deliver();
+    const KeyOutcome o = SdlKeyDown(Keys.held, e.keysym.scancode, e.keysym.mod, at, Keys.signals);
+    RunQueueSignals(Keys.signals);
     if (o.command == KeyCommandFullscreen) ToggleFullscreen();
-    if (o.command == KeyCommandScreenshot || o.command == KeyCommandGifRecording) Capture(o.command, e.keysym.mod);
+    if (o.command == KeyCommandScreenshot || o.command == KeyCommandGifRecording)
+        Capture(o.command, SdlMods(e.keysym.mod));
     if (o.typed && Stats.enabled) Keys.unseen.push_back(at);
 }
 
 static void KeyUp(const SDL_KeyboardEvent& e) {
-    HostKeyUp(Keys.held, e.keysym.scancode, Keys.signals);
-    Deliver();
+    SdlKeyUp(Keys.held, e.keysym.scancode, Keys.signals);
+    RunQueueSignals(Keys.signals);
 }
 
 static void ReleaseKeys() {
     ReleaseAllKeys(Keys.held, Keys.signals);
-    Deliver();
+    RunQueueSignals(Keys.signals);
 }
 
 static void KeyRepeats(int64_t now) {
-    TypematicRepeats(Keys.held, now, uint16_t(SDL_GetModState()), Keys.signals);
-    Deliver();
+    TypematicRepeats(Keys.held, now, SdlMods(uint16_t(SDL_GetModState())), Keys.signals);
+    RunQueueSignals(Keys.signals);
 }
 
 // ---------------------------------------------------------------- layout and colours
@@ -371,7 +324,7 @@ static void FrameBegins() {
     if (!Host.window) return;
     StatsFrameShown(ClockNs());
     std::memcpy(Host.onScreen, VideoMemory, ScreenBytes);
-    Host.onScreenFrame = Keys.frame;
+    Host.onScreenFrame = RunCurrentFrame();
     GifAddFrame(Host.onScreen);
     const uint32_t flags = SDL_GetWindowFlags(Host.window);
     if (flags & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) {
@@ -432,7 +385,7 @@ static void HandleEvent(const SDL_Event& e, int64_t now) {
             DestroyTextures();
             break;
         default:
-            if (PadsEvent(e, Keys.held, Keys.pad, now, Keys.signals)) Deliver();
+            if (PadsEvent(e, Keys.held, Keys.pad, now, Keys.signals)) RunQueueSignals(Keys.signals);
             break;
     }
 }
@@ -662,7 +615,7 @@ static void StopGif() {
     }
 }
 
-static void Capture(KeyCommand command, uint16_t mod) {
+static void Capture(KeyCommand command, uint16_t mods) {
     std::string error;
     if (command == KeyCommandGifRecording && GifRecording()) {
         StopGif();
@@ -674,7 +627,7 @@ static void Capture(KeyCommand command, uint16_t mod) {
     if (command == KeyCommandGifRecording) {
         if (GifStart(path, error)) {
             std::fprintf(stderr, "splash: recording into %s (%s stops)\n", ShownName(path).c_str(),
-                         CaptureKeyName(mod));
+                         CaptureKeyName(mods));
         } else {
             std::fprintf(stderr, "splash: %s\n", error.c_str());
             WindowSetup.captureFailed = true;
@@ -728,33 +681,19 @@ void BackendPollKeyboard(KeyboardAccess access) {
     // The reads of one frame come within microseconds; one look at the
     // window's events serves them all.
     if (Host.window && ClockNs() - Host.pumpedNs > 500000) TakeEvents();
-    Keys.lastFrame = Keys.frame;
-    DeliverFrameKeys();
-    if (access == AccessBuffer) {
-        // The strokes this test finds; their frame is the next one shown.
-        if (KeyboardStrokesWaiting() > 0 && !Keys.unseen.empty()) {
-            Keys.seen.insert(Keys.seen.end(), Keys.unseen.begin(), Keys.unseen.end());
-            Keys.unseen.clear();
-        }
-    } else {
-        if (Host.quitRequested && !Keys.quitDelivered) {
-            // The close button is Escape to the game.
-            DeliverEvent({0, uint16_t(FindKey("esc")), true, NoStroke});
-            Keys.quitDelivered = true;
-        }
-        // A replay ends after the recording's frames, as the game did.
-        if (WindowSetup.replaying && WindowSetup.replayFrames != 0 && Keys.frame >= WindowSetup.replayFrames)
-            DeliverKeySignals(KeyEventSignals({0, uint16_t(FindKey("esc")), true, NoStroke}));
-        // The frame has been shown; what the test reads belongs to it, and
-        // the next frame's keys come after it.
-        WindowFrameDone(Keys.frame);
-        Keys.frame++;
+    // The close button is Escape to the game.
+    if (Host.quitRequested) RunRequestEnd();
+    RunPoll(access);
+    // The strokes this test finds; their frame is the next one shown.
+    if (access == AccessBuffer && KeyboardStrokesWaiting() > 0 && !Keys.unseen.empty()) {
+        Keys.seen.insert(Keys.seen.end(), Keys.unseen.begin(), Keys.unseen.end());
+        Keys.unseen.clear();
     }
 }
 
 void ExitProgram(uint8_t status) {
     StopGif();
-    status = WindowProgramEnd(Keys.lastFrame, status);
+    status = RunProgramEnd(status);
     StatsReport("splash", true);
     CloseWindow();
     PadsStop();

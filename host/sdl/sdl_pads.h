@@ -1,5 +1,5 @@
 // sdl_pads.h - SDL's game controllers as the window's keys, by the rule that
-// the page follows too (host/sdl/gamepad.h). Part of the window backend.
+// the page follows too (host/gamepad.h). Part of the window backend.
 //
 //   PadsStart();                                   // once SDL is up; pads come as events
 //   if (PadsEvent(e, keys, pad, nowNs, out)) ...   // a pad's event: its signals are in out
@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-#include "host/sdl/gamepad.h"
+#include "host/gamepad.h"
 
 void PadsStart();
 bool PadsOpen();

@@ -6,12 +6,12 @@
 // by the timestamp of each animation frame (host/web/web_pacing.h) then run
 // one after another, and the picture last shown is painted once. Key events,
 // focus and visibility changes wait in a queue of the page's (web/page.js)
-// until the game reads the keyboard or the retrace. The keys are the window's
-// (host/web/web_keys.h), and they reach the game as in the window: once a
-// frame, a release whose press came in the same frame one frame later. The
-// gamepads are polled at that point too (host/sdl/gamepad.h). What the
-// keyboard takes is kept for a recording; a replay takes its keys from the
-// recording (host/web/web_page.h).
+// until the game reads the keyboard or the retrace. The keys are the PC's
+// (host/web/web_keys.h), and they reach the game through the run
+// (host/run.h) as in the window: once a frame, a release whose press came in
+// the same frame one frame later. The gamepads are polled once a frame
+// (host/gamepad.h). What the keyboard takes is kept for a recording
+// (Run.taken); a replay takes its keys from the recording.
 //
 // The page's side of the bargain, on the module object:
 //   splashEvents     - [{kind, code, modifiers, at}], taken from the front
@@ -27,16 +27,12 @@
 #include <cstring>
 
 #include "host/convert.h"
-#include "host/keynames.h"
-#include "host/sdl/gamepad.h"
+#include "host/gamepad.h"
 #include "host/web/web_keys.h"
 #include "host/web/web_pacing.h"
 #include "host/web/web_page.h"
 #include "platform/backend.h"
 #include "platform/platform.h"
-#include "platform/scancodes.h"
-
-WebConfig WebSetup;
 
 enum WebEventKind : int { EventNone, EventKeyDown, EventKeyUp, EventBlur, EventHide, EventShow };
 
@@ -92,41 +88,17 @@ struct WebScreen {
     uint32_t lutWrites;  // Vga.colourWrites when lut was made
     bool lutMade;
     uint32_t rgba[ScreenBytes];
+    uint32_t padsFrame;  // the frame whose gamepads have been looked at
 };
 static WebScreen Web;
 
-struct WebKeyQueue {
+struct WebKeys {
     KeySignals signals;  // reused
-    KeyEvents split;     // reused
-    KeyEvents pending;   // taken by the keyboard at the next frame's first look
-    uint32_t frame = 1;  // the frame being played: the game's Escape tests so far + 1
-    uint32_t deliveredFrame;
-    uint32_t lastFrame;  // the frame of the last look at the keyboard
-    size_t nextReplayKey;
     GamepadKeys pad;
 };
-static WebKeyQueue Keys;
+static WebKeys Keys;
 
 static int64_t MsToNs(double ms) { return int64_t(ms * 1e6); }
-
-uint32_t WebFramesPlayed() { return Keys.frame - 1; }
-
-// The signals so far wait for the frame's delivery point; a replay takes
-// none of them.
-static void QueueSignals() {
-    KeySignals& signals = Keys.signals;
-    if (signals.empty()) return;
-    Keys.split.clear();
-    if (WebSetup.replaying) {
-        signals.clear();
-        return;
-    }
-    if (KeyEventsFromSignals(signals, Keys.split))
-        Keys.pending.insert(Keys.pending.end(), Keys.split.begin(), Keys.split.end());
-    else
-        DeliverKeySignals(signals);  // cannot happen with the window's keys; the game gets them at once
-    signals.clear();
-}
 
 static void TakeEvents() {
     char code[64];
@@ -157,40 +129,20 @@ static void TakeEvents() {
         }
     }
     WebKeyRepeats(Web.keys, MsToNs(emscripten_get_now()), signals);
-    QueueSignals();
+    RunQueueSignals(signals);
 }
 
+// The gamepads, once a frame, before its keys are delivered.
 static void PollGamepads() {
+    if (RunCurrentFrame() == Web.padsFrame) return;
+    Web.padsFrame = RunCurrentFrame();
     uint16_t levels[PadControlCount];
     if (!WebPadLevels(levels, PadControlCount)) {
         GamepadRelease(Keys.pad, Web.keys.keys, Keys.signals);
     } else {
         GamepadChanged(Keys.pad, levels, Web.keys.keys, MsToNs(emscripten_get_now()), Keys.signals);
     }
-    QueueSignals();
-}
-
-static void DeliverEvent(KeyEvent e) {
-    e.frame = Keys.frame;
-    DeliverKeySignals(KeyEventSignals(e));
-    WebSetup.recorded.push_back(e);
-}
-
-// The frame's one delivery: what came since the last one, a release whose
-// press is among it excepted (it waits for the next frame, like a tap's).
-static void DeliverFrameKeys() {
-    if (Keys.deliveredFrame == Keys.frame) return;
-    Keys.deliveredFrame = Keys.frame;
-    if (WebSetup.replaying) {
-        const KeyEvents& keys = WebSetup.replayKeys;
-        while (Keys.nextReplayKey < keys.size() && keys[Keys.nextReplayKey].frame <= Keys.frame)
-            DeliverEvent(keys[Keys.nextReplayKey++]);
-        return;
-    }
-    PollGamepads();
-    const size_t due = KeyEventsDueNow(Keys.pending);
-    for (size_t i = 0; i < due; i++) DeliverEvent(Keys.pending[i]);
-    Keys.pending.erase(Keys.pending.begin(), Keys.pending.begin() + long(due));
+    RunQueueSignals(Keys.signals);
 }
 
 static void NothingChanged() {
@@ -274,24 +226,15 @@ uint8_t ReadDisplayStatus() {
 
 void BackendPollKeyboard(KeyboardAccess access) {
     TakeEvents();
-    Keys.lastFrame = Keys.frame;
-    DeliverFrameKeys();
-    if (access == AccessBuffer) return;
-    // The Escape test ends the frame (and a wait for a stroke goes on through
-    // frames): the next frame's keys come after it. A replay ends where its
-    // recording did, as splash-headless ends it.
-    WebFrameDone(Keys.frame);
-    if (access == AccessScanCode && WebSetup.replaying && WebSetup.replayFrames != 0 &&
-        Keys.frame >= WebSetup.replayFrames)
-        KeyboardPress(ScanEscape, 27, false);
-    Keys.frame++;
+    PollGamepads();
+    RunPoll(access);
 }
 
 void ExitProgram(uint8_t status) {
     std::fflush(stdout);
     std::fflush(stderr);
     if (Web.unpainted) Paint();
-    WebProgramEnd(Keys.lastFrame, status);
+    status = RunProgramEnd(status);
     WebEnded(status);
     std::exit(status);
 }

@@ -1,10 +1,10 @@
-// web_keys.h - a page's key events as the window's keys.
+// web_keys.h - a page's key events as the PC's keys.
 //
 // A page names a key by KeyboardEvent.code, its place on the keyboard whatever
 // the layout, as SDL's scan codes do (both follow the USB keyboard usages).
-// Each code becomes the window's key, and the window's translation
-// (host/sdl/sdl_keys.h) gives the scan codes, strokes and typematic repeats,
-// so the page and the window type the very same things:
+// Each code becomes the PC's key, and the PC keyboard's model
+// (host/pckeys.h) gives the scan codes, strokes and typematic repeats, so the
+// page and the window type the very same things:
 //
 //   WebKeyboard keys{};
 //   KeySignals out;
@@ -18,9 +18,9 @@
 #include <cstdint>
 
 #include "host/keynames.h"
-#include "host/sdl/sdl_keys.h"
+#include "host/pckeys.h"
 
-// The modifiers as web/page.js sends them with each event.
+// The modifiers as web/page.js sends them with each event: PcMod's bits.
 enum WebModifier : unsigned {
     WebShift = 1,
     WebCtrl = 2,
@@ -29,17 +29,15 @@ enum WebModifier : unsigned {
     WebNumLock = 16,
 };
 
-// The window's key for a KeyboardEvent.code; SDL_SCANCODE_UNKNOWN for a key
-// the PC had not (or no code at all).
-SDL_Scancode WebScancode(const char* code);
+// The PC's key for a KeyboardEvent.code; PcKeyNone for a key the PC had not
+// (or no code at all).
+PcKey WebPcKey(const char* code);
 // The codes the page knows, by index; nullptr past the last.
 const char* WebKeyCode(int index);
-// WebModifier bits as SDL's KMOD_ masks.
-uint16_t WebKeyMod(unsigned modifiers);
 
 struct WebKeyboard {
     HostKeys keys;
-    uint16_t mod;  // as of the latest event, for the repeats
+    uint16_t mods;  // PcMod bits as of the latest event, for the repeats
 };
 
 // A key went down (the browser's own repeats are left out by the caller) or

@@ -21,8 +21,9 @@ imagefiles:   screen platform files
 game:         imagefiles screen arith platform files
 host:         platform files
 host/sdl:     host platform files
-host/web:     host/sdl/sdl_keys.h host/sdl/gamepad.h host platform files
-programs:     game imagefiles screen arith platform host host/sdl host/web files
+host/web:     host platform files
+host/null:    host platform files
+programs:     game imagefiles screen arith platform host host/sdl host/web host/null files
 tools:        game imagefiles screen arith platform host files
 tests:        *
 bench:        *

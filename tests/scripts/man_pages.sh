@@ -141,6 +141,20 @@ expect_code splash-headless 203 "$H" --data "$WORK/d" --frames 2
 not_made splash-headless 205 "no game the physics plays grows a value that large"
 expect_code splash-headless 255 "$H" --data "$SOURCE/data" --keys 1:ctrl-break --frames 5
 "$BUILD/mkdata" --src "$SOURCE/data/src" --preview "$WORK/in.png" >/dev/null 2>&1
+# A signal ends a run at its next frame: 128 + its number.
+for signal in HUP:1 INT:2 TERM:15; do
+    number=${signal#*:} signal=${signal%:*}
+    "$H" --data "$SOURCE/data" --frames 100000 --realtime >/dev/null 2>&1 </dev/null &
+    pid=$!
+    sleep 0.5
+    kill -s "$signal" "$pid"
+    wait "$pid"
+    got=$?
+    want=$((128 + number))
+    [ "$got" -eq "$want" ] || complain "splash-headless: exit code $got after SIG$signal, its page says $want"
+    ran="$ran splash-headless:$want" run="$run splash-headless:$want"
+done
+
 if [ -n "$FULL" ]; then
     expect_code splash-headless 74 "$H" --data "$SOURCE/data" --frames 2 --trace "$FULL"
     expect_code png2scx 74 "$BUILD/png2scx" --palette "$SOURCE/data/gfx2.pal" "$WORK/in.png" "$FULL"

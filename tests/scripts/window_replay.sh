@@ -169,6 +169,65 @@ wait_game $((frames * 10 / 70 + 50))
 [ "$GAME_CODE" -eq 0 ] || fail "splash --replay: exit code $GAME_CODE ($(cat "$WORK/game.err"))"
 cmp -s "$WORK/window.trace" "$WORK/replay.trace" || fail "splash --replay gives another trace"
 
+# ------------------------------------------------------------ kept games, a killed window
+
+# Every game is kept: the last one is the recorded game, line for line.
+GAMES=$XDG_STATE_HOME/splash/games
+last=$(ls "$GAMES"/*.rec | tail -n 1)
+cmp -s "$WORK/game.rec" "$last" || fail "the kept game $last is not the game recorded"
+[ "$(ls "$GAMES" | wc -l)" -eq 11 ] || fail "want the 11 games played kept, got: $(ls "$GAMES")"
+# splash --replay-last replays it to the window's own trace (a short game, for time).
+start_game --seed 5 --trace "$WORK/short.trace"
+sleep 0.5
+tap Escape
+wait_game 20
+start_game --replay-last --trace "$WORK/last.trace"
+wait_game 50
+[ "$GAME_CODE" -eq 0 ] || fail "splash --replay-last: exit code $GAME_CODE ($(cat "$WORK/game.err"))"
+cmp -s "$WORK/short.trace" "$WORK/last.trace" || fail "splash --replay-last gives another trace"
+[ "$(ls "$GAMES" | wc -l)" -eq 12 ] || fail "a replay was kept as a game"
+
+# Killed, the window leaves its game as journals: --record's and the kept one.
+start_game --record "$WORK/kill.rec" --trace "$WORK/kill.trace"
+sleep 0.5
+tap space
+sleep 0.3
+tap space
+for _ in $(seq 100); do grep -q '^played ' "$WORK/kill.rec.part" 2>/dev/null && break; sleep 0.1; done
+kill -KILL "$GAME_PID"
+wait "$GAME_PID" 2>/dev/null
+GAME_PID=
+[ ! -e "$WORK/kill.rec" ] || fail "a killed window made its recording under the target's name"
+ls "$GAMES"/*.rec.part >/dev/null 2>&1 || fail "a killed window left no kept journal"
+"$HEADLESS" --data "$DATA" --replay "$WORK/kill.rec.part" --force --trace "$WORK/killed.trace" 2>"$WORK/killed.err" ||
+    fail "the killed window's journal does not replay: $(cat "$WORK/killed.err")"
+# The window's trace lost its last lines with it; what both have is the same.
+whole=$(grep -c '}$' "$WORK/kill.trace")
+n=$(wc -l <"$WORK/killed.trace")
+[ "$whole" -lt "$n" ] && n=$whole
+[ "$n" -ge 70 ] || fail "the killed window's journal replays only $n frames"
+head -n "$n" "$WORK/kill.trace" >"$WORK/kill.head"
+head -n "$n" "$WORK/killed.trace" | cmp -s - "$WORK/kill.head" || fail "the killed window's journal replays to other frames"
+
+# A state folder that cannot be made never stops the game: one line, and it plays.
+: >"$WORK/statefile"
+export XDG_STATE_HOME="$WORK/statefile"
+start_game --seed 1
+sleep 0.3
+tap Escape
+wait_game 20
+[ "$GAME_CODE" -eq 0 ] || fail "with no state folder: exit code $GAME_CODE ($(cat "$WORK/game.err"))"
+[ "$(wc -l <"$WORK/game.err")" -eq 1 ] && grep -q "^splash: cannot keep this game in $WORK/statefile/splash/games: .*; it plays on" "$WORK/game.err" ||
+    fail "with no state folder the window said: $(cat "$WORK/game.err")"
+# --no-keep keeps nothing, and makes no folder.
+export XDG_STATE_HOME="$WORK/nokeep"
+start_game --seed 1 --no-keep
+sleep 0.3
+tap Escape
+wait_game 20
+[ "$GAME_CODE" -eq 0 ] && [ ! -e "$WORK/nokeep" ] || fail "--no-keep: exit code $GAME_CODE, or it kept the game"
+export XDG_STATE_HOME="$WORK/state"
+
 # An output that fails while the game runs: the game plays on to its end,
 # which says so in one line and with exit code 74.
 for output in --trace --record; do

@@ -33,6 +33,8 @@ make_work() {
     WORK=$(mktemp -d)
     XVFB_PID=
     GAME_PID=
+    # The games the window keeps go to the scratch folder.
+    export XDG_STATE_HOME="$WORK/state"
     trap cleanup EXIT
     trap 'exit 1' INT TERM
     # In a sanitizer build: what the system's libraries keep until exit is theirs.

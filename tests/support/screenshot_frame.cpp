@@ -23,12 +23,11 @@ static std::string OutPath;
     std::exit(1);
 }
 
-void HeadlessFrameDone(uint32_t) {}
-
 // The last frame shown is what the window showed at that frame's Escape test.
-void HeadlessProgramEnd(uint8_t) {
+static uint8_t ProgramEnd(uint32_t, uint8_t status) {
     std::string error;
     if (!WriteScreenshot(VideoMemory, OutPath, error)) Fail(error);
+    return status;
 }
 
 int main(int argc, char** argv) {
@@ -40,8 +39,10 @@ int main(int argc, char** argv) {
     unsigned long long frame = 0;
     if (!ParseNumber(argv[3], UINT32_MAX, frame) || frame == 0) Fail(std::string("bad frame ") + argv[3]);
     OutPath = AbsolutePath(argv[4], CurrentFolder());
-    HeadlessAddKeyEvents(replay.keys);
-    Headless.maxFrames = uint32_t(frame);
+    Run.fromSource = true;
+    Run.source = replay.keys;
+    Run.endFrame = uint32_t(frame);
+    Run.hooks.programEnd = ProgramEnd;
     RandomSeedFixed = true;
     RandomSeedValue = replay.seed;
     if (chdir(argv[1]) != 0) Fail(std::string("cannot use data folder ") + argv[1]);

@@ -1,5 +1,5 @@
 // gamepad.cpp - gamepad controls as Space and Escape (gamepad.h).
-#include "host/sdl/gamepad.h"
+#include "host/gamepad.h"
 
 PadRole GamepadRole(PadControl control) {
     switch (control) {
@@ -25,11 +25,11 @@ bool GamepadHeld(PadControl control, uint16_t level) {
 }
 
 // One of the pads' keys goes to held.
-static void Follow(bool& down, bool held, SDL_Scancode code, HostKeys& keys, int64_t atNs, KeySignals& out) {
+static void Follow(bool& down, bool held, PcKey code, HostKeys& keys, int64_t atNs, KeySignals& out) {
     if (held == down) return;
     down = held;
     if (held)
-        HostKeyDown(keys, code, KMOD_NONE, atNs, out);
+        HostKeyDown(keys, code, 0, atNs, out);
     else
         HostKeyUp(keys, code, out);
 }
@@ -43,8 +43,8 @@ void GamepadChanged(GamepadKeys& pad, const uint16_t level[PadControlCount], Hos
         fire = fire || role == PadFires;
         end = end || role == PadEnds;
     }
-    Follow(pad.fire, fire, SDL_SCANCODE_SPACE, keys, atNs, out);
-    Follow(pad.end, end, SDL_SCANCODE_ESCAPE, keys, atNs, out);
+    Follow(pad.fire, fire, PcKeySpace, keys, atNs, out);
+    Follow(pad.end, end, PcKeyEscape, keys, atNs, out);
 }
 
 void GamepadRelease(GamepadKeys& pad, HostKeys& keys, KeySignals& out) {

@@ -5,7 +5,7 @@
 // any of them is held, so a press fixes the angle and the next one fires, and
 // a button held down repeats as a held Space does. Back (Select, View, Share)
 // is Escape: it ends the game. The other controls do nothing. What reaches the
-// game is the window's key events, so a recording of a game played with a pad
+// game is the PC's key events, so a recording of a game played with a pad
 // holds nothing new and replays anywhere:
 //
 //   GamepadKeys pad{};
@@ -20,7 +20,7 @@
 #include <cstdint>
 
 #include "host/keynames.h"
-#include "host/sdl/sdl_keys.h"
+#include "host/pckeys.h"
 
 // The controls in the order of the Gamepad API's standard mapping (its button
 // indexes), which names the same controls as SDL's game controllers.
@@ -60,7 +60,7 @@ struct GamepadKeys {
 };
 
 // The controls now (the highest level of each over all pads); the keys that
-// went down or up join out, through the window's keys.
+// went down or up join out, through the PC's keys.
 void GamepadChanged(GamepadKeys& pad, const uint16_t level[PadControlCount], HostKeys& keys, int64_t atNs,
                     KeySignals& out);
 // The pads are gone: what they held comes up.
