@@ -84,6 +84,11 @@ void SayLine(const std::string& message) {
 // CLI11's own words for a missing value name the option first: "--seed: 1 required N missing".
 static std::string InOurWords(const CLI::ParseError& e) {
     const std::string what = e.what();
+    // A value given to a flag: "Could not convert: --force = VALUE", the value quoted by the rule.
+    const std::string convert = "Could not convert: ";
+    if (const size_t equals = what.find(" = "); what.rfind(convert, 0) == 0 && equals != std::string::npos)
+        return "bad value " + Quoted(what.substr(equals + 3)) + " for " +
+               what.substr(convert.size(), equals - convert.size()) + " (it takes none)";
     if (dynamic_cast<const CLI::ArgumentMismatch*>(&e) && what.rfind("-", 0) == 0) {
         const size_t colon = what.find(':');
         if (colon != std::string::npos) return "option " + what.substr(0, colon) + " needs a value";
