@@ -86,6 +86,11 @@ expect_refusal long "more than 256 glyphs"
 expect_refusal missing "cannot read $work/missing.txt: no such file or directory"
 head -c 1048577 /dev/zero | tr '\0' '/' >"$work/huge.txt"
 expect_refusal huge "line 1 is longer than 256 bytes"
+# The longest line, and one byte more.
+{ printf '//%0254d\n' 0; cat "$source"; } >"$work/longest.txt"
+$run "$mkfont" "$work/longest.txt" "$work/longest.inc" || { echo "FAIL: a line of 256 bytes refused"; failures=$((failures + 1)); }
+{ printf '//%0255d\n' 0; cat "$source"; } >"$work/longer.txt"
+expect_refusal longer "longer.txt: line 1 is longer than 256 bytes"
 # A name with a terminal control is shown escaped.
 expect_refusal "$(printf 'esc\033')" 'esc\x1b.txt: no such file or directory'
 
