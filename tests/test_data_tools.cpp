@@ -65,6 +65,12 @@ TEST(DefaultData, MkdataWritesAPreviewAlone) {
     r = RunProgram({Tool("mkdata"), "--scale", "2"}, dir.path);
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_EQ(r.err.rfind("mkdata: --scale is for the preview: it goes with --preview (usage: ", 0), 0u) << r.err;
+    // Its sources are read within limits too.
+    fs::create_directory(dir / "src");
+    WriteFile(dir / "src/gfx2.txt", std::string(65536, '#') + "\n" + std::string(65537, '#') + "\n");
+    r = RunProgram({Tool("mkdata"), "--src", "src", "--out", "."}, dir.path);
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(r.err, "mkdata: src/gfx2.txt: line 2 is longer than 65536 bytes\n");
     r = RunProgram({Tool("mkdata"), "--help"});
     EXPECT_EQ(r.out.find("Needs:"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("  --scale K      "), std::string::npos) << r.out;

@@ -29,6 +29,7 @@
 #include "files/icofile.h"
 #include "files/outfile.h"
 #include "files/pngfile.h"
+#include "files/quote.h"
 #include "game/game.h"
 #include "host/convert.h"
 #include "host/headless.h"
@@ -128,14 +129,14 @@ int main(int argc, char** argv) {
         // The folders of the icon theme's layout are part of the output, inside the one named.
         std::error_code ec;
         MakeFolders(dir, ec);
-        if (ec) OutputFailed("cannot make folder " + dir + ": " + ErrnoText(ec.value()));
+        if (ec) OutputFailed("cannot make folder " + ShownName(dir) + ": " + ErrnoText(ec.value()));
         std::string error;
         std::string path = dir + "/" + name + ".png";
         if (!WriteRgbPng(path, size, size, Shrink(rgb, size).data(), error)) OutputFailed(error);
         if (!ico.empty()) {
             std::ifstream in(path, std::ios::binary);
             std::vector<uint8_t> png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-            if (in.bad() || png.empty()) OutputFailed("cannot read back " + path);
+            if (in.bad() || png.empty()) OutputFailed("cannot read back " + ShownName(path));
             pictures.push_back({size, png});
         }
     }
