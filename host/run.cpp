@@ -9,6 +9,7 @@
 
 #include "files/outfile.h"
 #include "files/quote.h"
+#include "host/pacing.h"
 #include "platform/scancodes.h"
 
 RunConfig Run;
@@ -21,6 +22,7 @@ struct RunState {
     uint32_t lastFrame;
     size_t nextSource;
     bool endRequested, endTaken;
+    int64_t syncedNs;  // when the journals last went to the disk
 };
 static RunState State;
 
@@ -57,6 +59,18 @@ static void JournalWrite(RunJournal& j, const std::string& text) {
 // The line to every open journal.
 static void JournalsWrite(const std::string& text) {
     for (RunJournal& j : Journals) JournalWrite(j, text);
+}
+
+// At most once a second, what the system holds goes to the disk: a power
+// cut loses no more than a kill does.
+static void JournalsSync() {
+#ifndef _WIN32
+    const int64_t now = ClockNs();
+    if (now - State.syncedNs < 1000000000) return;
+    State.syncedNs = now;
+    for (RunJournal& j : Journals)
+        if (j.file && !j.inPlace) fsync(fileno(j.file));
+#endif
 }
 
 int RunJournalOpen(const std::string& path, const std::string& header, std::string& notice, std::string& error) {
@@ -197,7 +211,10 @@ void RunPoll(KeyboardAccess access) {
     }
     // A replay, or a run of so many frames, ends here, as the game did.
     if (Run.endFrame != 0 && State.frame >= Run.endFrame) KeyboardPress(ScanEscape, 0, false);
-    if (State.frame % RunJournalEvery == 0) JournalsWrite("played " + std::to_string(State.frame) + "\n");
+    if (State.frame % RunJournalEvery == 0) {
+        JournalsWrite("played " + std::to_string(State.frame) + "\n");
+        JournalsSync();
+    }
     State.frame++;
 }
 

@@ -138,7 +138,10 @@ EMSCRIPTEN_KEEPALIVE const char* SplashPrepareReplay(const char* text, uint32_t 
 EMSCRIPTEN_KEEPALIVE const char* SplashRecording() {
     GameRecord r = Page.recording;
     r.frames = Page.ended ? Page.endFrame : RunCurrentFrame() - 1;
-    r.keys = Run.taken;
+    // The frame being played has taken its keys but not yet been shown:
+    // they belong to a later recording.
+    for (const KeyEvent& e : Run.taken)
+        if (e.frame <= r.frames) r.keys.push_back(e);
     Page.answer = FormatRecording(r);
     return Page.answer.c_str();
 }

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "host/pckeys.h"
 #include "host/run.h"
@@ -157,14 +158,21 @@ TEST_F(JournalTest, TheUnfinishedGameOfAnEarlierRunIsMovedAsideAndSaidSo) {
     EXPECT_EQ(ReadFileText(part), "head\n");
 }
 
-TEST_F(JournalTest, ADeviceIsWrittenInPlace) {
-    ASSERT_GE(RunJournalOpen("/dev/null", "head\n", notice, error), 0) << error;
+// A FIFO (or a device) is no file to replace: written in place, whole.
+TEST_F(JournalTest, AFifoIsWrittenInPlace) {
+    const std::string fifo = dir / "pipe";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::string got;
+    std::thread reader([&] { got = ReadFileText(fifo); });
+    ASSERT_GE(RunJournalOpen(fifo, "head\n", notice, error), 0) << error;
     EndFrame();
     ASSERT_TRUE(RunJournalFinish(0, error)) << error;
-    EXPECT_FALSE(std::filesystem::exists("/dev/null.part"));
+    reader.join();
+    EXPECT_EQ(got, "head\nframes 1\nend\n");
+    EXPECT_FALSE(std::filesystem::exists(fifo + ".part"));
     struct stat info;
-    ASSERT_EQ(stat("/dev/null", &info), 0);
-    EXPECT_TRUE(S_ISCHR(info.st_mode));
+    ASSERT_EQ(stat(fifo.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
 }
 
 TEST_F(JournalTest, AFolderThatCannotBeWrittenIsAClearError) {

@@ -23,7 +23,7 @@ host:         platform files
 host/sdl:     host platform files
 host/web:     host platform files
 host/null:    host platform files
-programs:     game imagefiles screen arith platform host host/sdl host/web host/null files
+programs:     game imagefiles screen arith platform host host/sdl host/web files
 tools:        game imagefiles screen arith platform host files
 tests:        *
 bench:        *
