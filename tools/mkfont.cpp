@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "files/cmdline.h"
+#include "files/hostfile.h"
 #include "files/lines.h"
 #include "files/outfile.h"
 #include "files/quote.h"
@@ -130,12 +131,13 @@ static std::string TableText() {
 
 // The table into output: a file (or none yet) through a file beside it,
 // renamed over it when whole, so a failed run leaves the old one; anything
-// else in place, never renamed over.
+// else (a device, a FIFO, a link) in place, never renamed over.
 static void WriteTable(const std::string& output, const std::string& text) {
     const std::vector<uint8_t> bytes(text.begin(), text.end());
     std::string error;
     struct stat info;
-    if (stat(output.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+    // A link too is written through, never replaced.
+    if (HostLinkStat(output.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
         if (!WriteBytes(output, bytes, error)) OutputFailed(error);
         return;
     }

@@ -111,6 +111,13 @@ $run "$mkfont" "$work/short.txt" "$work/keep.inc" 2>/dev/null
 $run "$mkfont" "$source" "$work/keep.inc" && cmp -s "$work/keep.inc" "$work/good.inc" ||
     { echo "FAIL: the old table was not replaced"; failures=$((failures + 1)); }
 
+# A link is written through, and stays a link.
+cp "$work/good.inc" "$work/target.inc"
+ln -s target.inc "$work/link.inc"
+echo old >"$work/target.inc"
+$run "$mkfont" "$source" "$work/link.inc" && [ -L "$work/link.inc" ] && cmp -s "$work/target.inc" "$work/good.inc" ||
+    { echo "FAIL: the link was not written through"; failures=$((failures + 1)); }
+
 # A device is written in place, never renamed over: a full device of our own
 # (as root only; mknod needs it) fails the write with 74 and stays a device.
 if mknod "$work/full" c 1 7 2>/dev/null; then
