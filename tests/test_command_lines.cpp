@@ -308,6 +308,18 @@ TEST(CommandLines, ADataFolderIsNamedAsGiven) {
     }
 }
 
+// The game's own file lines name the folder by the same rule.
+TEST(CommandLines, TheGamesFileLinesEscapeTheFolder) {
+    TempDir dir;
+    const std::string folder = dir /
+                               "a\x1b]0;x\x07\xE2\x80\xAE"
+                               "b";
+    fs::create_directory(folder);
+    const RunResult r = RunProgram({Program("splash-headless"), "--data", folder, "--frames", "1"});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(r.err, "splash-headless: zeiger.scx: no such file in " + dir.path + "/a\\x1b]0;x\\x07\\u202eb\n");
+}
+
 // soak in a folder without data: the game's own report, and one line of
 // soak's that says no run took place (no figures of it).
 TEST(CommandLines, SoakWithoutDataSumsUpNoRun) {
