@@ -95,6 +95,10 @@ foreach(page ${SPLASH_MAN_PAGES})
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS README.md)
   splash_gzip("${SPLASH_GENERATED}/man/${page}" "${SPLASH_GENERATED}/man/${page}.gz")
 endforeach()
+# splash-atlas's page only for the Windows manual (scripts/windows-manual.sh),
+# which holds every program of the zip; the package has no splash-atlas.
+splash_exit_status(splash-atlas)
+configure_file("dist/man/splash-atlas.1.in" "${SPLASH_GENERATED}/man/splash-atlas.1" @ONLY)
 # The package's changelog and copyright; lintian reads its overrides from there too.
 configure_file(dist/debian/changelog.in "${SPLASH_GENERATED}/debian/changelog" @ONLY)
 splash_gzip("${SPLASH_GENERATED}/debian/changelog" "${SPLASH_GENERATED}/debian/changelog.gz")

@@ -32,8 +32,9 @@ set(CMAKE_FIND_LIBRARY_SUFFIXES .a)
 # here know only the old one, so they are off.
 set(CMAKE_C_FLAGS_INIT "-D__USE_MINGW_ANSI_STDIO=1 -Wno-format")
 set(CMAKE_CXX_FLAGS_INIT "-D__USE_MINGW_ANSI_STDIO=1 -Wno-format")
-# Self-contained programs: no MinGW runtime DLLs to put beside them.
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+# Self-contained programs: no MinGW runtime DLLs to put beside them; no
+# time in their headers, so that a build gives the same bytes every time.
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -Wl,--no-insert-timestamp")
 
 # The host's pkg-config must not offer its own libraries; SDL2 comes through
 # its CMake files (cmake/windows.cmake).

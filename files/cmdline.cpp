@@ -9,6 +9,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -97,6 +98,14 @@ static std::string InOurWords(const CLI::ParseError& e) {
 }
 
 void CommandLineParse(CLI::App& app, int argc, char** argv) {
+#ifdef _WIN32
+    // No Windows name holds a quote: one comes from "C:\Splash\", where the
+    // backslash keeps the closing quote and the rest of the line joins it.
+    for (int i = 1; i < argc; i++)
+        if (std::strchr(argv[i], '"'))
+            UsageError(Quoted(argv[i]) + " holds a quote: a backslash before a closing quote keeps the quote and " +
+                       "takes the rest of the line; end the name without it (\"C:\\Splash\" or \"C:\\Splash\\\\\")");
+#endif
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
@@ -138,6 +147,14 @@ CLI::Option* AddPath(CLI::App& app, const std::string& name, std::string& path, 
     auto take = [name, &path](const std::string& text) {
         if (text.empty()) throw CLI::ValidationError(name + " needs a name, not an empty one");
         path = text;
+#ifdef _WIN32
+        // \\?\C:\... is C:\... with no limit on its length; the C library's
+        // calls take only the plain form, which the manifest lets be as long.
+        if (path.rfind("\\\\?\\UNC\\", 0) == 0)
+            path = "\\\\" + path.substr(8);
+        else if (path.rfind("\\\\?\\", 0) == 0 && path.size() > 4)
+            path = path.substr(4);
+#endif
     };
     return app.add_option_function<std::string>(name, take, help)->type_name(type);
 }
@@ -226,7 +243,7 @@ bool ParseNumber(const std::string& text, unsigned long long max, unsigned long 
 }
 
 void EnterFolder(const std::string& folder, const std::string& what) {
-    if (chdir(folder.c_str()) == 0) return;
+    if (HostChangeFolder(folder.c_str()) == 0) return;
     const int error = errno;
     const std::string start = "cannot use " + what + " " + Quoted(folder) + ": ";
     if (error == ENOENT) Refuse(start + "no such folder");

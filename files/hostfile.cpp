@@ -5,6 +5,7 @@
 #include <unistd.h>
 #ifdef _WIN32
 #include <io.h>
+#include <winerror.h>
 #else
 #include <poll.h>
 #include <signal.h>
@@ -24,7 +25,28 @@ std::string ErrnoText(int error) {
 // Windows (MinGW): no links, no terminals to adopt, no SIGPIPE, and files
 // must be read without text-mode translation.
 
-int HostOpenForReading(const char* path) { return open(path, O_RDONLY | O_BINARY); }
+int HostOpenForReading(const char* path) {
+    const int fd = open(path, O_RDONLY | O_BINARY);
+    if (fd < 0 && errno == EACCES) {
+        // Windows denies both a folder and a locked file; the C library keeps its own error.
+        struct stat info;
+        if (_doserrno == ERROR_SHARING_VIOLATION || _doserrno == ERROR_LOCK_VIOLATION)
+            errno = EBUSY;
+        else if (stat(path, &info) == 0 && S_ISDIR(info.st_mode))
+            errno = EISDIR;
+        else
+            errno = EACCES;
+    }
+    return fd;
+}
+
+int HostChangeFolder(const char* path) {
+    if (chdir(path) == 0) return 0;
+    const int error = errno;
+    struct stat info;
+    errno = stat(path, &info) == 0 && !S_ISDIR(info.st_mode) ? ENOTDIR : error;
+    return -1;
+}
 
 void HostMakeBlocking(int) {}
 
@@ -47,6 +69,8 @@ void HostBinaryStdout() { _setmode(STDOUT_FILENO, _O_BINARY); }
 #else
 
 int HostOpenForReading(const char* path) { return open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK); }
+
+int HostChangeFolder(const char* path) { return chdir(path); }
 
 void HostMakeBlocking(int fd) {
     int flags = fcntl(fd, F_GETFL);

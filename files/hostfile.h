@@ -19,8 +19,13 @@ std::string ErrnoText(int error);
 // and, where the host has them, without becoming the controlling terminal and
 // without waiting for a FIFO's writer. -1 with errno on failure.
 int HostOpenForReading(const char* path);
+// On Windows, a folder fails with EISDIR and a file that another program
+// holds locked with EBUSY, not with the EACCES that both give there.
 // Reads on fd wait for data again after HostOpenForReading.
 void HostMakeBlocking(int fd);
+// chdir, with the reason Linux gives: a file that is no folder is ENOTDIR
+// on Windows too (not EINVAL).
+int HostChangeFolder(const char* path);
 // lstat where the host has links, stat where it has none.
 int HostLinkStat(const char* path, struct stat* info);
 // The local time of seconds.

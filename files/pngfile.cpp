@@ -47,6 +47,12 @@ bool WriteRgbPng(const std::string& path, int width, int height, const uint8_t* 
     return WriteImage(image, path, rgb, nullptr, error);
 }
 
+bool WriteRgbaPng(const std::string& path, int width, int height, const uint8_t* rgba, std::string& error) {
+    png_image image = RgbImage(width, height);
+    image.format = PNG_FORMAT_RGBA;
+    return WriteImage(image, path, rgba, nullptr, error);
+}
+
 bool WriteIndexedPng(const std::string& path, int width, int height, const uint8_t* indices, const uint8_t* colours,
                      std::string& error) {
     png_image image{};

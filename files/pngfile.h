@@ -3,6 +3,7 @@
 //
 //   std::string error;
 //   if (!WriteRgbPng("shot.png", w, h, rgb.data(), error)) Fail(error);   // rgb: w * h * 3 bytes
+//   if (!WriteRgbaPng("icon.png", w, h, rgba.data(), error)) Fail(error); // w * h * 4 bytes
 //   if (!WriteIndexedPng("shot.png", w, h, indices, rgb256, error)) Fail(error);
 //
 // The file is made with mode 0666 less the umask; on a failed write it is
@@ -18,6 +19,9 @@
 // made by CreateOutput (left open) or into path.
 bool WriteRgbPng(FILE* file, const std::string& path, int width, int height, const uint8_t* rgb, std::string& error);
 bool WriteRgbPng(const std::string& path, int width, int height, const uint8_t* rgb, std::string& error);
+
+// The same with a fourth byte a pixel, its opacity (0 transparent, 255 opaque).
+bool WriteRgbaPng(const std::string& path, int width, int height, const uint8_t* rgba, std::string& error);
 
 // width x height palette indices, rows top first; colours holds the 256
 // entries' red, green and blue.

@@ -9,7 +9,11 @@
 #include <mmsystem.h>
 #include <shlobj.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <string_view>
+
+#include "files/consolelines.h"
 
 std::wstring WideText(const std::string& text) {
     if (text.empty()) return std::wstring();
@@ -78,6 +82,113 @@ std::string LocalAppDataFolder() {
     return std::string();
 }
 
+static bool IsConsole(HANDLE h) {
+    DWORD mode = 0;
+    return h != nullptr && h != INVALID_HANDLE_VALUE && GetConsoleMode(h, &mode);
+}
+
+// ---------------------------------------------------------------- console output in whole lines
+
+// A console shows each write as it comes, and the C library writes a line
+// in pieces: a character's bytes split between two writes show as two wrong
+// characters. So output bound for a console goes into a pipe, and a thread
+// hands it on in whole lines (files/consolelines.h) as UTF-16, which shows
+// the same in any console code page.
+struct ConsoleLines {
+    HANDLE console;  // where the lines go; null when no stream is a console
+    HANDLE read;     // the pipe's end that the thread reads
+    HANDLE thread;
+    bool out, err;  // standard output, standard error go through the pipe
+};
+static ConsoleLines Lines;
+
+static void ShowOnConsole(std::string_view text) {
+    if (text.empty()) return;
+    const std::wstring wide = WideText(std::string(text));
+    DWORD written = 0;
+    for (size_t at = 0; at < wide.size(); at += written)
+        if (!WriteConsoleW(Lines.console, wide.data() + at, DWORD(wide.size() - at), &written, nullptr) || !written)
+            return;
+}
+
+static DWORD WINAPI PassLines(void*) {
+    std::string pending;
+    char buffer[4096];
+    DWORD n = 0;
+    while (ReadFile(Lines.read, buffer, sizeof buffer, &n, nullptr) && n > 0) {
+        pending.append(buffer, n);
+        const size_t shown = ConsoleChunk(pending, false);
+        ShowOnConsole(std::string_view(pending).substr(0, shown));
+        pending.erase(0, shown);
+    }
+    ShowOnConsole(pending);
+    return 0;
+}
+
+static void StartConsoleLines() {
+    const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE), err = GetStdHandle(STD_ERROR_HANDLE);
+    const bool outConsole = IsConsole(out), errConsole = IsConsole(err);
+    if (!outConsole && !errConsole) return;
+    // A handle of its own: the streams' ones close as the pipe takes their place.
+    HANDLE console = nullptr, read = nullptr, write = nullptr;
+    if (!DuplicateHandle(GetCurrentProcess(), outConsole ? out : err, GetCurrentProcess(), &console, 0, FALSE,
+                         DUPLICATE_SAME_ACCESS))
+        return;
+    if (!CreatePipe(&read, &write, nullptr, 0)) {
+        CloseHandle(console);
+        return;
+    }
+    const int fd = _open_osfhandle(intptr_t(write), _O_BINARY);
+    if (fd < 0) {
+        CloseHandle(console);
+        CloseHandle(read);
+        CloseHandle(write);
+        return;
+    }
+    Lines = {console, read, nullptr, outConsole, errConsole};
+    // Both streams through the one pipe keep their order.
+    if (outConsole && _dup2(fd, 1) == 0) {
+        SetStdHandle(STD_OUTPUT_HANDLE, HANDLE(_get_osfhandle(1)));
+        // As a console's was: every write on its way at once.
+        std::setvbuf(stdout, nullptr, _IONBF, 0);
+    }
+    if (errConsole && _dup2(fd, 2) == 0) SetStdHandle(STD_ERROR_HANDLE, HANDLE(_get_osfhandle(2)));
+    _close(fd);
+    Lines.thread = CreateThread(nullptr, 0, PassLines, nullptr, 0, nullptr);
+    if (!Lines.thread) {
+        // Without the thread nothing would read the pipe: back to the console.
+        const int direct = _open_osfhandle(intptr_t(console), _O_BINARY);
+        if (outConsole) _dup2(direct, 1);
+        if (errConsole) _dup2(direct, 2);
+        if (outConsole) SetStdHandle(STD_OUTPUT_HANDLE, HANDLE(_get_osfhandle(1)));
+        if (errConsole) SetStdHandle(STD_ERROR_HANDLE, HANDLE(_get_osfhandle(2)));
+        _close(direct);
+        CloseHandle(read);
+        Lines = {};
+    }
+}
+
+// At exit, once everything is written: the pipe closed, the rest shown.
+static void EndConsoleLines() {
+    if (!Lines.thread) return;
+    std::fflush(stdout);
+    std::fflush(stderr);
+    if (Lines.out) _close(1);
+    if (Lines.err) _close(2);
+    WaitForSingleObject(Lines.thread, 10000);
+}
+
+bool ConsoleOfItsOwn() {
+    DWORD processes[2];
+    if (!Lines.console && !IsConsole(GetStdHandle(STD_OUTPUT_HANDLE))) return false;
+    return GetConsoleProcessList(processes, 2) == 1;
+}
+
+void ShowMessage(const std::string& text, bool error) {
+    MessageBoxW(nullptr, WideText(text).c_str(), L"Splash",
+                MB_OK | MB_SETFOREGROUND | (error ? MB_ICONERROR : MB_ICONINFORMATION));
+}
+
 bool RunningUnderWine() {
     const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
     return ntdll && GetProcAddress(ntdll, "wine_get_version") != nullptr;
@@ -130,4 +241,6 @@ __attribute__((constructor)) static void PrepareSystem() {
     const UINT previous = GetConsoleOutputCP();
     if (previous != 0 && previous != CP_UTF8 && SetConsoleOutputCP(CP_UTF8)) ConsoleCodePage = previous;
     std::atexit(RestoreSystem);
+    StartConsoleLines();
+    std::atexit(EndConsoleLines);
 }

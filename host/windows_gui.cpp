@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "files/consolelines.h"
 #include "host/windows.h"
 
 static bool UsableHandle(DWORD which) {
@@ -78,7 +79,8 @@ __attribute__((constructor)) static void FindOutput() {
     DWORD code = 1;
     GetExitCodeProcess(run.hProcess, &code);
     if (!console) {
-        const std::string text = KeptText(out);
+        // Columns for a console's fixed-width font do not line up in a box.
+        const std::string text = WithoutColumns(KeptText(out));
         if (!text.empty())
             MessageBoxW(nullptr, WideText(text).c_str(), L"Splash",
                         MB_OK | MB_SETFOREGROUND | (code != 0 ? MB_ICONERROR : MB_ICONINFORMATION));

@@ -51,6 +51,7 @@ static uint16_t HostErrorToDos(int error) {
         case EPERM:
         case EISDIR:
         case ETXTBSY:
+        case EBUSY:
             return DosAccessDenied;
         case EBADF:
             return DosInvalidHandle;
@@ -250,6 +251,7 @@ static uint16_t OpenFailed(uint16_t code, int error, const std::string& path) {
     if (code == DosPathNotFound && error == ENOENT)
         return Failed(code, file + ": the folder " + folder + " does not exist");
     if (error == EISDIR) return Failed(code, place + " is a folder, not a file");
+    if (error == EBUSY) return Failed(code, place + ": another program holds it locked");
     if (error == EACCES || error == EPERM) return Failed(code, place + ": no permission to read it");
     return Failed(code, place + ": cannot open it: " + ErrnoText(error));
 }

@@ -19,11 +19,9 @@
 // depends only on the angle, the power and the channel, and each shot is
 // flown on its own from the ball that AimAndLaunch fired, through the game's
 // own StepParticle, in a frame that holds only the channel.
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <cmath>
@@ -50,6 +48,7 @@
 #include "platform/backend.h"
 #include "platform/platform.h"
 #include "platform/scancodes.h"
+#include "programs/startup.h"
 #include "screen/display.h"
 #include "screen/draw.h"
 #include "screen/image.h"
@@ -453,7 +452,7 @@ int main(int argc, char** argv) {
     bool stats = false;
     CLI::App app;
     CommandLineStart(app, "splash-atlas", "Every shot the game allows, flown at once: a table and a picture.");
-    AddPath(app, "--data", dataDir, "DIR", "the folder of the data files (default: the current folder)");
+    AddDataOption(app, dataDir);
     AddPath(app, "--png", pngPath, "FILE", "the atlas as a picture");
     AddPath(app, "--csv", csvPath, "FILE", "every shot, one line each");
     AddNumber(app, "--scale", scale, 1, 16, "K", "each pixel of the picture K x K (default 2)");
@@ -468,10 +467,7 @@ int main(int argc, char** argv) {
         *path = *path == "-" ? cwd + "/-" : AbsolutePath(*path, cwd);
         if (!path->empty()) CheckOutputFile(*path);
     }
-    if (!dataDir.empty()) {
-        EnterFolder(dataDir, "data folder");
-        CurrentFolderName = AbsolutePath(dataDir, cwd);
-    }
+    EnterDataFolder(dataDir);
 
     const auto start = std::chrono::steady_clock::now();
     // The game's own start-up: a data file it refuses ends the atlas with the

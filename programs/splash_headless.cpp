@@ -20,11 +20,15 @@
 #include "host/keynames.h"
 #include "host/pacing.h"
 #include "platform/platform.h"
+#include "platform/scancodes.h"
 #include "programs/replay.h"
 #include "programs/startup.h"
 #include "programs/tracefile.h"
 #if SPLASH_HEADLESS_PICTURES
 #include "programs/record.h"
+#endif
+#ifdef _WIN32
+#include "host/windows.h"
 #endif
 
 #if SPLASH_HEADLESS_PICTURES
@@ -63,6 +67,30 @@ static uint8_t ProgramEnd(uint32_t, uint8_t status) {
 #endif
     if (!RunJournalFinish(RecordJournal, error)) OutputFailure(error);
     return status;
+}
+
+// Whether the keys can end the game: Escape pressed, or Ctrl+Break.
+static bool KeysCanEnd(const KeyEvents& events) {
+    for (const KeyEvent& e : events)
+        for (const KeySignal& s : KeyEventSignals(e))
+            if (s.kind == SignalCtrlBreak || (s.kind != SignalRelease && s.code == ScanEscape)) return true;
+    return false;
+}
+
+// A run that nothing ends would take a core for ever and show nothing.
+static void RefuseEndlessRun() {
+#ifdef _WIN32
+    // Double-clicked, it has a console of its own that no one reads.
+    if (ConsoleOfItsOwn())
+        ShowMessage(
+            "splash-headless.exe plays Splash without a window, for traces, pictures and recordings, "
+            "and is started from a console with what to play, for example:\n\n"
+            "splash-headless.exe --frames 600 --png last.png\n\n"
+            "splash.exe is the game in a window. splash-headless.exe --help lists the options, and "
+            "MANUAL.txt describes them.",
+            false);
+#endif
+    UsageError("nothing would end the run: give --frames, --replay or an Escape in the keys");
 }
 
 int main(int argc, char** argv) {
@@ -122,6 +150,7 @@ int main(int argc, char** argv) {
     }
     if (!Startup.replayPath.empty() && !events.empty())
         UsageError("--replay plays the recorded keys; --keys and --keys-file do not go with it");
+    if (Run.endFrame == 0 && Startup.replayPath.empty() && !KeysCanEnd(events)) RefuseEndlessRun();
 
     // A recording needs the seed: without --seed or --replay, the clock's, known now.
     const bool recording = !RecordPath.empty();

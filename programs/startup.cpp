@@ -22,11 +22,30 @@ static const char DataFolderWords[] = "the source tree's data folder";
 static const char DataFolderWords[] = "the installed data folder";
 #endif
 
-void AddRunOptions(CLI::App& app) {
-    Startup = RunSetup{};
-    AddPath(app, "--data", Startup.dataDir, "DIR",
+void AddDataOption(CLI::App& app, std::string& dataDir) {
+    AddPath(app, "--data", dataDir, "DIR",
             "the folder of zeiger.scx, kanal.scx and gfx2.pal; without it the current folder, or " +
                 std::string(DataFolderWords) + " (" + InstalledDataFolders().back() + ") when they are not all there");
+}
+
+void EnterDataFolder(const std::string& dataDir) {
+    // Without --data, started from a desktop menu the current folder holds no
+    // data files: then the game plays with the installed ones.
+    if (dataDir.empty()) {
+        const std::string folder = DefaultDataFolder();
+        if (!folder.empty() && chdir(folder.c_str()) != 0) {
+            // Stay here; the game then reports the file it cannot find.
+        }
+    } else {
+        // Named as given in the messages, not by where a link leads.
+        CurrentFolderName = AbsolutePath(dataDir, CurrentFolder());
+        EnterFolder(dataDir, "data folder");
+    }
+}
+
+void AddRunOptions(CLI::App& app) {
+    Startup = RunSetup{};
+    AddDataOption(app, Startup.dataDir);
     AddNumberOption(app, "--seed", 0, UINT32_MAX, "S", "the random generator's seed instead of the clock",
                     [](unsigned long long n) {
                         Startup.seed = uint32_t(n);
@@ -77,17 +96,7 @@ void StartRun(std::initializer_list<std::string*> outputFiles, std::initializer_
         RandomSeedValue = s.seed;
     }
 
-    // Without --data, started from a desktop menu the current folder holds no
-    // data files: then the game plays with the installed ones.
-    if (s.dataDir.empty()) {
-        const std::string folder = DefaultDataFolder();
-        if (!folder.empty() && chdir(folder.c_str()) != 0) {
-            // Stay here; the game then reports the file it cannot find.
-        }
-    } else {
-        EnterFolder(s.dataDir, "data folder");
-        CurrentFolderName = AbsolutePath(s.dataDir, cwd);
-    }
+    EnterDataFolder(s.dataDir);
     DataHashes why;
     s.hashes = DataFileHashes(&why);
     const std::string folder = CurrentFolderName.empty() ? CurrentFolder() : CurrentFolderName;

@@ -1,5 +1,5 @@
 // startup.h - what splash and splash-headless do alike before the game starts:
-// the data folder and its lookup, the seed, the recording to replay and its
+// the data folder and its lookup (splash-atlas's too), the seed, the recording to replay and its
 // check, the trace, and the output paths they name.
 //
 //   CLI::App app;
@@ -31,6 +31,14 @@ struct RunSetup {
 extern RunSetup Startup;
 
 void AddRunOptions(CLI::App& app);
+
+// Every program that reads the data files: --data DIR, and the one rule for
+// where they come from. Enters dataDir, refusing a folder that cannot be
+// used; without one, the current folder when it holds them all, else the
+// installed data folder (on Windows the programs' own), else stays here so
+// that the game reports what is missing.
+void AddDataOption(CLI::App& app, std::string& dataDir);
+void EnterDataFolder(const std::string& dataDir);
 
 // In this order: the options that do not go together, the output paths
 // (made absolute, the files' and folders' places checked), the recording

@@ -60,6 +60,12 @@ windows() {
     export WINEDEBUG=-all WINEPREFIX="${WINEPREFIX:-$build/wine}"
     # The build and the zip, as scripts/package.sh makes them.
     ZIP=$(JOBS=$JOBS "$ROOT/scripts/package.sh" windows "$build")
+    # Made again from the same tree: the same bytes.
+    cp "$ZIP" "$build/first.zip"
+    sleep 1
+    [ "$(JOBS=$JOBS "$ROOT/scripts/package.sh" windows "$build")" = "$ZIP" ] && cmp "$build/first.zip" "$ZIP" ||
+        { echo "FAIL windows: the zip made twice from the same tree differs" >&2; exit 1; }
+    rm -f "$build/first.zip"
     "$ROOT/tests/golden/check.sh" "$WINE" "$EXE"
 
     WORK=$(mktemp -d)
@@ -80,6 +86,20 @@ windows() {
     expect 100 "Runtime error 100 at " --data "$WORK/short" --frames 1
     printf 'BM%038d' 0 >"$WORK/bad/kanal.scx"
     expect 1 "kanal.scx ist kein 8 Bit BMP" --data "$WORK/bad" --frames 1
+    # Windows' reasons in Linux's words: a folder where a file should be, a
+    # file where a folder should be; the long form \\?\ of a path; a quote
+    # that a backslash kept ("C:\Splash\" on cmd's command line).
+    mkdir "$WORK/folder"
+    cp "$ROOT/data/zeiger.scx" "$ROOT/data/gfx2.pal" "$WORK/folder/"
+    mkdir "$WORK/folder/kanal.scx"
+    expect 5 "kanal.scx in $(winepath -w "$WORK/folder" 2>/dev/null) is a folder, not a file" \
+        --data "$(winepath -w "$WORK/folder" 2>/dev/null)" --frames 1
+    expect 2 "cannot use data folder '$(winepath -w "$ROOT/data/gfx2.pal" 2>/dev/null)': not a directory" \
+        --data "$(winepath -w "$ROOT/data/gfx2.pal" 2>/dev/null)" --frames 1
+    "$WINE" "$EXE" --data "$ROOT/data" --frames 2 --trace "\\\\?\\$(winepath -w "$WORK/long.trace" 2>/dev/null)" </dev/null &&
+        [ "$(wc -l <"$WORK/long.trace")" = 2 ] || { echo "FAIL windows: no trace through a long-form path" >&2; failures=$((failures + 1)); }
+    expect 2 "holds a quote: a backslash before a closing quote keeps the quote" \
+        --data "$(winepath -w "$ROOT/data" 2>/dev/null)\" --frames 1" --frames 1
     # Upper-case names, and a trace written to a file: the same bytes.
     "$WINE" "$EXE" --data "$WORK/upper" --seed 3 --frames 400 --keys 26:space,35:space --trace "$WORK/upper.jsonl"
     "$WINE" "$EXE" --data "$ROOT/data" --seed 3 --frames 400 --keys 26:space,35:space --trace - >"$WORK/default.jsonl"

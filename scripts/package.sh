@@ -8,6 +8,17 @@
 set -eu
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 
+# The time that the release's files carry: SOURCE_DATE_EPOCH when it is set,
+# else the last commit's, else (outside a git checkout) a fixed one, the
+# release day; never the clock's.
+source_date_epoch() {
+    if [ -n "${SOURCE_DATE_EPOCH:-}" ]; then
+        echo "$SOURCE_DATE_EPOCH"
+    else
+        git -C "$ROOT" log -1 --format=%ct 2>/dev/null || echo 1797897600
+    fi
+}
+
 # Configures and builds BUILD for Windows with the libraries of
 # scripts/mingw-deps.sh, at -O2 as the tests build (GCC 12 warns falsely at
 # -O3 inside std::string, and warnings are errors); the zip takes stripped
@@ -33,17 +44,16 @@ windows_zip() {
     stage=$build/zip/$name
     rm -rf "$build/zip" "$build/$name.zip"
     mkdir -p "$stage/licenses"
+    # The programs' headers carry the commit's time, not the clock's (strip
+    # writes one; the linker leaves none).
+    stamp=$(source_date_epoch)
     for program in splash splash-headless splash-atlas png2scx; do
-        x86_64-w64-mingw32-strip -o "$stage/$program.exe" "$build/$program.exe"
+        SOURCE_DATE_EPOCH=$stamp x86_64-w64-mingw32-strip -o "$stage/$program.exe" "$build/$program.exe"
     done
     cp "$ROOT/data/zeiger.scx" "$ROOT/data/kanal.scx" "$ROOT/data/gfx2.pal" "$stage/"
     # Windows' own editors take CR LF.
     crlf() { sed 's/$/\r/'; }
-    {
-        for page in splash.6 splash-headless.1 png2scx.1; do
-            groff -man -Tutf8 -P -cbou "$build/generated/man/$page"
-        done
-    } | crlf >"$stage/MANUAL.txt"
+    "$ROOT/scripts/windows-manual.sh" "$build/generated/man" "$stage/MANUAL.txt"
     crlf <"$ROOT/dist/windows/README.txt" >"$stage/README.txt"
     crlf <"$ROOT/LICENSE" >"$stage/LICENSE.txt"
     for lib in "$deps"/share/licenses/*/; do
@@ -56,8 +66,11 @@ windows_zip() {
     # The MinGW-w64 runtime and GCC's libraries, linked into every program.
     crlf </usr/share/doc/mingw-w64-common/copyright >"$stage/licenses/mingw-w64-runtime-copyright.txt"
     crlf </usr/share/doc/gcc-mingw-w64-base/copyright >"$stage/licenses/gcc-runtime-copyright.txt"
-    # The same bytes from the same tree: times from the last commit.
-    stamp=$(git -C "$ROOT" log -1 --format=%ct 2>/dev/null || date +%s)
+    # The same bytes from the same tree: every entry's time that of the last
+    # commit, the same modes whatever the umask, no owners, a fixed order.
+    find "$build/zip" -type d -exec chmod 755 {} +
+    find "$build/zip" -type f -exec chmod 644 {} +
+    chmod 755 "$stage"/*.exe
     find "$build/zip" -exec touch -h -d "@$stamp" {} +
     (cd "$build/zip" && find "$name" | LC_ALL=C sort | TZ=UTC zip -X -q -D "$build/$name.zip" -@)
     echo "$build/$name.zip"
@@ -75,5 +88,6 @@ cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL
   -DSPLASH_TESTS=OFF -DSPLASH_BENCH=OFF >/dev/null
 cmake --build "$BUILD"
 cd "$BUILD"
-cpack -G DEB >/dev/null
+# The package's files and its archives carry the commit's time.
+SOURCE_DATE_EPOCH=$(source_date_epoch) cpack -G DEB >/dev/null
 ls "$BUILD"/splash-toy_*.deb

@@ -74,7 +74,7 @@ TEST(CommandLines, EveryProgramFailsInOneStyle) {
          2,
          "splash-headless: cannot read DIR/none: no such file or directory"},
         {"splash-headless",
-         {"--data", "DATA", "--trace", "DIR/no/t"},
+         {"--data", "DATA", "--frames", "1", "--trace", "DIR/no/t"},
          false,
          2,
          "splash-headless: cannot write DIR/no/t: no such folder DIR/no"},
@@ -180,6 +180,11 @@ TEST(CommandLines, EveryProgramFailsInOneStyle) {
          2,
          "mkicon: cannot use data folder 'DIR/none': no such folder"},
         {"mkicon", {"--data", "DATA", "--out", "DIR/no"}, false, 2, "mkicon: cannot write into DIR/no: no such folder"},
+        {"mkicon",
+         {"--data", "DATA", "--out", "DIR", "--maskable", "--ico", "DIR/a.ico"},
+         false,
+         2,
+         "mkicon: --maskable is for a page, not for --ico (usage: "},
     };
     for (const Case& c : cases) {
         if (c.program == std::string("mkicon") && !SPLASH_HAVE_MKICON) continue;  // not in a cross build
@@ -227,7 +232,7 @@ TEST(CommandLines, OutsideBytesAreEscapedInEveryMessage) {
          2,
          "splash-headless: --keys-file needs a name, not an empty one (usage: "},
         {"splash-headless",
-         {"--data", "DIR/in.png"},
+         {"--data", "DIR/in.png", "--frames", "1"},
          false,
          2,
          "splash-headless: cannot use data folder 'DIR/in.png': not a folder"},

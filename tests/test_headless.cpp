@@ -93,10 +93,10 @@ TEST_F(HeadlessRun, BadOptionsAreAOneLineUsageErrorWithCode2) {
         {"--keys", "1:+"},
         {"--scale", "0"},
         {"--keys-file", "/nonexistent/keys"},
-        {"--trace", "/nonexistent/dir/t"},
-        {"--png", "/nonexistent/dir/x.png"},
-        {"--gif", "/nonexistent/dir/x.gif"},
-        {"--frames-dir", "/dev/null"},
+        {"--trace", "/nonexistent/dir/t", "--frames", "1"},
+        {"--png", "/nonexistent/dir/x.png", "--frames", "1"},
+        {"--gif", "/nonexistent/dir/x.gif", "--frames", "1"},
+        {"--frames-dir", "/dev/null", "--frames", "1"},
         {"stray"},
     };
     for (const auto& args : cases) {
@@ -110,6 +110,35 @@ TEST_F(HeadlessRun, BadOptionsAreAOneLineUsageErrorWithCode2) {
         // The usage text only where the command's form is wrong, not a file.
         const bool aboutAFile = args[0] == "--keys-file" || (args.size() > 1 && args[1][0] == '/');
         EXPECT_EQ(r.err.find("usage:") == std::string::npos, aboutAFile) << r.err;
+    }
+}
+
+// Nothing to end it: no frame count, no recording, no Escape or Ctrl+Break.
+TEST_F(HeadlessRun, ARunThatNothingWouldEndIsRefusedWithTheUsage) {
+    WriteFile(dir / "keys", "5:space\n9:space\n40:esc\n");
+    const struct {
+        std::vector<std::string> args;
+        int code;  // 2: refused
+    } cases[] = {
+        {{}, 2},
+        {{"--seed", "3", "--trace", dir / "t"}, 2},
+        {{"--keys", "5:space,9:space"}, 2},
+        {{"--keys", "5:+a,6:-esc"}, 2},
+        {{"--keys", "4:esc"}, 0},
+        {{"--keys", "4:+escape"}, 0},
+        {{"--keys", "4:break"}, 255},
+        {{"--keys-file", dir / "keys"}, 0},
+        {{"--frames", "3"}, 0},
+    };
+    for (const auto& c : cases) {
+        std::string shown;
+        for (const std::string& a : c.args) shown += a + " ";
+        RunResult r = Run(c.args);
+        EXPECT_EQ(r.exitCode, c.code) << shown << r.err;
+        if (c.code != 2) continue;
+        EXPECT_NE(r.err.find("nothing would end the run"), std::string::npos) << shown << r.err;
+        EXPECT_NE(r.err.find("(usage: "), std::string::npos) << r.err;
+        EXPECT_FALSE(fs::exists(dir / "t")) << "a refused run left its trace";
     }
 }
 

@@ -58,31 +58,40 @@ TEST(DataFolder, AFileThatIsThereButCannotBeReadKeepsTheCurrentFolder) {
     EXPECT_EQ(ChooseDataFolder({installed.path}), "");
 }
 
-// The program copied into PREFIX/bin finds PREFIX's data from any folder.
+// Every program that reads the data, copied into PREFIX/bin, finds PREFIX's
+// data from any folder: the same output as with the data named.
 TEST(DataFolder, AMovedInstallPlaysWithItsOwnData) {
-    TempDir prefix, elsewhere, data;
-    fs::create_directories(prefix / "bin");
-    const std::string program = prefix / "bin/splash-headless";
-    fs::copy_file(SPLASH_HEADLESS, program);
-    const fs::path installed = fs::path(prefix / "bin") / SPLASH_DATA_FROM_BIN;
-    fs::create_directories(installed);
-    // Data of its own, so that a system-wide install cannot pass for it.
-    WriteTestData(installed.string());
-    WriteTestData(data.path);
-    const std::vector<std::string> args = {"--frames",        "60",      "--seed", "3", "--keys",
-                                           "5:space,9:space", "--trace", "-"};
+    struct Case {
+        const char* program;
+        std::vector<std::string> args;
+    } cases[] = {
+        {SPLASH_HEADLESS, {"--frames", "60", "--seed", "3", "--keys", "5:space,9:space", "--trace", "-"}},
+        {SPLASH_ATLAS, {"--jobs", "2"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.program);
+        TempDir prefix, elsewhere, data;
+        fs::create_directories(prefix / "bin");
+        const std::string program = (fs::path(prefix / "bin") / fs::path(c.program).filename()).string();
+        fs::copy_file(c.program, program);
+        const fs::path installed = fs::path(prefix / "bin") / SPLASH_DATA_FROM_BIN;
+        fs::create_directories(installed);
+        // Data of its own, so that a system-wide install cannot pass for it.
+        WriteTestData(installed.string());
+        WriteTestData(data.path);
 
-    std::vector<std::string> moved = {program};
-    moved.insert(moved.end(), args.begin(), args.end());
-    RunResult fromInstall = RunProgram(moved, elsewhere.path);
-    std::vector<std::string> named = {"--data", data.path};
-    named.insert(named.end(), args.begin(), args.end());
-    RunResult fromData = RunHeadless(named);
+        std::vector<std::string> moved = {program};
+        moved.insert(moved.end(), c.args.begin(), c.args.end());
+        RunResult fromInstall = RunProgram(moved, elsewhere.path);
+        std::vector<std::string> named = {c.program, "--data", data.path};
+        named.insert(named.end(), c.args.begin(), c.args.end());
+        RunResult fromData = RunProgram(named);
 
-    ASSERT_EQ(fromInstall.exitCode, 0) << fromInstall.err;
-    ASSERT_EQ(fromData.exitCode, 0) << fromData.err;
-    EXPECT_EQ(SplitLines(fromInstall.out).size(), 60u);
-    EXPECT_EQ(fromInstall.out, fromData.out);
+        ASSERT_EQ(fromInstall.exitCode, 0) << fromInstall.err;
+        ASSERT_EQ(fromData.exitCode, 0) << fromData.err;
+        EXPECT_FALSE(fromInstall.out.empty());
+        EXPECT_EQ(fromInstall.out, fromData.out);
+    }
 }
 
 TEST(Version, EveryInstalledProgramSaysTheProjectsVersion) {

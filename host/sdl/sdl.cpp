@@ -499,6 +499,10 @@ static bool DriverWorthTrying(const char* name) {
 
 static void StartVideo() {
     if (Host.videoUp) return;
+    // Sharp pixels on a scaled display: the window is sized in the screen's
+    // own pixels, which Windows would otherwise stretch (the manifest says
+    // the same; the hint also covers a program started without it).
+    SDL_SetHint(SDL_HINT_WINDOWS_DPI_AWARENESS, "permonitorv2");
     if (std::getenv("SDL_VIDEODRIVER")) {
         // The user's choice, offscreen and dummy included.
         if (SDL_Init(SDL_INIT_VIDEO) != 0) NoDisplay(std::string("SDL: ") + SDL_GetError());

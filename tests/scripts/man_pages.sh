@@ -85,8 +85,10 @@ done
 
 # ---------------------------------------------------------------- exit codes
 # The codes of the page's EXIT STATUS (from the README's table), one a line.
+# (splash-atlas's page is the Windows manual's alone: the build's own copy.)
 page_codes() {
-    gzip -dc "$(find "$STAGE" -path "*/man/man[1-8]/$1.[1-8].gz" | head -1)" |
+    installed=$(find "$STAGE" -path "*/man/man[1-8]/$1.[1-8].gz" | head -1)
+    { if [ -n "$installed" ]; then gzip -dc "$installed"; else cat "$BUILD"/generated/man/"$1".[1-8]; fi; } |
         sed -n '/^\.SH EXIT STATUS/,/^\.SH /p' | sed -n 's/^\.B "\([0-9, \\(en]*\)"$/\1/p' |
         sed 's/\\(en/-/; s/, /\n/g' | sort -u
 }
@@ -172,6 +174,26 @@ if [ -x "$BUILD/png2scx" ]; then
     expect_code png2scx 2 "$BUILD/png2scx" --palette "$WORK/short.pal" "$WORK/in.png" "$WORK/o.scx"
 fi
 
+if [ -x "$BUILD/splash-atlas" ]; then
+    A=$BUILD/splash-atlas
+    expect_code splash-atlas 0 "$A" --data "$SOURCE/data" --csv "$WORK/atlas.csv"
+    expect_code splash-atlas 2 "$A" --bogus
+    expect_code splash-atlas 2 "$A" --data "$WORK"
+    printf 'XXnotapicture' | data_with zeiger.scx
+    expect_code splash-atlas 1 "$A" --data "$WORK/d"
+    head -c 100 "$SOURCE/data/zeiger.scx" | data_with zeiger.scx
+    expect_code splash-atlas 100 "$A" --data "$WORK/d"
+    { printf 'RIX3\377\377\377\377\257\0'; head -c 768 /dev/zero; } | data_with kanal.scx
+    expect_code splash-atlas 203 "$A" --data "$WORK/d"
+    if [ -n "$FULL" ]; then
+        expect_code splash-atlas 74 "$A" --data "$SOURCE/data" --csv "$FULL"
+    else
+        not_made splash-atlas 74 "no device node without root"
+    fi
+    # The game's other codes are splash-headless's, run above.
+    for code in 3 4 5 $(seq 150 162) 200 205; do not_made splash-atlas "$code" "as splash-headless"; done
+fi
+
 if [ -x "$BUILD/splash" ]; then
     expect_code splash 1 env -u DISPLAY -u WAYLAND_DISPLAY "$BUILD/splash" --data "$SOURCE/data"
     expect_code splash 2 "$BUILD/splash" --bogus
@@ -179,7 +201,7 @@ if [ -x "$BUILD/splash" ]; then
     for code in 0 3 4 5 100 $(seq 150 162) 200 203 205 255 74; do not_made splash "$code" "the window's"; done
 fi
 
-for program in splash-headless png2scx splash; do
+for program in splash-headless png2scx splash splash-atlas; do
     [ -x "$BUILD/$program" ] || continue
     for code in $(page_codes "$program"); do
         case "$code" in

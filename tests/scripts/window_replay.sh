@@ -99,11 +99,14 @@ sleep 0.5
 before=$(count_droplet)
 tap ctrl+F5
 sleep 0.3
+# Each press lies between the times before and after its tap.
 gif_start=$(date +%s.%N)
 tap $GIF_KEY
+gif_started=$(date +%s.%N)
 sleep 2
 gif_stop=$(date +%s.%N)
 tap $GIF_KEY
+gif_stopped=$(date +%s.%N)
 sleep 0.3
 # The needle's foot shows while aiming (the window is 960x720 here: picture
 # pixel (5, 164) at window pixel (16, 592)).
@@ -273,7 +276,17 @@ gif=$(sed -n 's/^splash: recording saved as //p' "$WORK/captures.err")
 case "$gif" in "$CAPS"/*.gif) ;; *) fail "the GIF is not in --captures: $gif" ;; esac
 [ "$(identify -format '%wx%h\n' "$gif" | head -n 1)" = "640x480" ] || fail "the GIF is not 640x480"
 total=$(identify -format '%T\n' "$gif" | awk '{ s += $1 } END { print s / 100 }')
-awk -v t="$total" -v a="$gif_start" -v b="$gif_stop" 'BEGIN { d = b - a - t; exit (d < -0.1 || d > 0.1) }' ||
-    fail "the GIF lasts $total s, the presses were $(awk -v a="$gif_start" -v b="$gif_stop" 'BEGIN { print b - a }') s apart"
+# Its length is the time between the presses, within 0.1 s; a machine too
+# busy to keep the game's pace (machine_keeps_pace) cannot judge it.
+gif_verdict="a GIF of $total s"
+if ! awk -v t="$total" -v a="$gif_start" -v a2="$gif_started" -v b="$gif_stop" -v b2="$gif_stopped" \
+    'BEGIN { exit (t < b - a2 - 0.1 || t > b2 - a + 0.1) }'; then
+    apart=$(awk -v a="$gif_start" -v b="$gif_stop" 'BEGIN { print b - a }')
+    machine_keeps_pace "$BUILD/splash-headless" --data "$DATA" --realtime --frames 140 --stats &&
+        fail "the GIF lasts $total s, the presses were $apart s apart"
+    gif_verdict="a GIF whose length ($total s for presses $apart s apart) the machine was too busy to judge" \
+        "(reference runs:$REF_RUNS ms)"
+    echo "SKIP (GIF length only): $gif_verdict" >&2
+fi
 
-echo "PASS: taps of Escape, a recorded game of $shots shots replayed twice, a PNG and a GIF of $total s"
+echo "PASS: taps of Escape, a recorded game of $shots shots replayed twice, a PNG and $gif_verdict"

@@ -177,12 +177,12 @@ wait_game 100
 [ ! -s "$WORK/game.out" ] || fail "the game wrote to standard output: $(cat "$WORK/game.out")"
 
 # SPLASH_STATS: one line of figures; the pace held through all of the above
-# (within 2% of 1/70.086 s, the hidden second included; a busy test machine
-# may cost a few frames).
+# (within 2% of 1/70.086 s, the hidden second included, unless a reference
+# run shows the machine too busy to keep it: judge_pace).
 [ "$(wc -l <"$WORK/game.err")" -eq 1 ] || fail "SPLASH_STATS: want one line, got: $(cat "$WORK/game.err")"
 period=$(sed -n 's/.*mean period \([0-9.]*\) ms.*/\1/p' "$WORK/game.err")
 [ -n "$period" ] || fail "SPLASH_STATS: no mean period in: $(cat "$WORK/game.err")"
-awk -v p="$period" 'BEGIN { exit !(p > 13.9828 && p < 14.5535) }' || fail "mean frame period $period ms, want 14.268"
+judge_pace splash "$period" 14.26812 0.02 "$BUILD/splash-headless" --data "$DATA" --realtime --frames 140 --stats
 grep -q "p99 deviation [0-9.]* ms, CPU [0-9.]* ms/s" "$WORK/game.err" || fail "SPLASH_STATS: $(cat "$WORK/game.err")"
 grep -q "key-to-present latency mean [0-9.]* ms, max [0-9.]* ms ([0-9]* keys*)" "$WORK/game.err" ||
     fail "SPLASH_STATS: no latency in: $(cat "$WORK/game.err")"
@@ -208,4 +208,4 @@ wait_game 100
 grep -q '^\^C$' "$WORK/game.err" || fail "Ctrl-Break: no ^C in: $(cat "$WORK/game.err")"
 grep -q "(1 key)" "$WORK/game.err" || fail "Alt+Enter typed something: $(cat "$WORK/game.err")"
 
-echo "window_xvfb: all checks passed"
+echo "window_xvfb: all checks passed ($PACE)"

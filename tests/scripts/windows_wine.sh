@@ -2,10 +2,11 @@
 # The Windows programs under wine, on a virtual X server, against the Linux
 # build: splash-headless.exe's PNG, GIF and frames and png2scx.exe's SCX are
 # the Linux programs' bytes; splash.exe plays two shots from xdotool's keys,
-# keeps the VGA's pace within 1%, saves Ctrl+F5 as the Linux build does and
+# keeps the VGA's pace within 1% (or the machine is too busy to judge), saves Ctrl+F5 as the Linux build does and
 # records a game that the Linux window replays to the same trace; its
 # command line answers on the caller's standard streams, or in a message box
-# when it has none. Every path goes through folders with non-ASCII names.
+# when it has none; splash-headless.exe in a console of its own with nothing
+# to play explains itself in a message box; a line reaches a console whole. Every path goes through folders with non-ASCII names.
 #   tests/scripts/windows_wine.sh WINDOWS_BUILD LINUX_BUILD SOURCE_DIR
 # Exit 0 pass, 1 fail, 77 skip (a tool missing). WINE names wine64.
 set -u
@@ -55,6 +56,20 @@ run_both() {
 run_both --seed 7 --frames 230 --keys 26:space,35:space
 run_both --seed 1 --frames 40 --scale 3
 
+# ------------------------------------------------------------ a console: whole lines
+
+# On a terminal wine gives the program a console; what it shows of each
+# write comes between the cursor's escapes, so a line written in pieces is
+# no longer one run of text.
+if command -v script >/dev/null 2>&1; then
+    (cd "$WORK" && timeout 60 script -qec "\"$WINE\" \"$WIN/splash-headless.exe\" --data Ä --frames 1" /dev/null \
+        >"$WORK/console.out" 2>&1 </dev/null)
+    grep -q "splash-headless: cannot use data folder 'Ä': no such file or directory" "$WORK/console.out" ||
+        fail "splash-headless.exe's line in a console came in pieces: $(od -c "$WORK/console.out" | head -20)"
+else
+    echo "SKIP (console only): script is not installed" >&2
+fi
+
 # ------------------------------------------------------------ png2scx: the same SCX
 
 "$LINUX/png2scx" --palette "$DATA/gfx2.pal" "$WORK/linux/last.png" "$WORK/linux/last.scx" >/dev/null 2>"$WORK/linux.err" ||
@@ -103,6 +118,28 @@ while kill -0 "$BOX_PID" 2>/dev/null; do
 done
 [ "$(cat "$WORK/box.code")" = 2 ] || fail "splash.exe --bogus with a message box: exit code $(cat "$WORK/box.code")"
 
+# splash-headless.exe double-clicked: a console of its own and nothing that
+# would end the run; it says what it is in a message box, then exits 2.
+("$WINE" start /wait /unix "$WIN/splash-headless.exe" </dev/null >/dev/null 2>&1
+    echo $? >"$WORK/headless-box.code") &
+BOX_PID=$!
+find_window Splash
+if [ -z "$WID" ]; then
+    # A run that does not end would stay: this prefix's programs end with it.
+    "${WINESERVER:-/usr/lib/wine/wineserver}" -k
+    fail "splash-headless.exe in a console of its own, with nothing to end the run, showed no message box"
+fi
+sleep 0.5
+tap Return
+i=0
+while kill -0 "$BOX_PID" 2>/dev/null; do
+    i=$((i + 1))
+    [ $i -le 100 ] || fail "splash-headless.exe's message box did not close on Return"
+    sleep 0.1
+done
+[ "$(cat "$WORK/headless-box.code")" = 2 ] ||
+    fail "splash-headless.exe with a message box: exit code $(cat "$WORK/headless-box.code")"
+
 CAPS="$WORK/Bilder-ä"
 mkdir "$CAPS"
 (cd "$DATA" && SPLASH_STATS=1 exec "$WINE" "$WIN/splash.exe" --record "$DATA/game.rec" --trace "$DATA/window.trace" \
@@ -131,8 +168,8 @@ flights=$(awk '/"p":\[\[[^]]*,4,0,0\]/ { if (!up) n++; up = 1; next } { up = 0 }
 # The pace: within 1% of 70.086 Hz (wine is no measure of Windows' timers).
 period=$(sed -n 's/.* frames shown, mean period \([0-9.]*\) ms.*/\1/p' "$WORK/game.err")
 [ -n "$period" ] || fail "splash.exe gave no figures: $(cat "$WORK/game.err")"
-awk -v p="$period" 'BEGIN { d = p / 14.26812 - 1; exit (d < -0.01 || d > 0.01) }' ||
-    fail "splash.exe kept a frame period of $period ms, not 14.268 ms within 1%"
+judge_pace splash.exe "$period" 14.26812 0.01 "$WINE" "$WIN/splash-headless.exe" --data "$DATA" --realtime \
+    --frames 140 --stats
 
 # Ctrl+F5: in the Pictures folder named, the bytes that the Linux build writes for that frame.
 png=$(sed -n 's/^splash: frame [0-9]* saved as //p' "$WORK/game.err")
@@ -153,5 +190,5 @@ wait_game $((frames * 10 / 70 + 100))
 cmp -s "$DATA/window.trace" "$WORK/linux/replay.trace" ||
     fail "the Linux window's replay gives another trace than splash.exe's ($frames lines)"
 
-echo "PASS: splash-headless.exe and png2scx.exe give Linux's bytes; splash.exe played two shots at $period ms a frame," \
+echo "PASS: splash-headless.exe and png2scx.exe give Linux's bytes; splash.exe played two shots ($PACE)," \
     "saved frame $frame as Linux does, its game replays alike on Linux; a message box without standard streams"

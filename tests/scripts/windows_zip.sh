@@ -1,7 +1,8 @@
 #!/bin/sh
 # The Windows release zip: exactly the files it should hold, programs that
-# carry their version, and programs that run from an unpacked copy in a
-# folder with a non-ASCII name, finding the data beside them.
+# carry their version and the manifest's settings, and programs that run
+# from an unpacked copy in a folder with a non-ASCII name, finding the data
+# beside them; splash-headless.exe refuses a run that nothing would end.
 #   tests/scripts/windows_zip.sh ZIP WINDOWS_BUILD SOURCE_DIR
 # Exit 0 pass, 1 fail, 77 skip (a tool missing). WINE names wine64.
 set -u
@@ -12,7 +13,7 @@ WINE=${WINE:-/usr/lib/wine/wine64}
 export WINEDEBUG=-all WINEPREFIX="${WINEPREFIX:-$WIN/wine}"
 
 . "$(dirname "$0")/xvfb_lib.sh"
-need_tools unzip strings Xvfb xdotool cmp
+need_tools unzip strings Xvfb xdotool cmp timeout
 make_work
 "${WINESERVER:-/usr/lib/wine/wineserver}" -w
 start_xvfb
@@ -31,7 +32,8 @@ unzip -Z1 "$ZIP" | sort >"$WORK/have" || fail "cannot list $ZIP"
 diff "$WORK/want" "$WORK/have" >"$WORK/diff" || fail "the zip's files are not the expected ones:
 $(cat "$WORK/diff")"
 unzip -p "$ZIP" "$name/LICENSE.txt" | grep -q "The Splash developers" || fail "LICENSE.txt does not name Splash's authors"
-unzip -p "$ZIP" "$name/MANUAL.txt" | grep -q "splash-headless" || fail "MANUAL.txt lacks splash-headless's page"
+unzip -p "$ZIP" "$name/MANUAL.txt" >"$WORK/MANUAL.txt"
+"$(dirname "$0")/windows_manual.sh" "$WIN" "$SOURCE" "$WORK/MANUAL.txt" || fail "the zip's MANUAL.txt (above)"
 
 UNPACKED="$WORK/Entpackt-ä"
 mkdir -p "$UNPACKED" "$WORK/leer"
@@ -51,6 +53,28 @@ done
 "$WINE" "$WIN/splash-headless.exe" --data "$SOURCE/data" --seed 3 --frames 400 --keys 26:space,35:space \
     --trace "$WORK/built.trace" || fail "the built splash-headless.exe did not run"
 cmp -s "$WORK/Entpackt-ä/unpacked.trace" "$WORK/built.trace" || fail "the unpacked program gives another trace"
+
+# splash-atlas.exe takes the data by the same rule: the same atlas.
+(cd "$WORK/leer" && "$WINE" "$HERE/splash-atlas.exe" --jobs 2 >"$WORK/atlas.unpacked" 2>"$WORK/atlas.err") ||
+    fail "the unpacked splash-atlas.exe from another folder: $(cat "$WORK/atlas.err")"
+"$WINE" "$WIN/splash-atlas.exe" --data "$SOURCE/data" --jobs 2 >"$WORK/atlas.built" 2>"$WORK/atlas.err" ||
+    fail "the built splash-atlas.exe: $(cat "$WORK/atlas.err")"
+grep -q "shots:" "$WORK/atlas.built" || fail "splash-atlas.exe said: $(cat "$WORK/atlas.built")"
+cmp -s "$WORK/atlas.unpacked" "$WORK/atlas.built" || fail "the unpacked splash-atlas.exe gives another atlas"
+
+# A run that nothing would end: refused with the usage, not run for ever.
+(cd "$WORK/leer" && timeout 20 "$WINE" "$HERE/splash-headless.exe" >"$WORK/endless.out" 2>"$WORK/endless.err" </dev/null)
+code=$?
+[ "$code" = 2 ] || fail "splash-headless.exe with nothing to end it: exit code $code, want 2"
+grep -q "nothing would end the run.*(usage: " "$WORK/endless.err" ||
+    fail "splash-headless.exe with nothing to end it said: $(cat "$WORK/endless.err")"
+
+# Every program asks for the screen's own pixels and for long paths.
+for program in splash splash-headless splash-atlas png2scx; do
+    for setting in '<dpiAwareness [^>]*>PerMonitorV2' '<longPathAware [^>]*>true' '<activeCodePage [^>]*>UTF-8'; do
+        strings "$HERE/$program.exe" | grep -q -- "$setting" || fail "$program.exe's manifest lacks $setting"
+    done
+done
 
 # The window, from the same empty folder, until Escape.
 (cd "$WORK/leer" && exec "$WINE" "$HERE/splash.exe" --seed 1 >"$WORK/game.out" 2>"$WORK/game.err") &

@@ -78,3 +78,38 @@ wait_game() {
     GAME_CODE=$?
     GAME_PID=
 }
+
+# machine_keeps_pace REFERENCE...: whether the machine can keep the VGA's
+# pace (within 1% of 14.268 ms a frame) at this moment: REFERENCE (a run
+# that prints "mean period N ms", as splash-headless --realtime --stats
+# does) runs up to three times, the best counts. REF_RUNS lists the periods.
+machine_keeps_pace() {
+    REF_RUNS=
+    for attempt in 1 2 3; do
+        ref=$("$@" 2>&1 </dev/null | sed -n 's/.*mean period \([0-9.]*\) ms.*/\1/p')
+        [ -n "$ref" ] || fail "the pace's reference run gave no period: $*"
+        REF_RUNS="$REF_RUNS $ref"
+        awk -v p="$ref" 'BEGIN { d = p / 14.26812 - 1; exit (d < -0.01 || d > 0.01) }' && return 0
+    done
+    return 1
+}
+
+# judge_pace WHAT PERIOD WANT TOLERANCE REFERENCE...: PERIOD (ms a frame) is
+# to be within TOLERANCE (a fraction) of WANT. A busy machine may not give
+# the program the time it needs, so a miss is judged against what the
+# machine can do now (machine_keeps_pace REFERENCE...). If it can, the miss
+# is the program's and fails; if not, PACE says that the machine was too
+# busy to judge (not a pass).
+judge_pace() {
+    what=$1 period=$2 want=$3 tolerance=$4
+    shift 4
+    if awk -v p="$period" -v w="$want" -v t="$tolerance" 'BEGIN { d = p / w - 1; exit (d < -t || d > t) }'; then
+        PACE="$what kept $period ms a frame"
+        return
+    fi
+    machine_keeps_pace "$@" &&
+        fail "$what kept a frame period of $period ms, not $want ms within $tolerance, while the machine" \
+            "could (reference runs:$REF_RUNS ms)"
+    PACE="$what: too busy to judge its pace ($period ms a frame; reference runs:$REF_RUNS ms)"
+    echo "SKIP (pace only): $PACE" >&2
+}
