@@ -94,7 +94,7 @@ windows() {
     mkdir "$WORK/folder/kanal.scx"
     expect 5 "kanal.scx in $(winepath -w "$WORK/folder" 2>/dev/null) is a folder, not a file" \
         --data "$(winepath -w "$WORK/folder" 2>/dev/null)" --frames 1
-    expect 2 "cannot use data folder '$(winepath -w "$ROOT/data/gfx2.pal" 2>/dev/null)': not a directory" \
+    expect 2 "cannot use data folder '$(winepath -w "$ROOT/data/gfx2.pal" 2>/dev/null)': not a folder" \
         --data "$(winepath -w "$ROOT/data/gfx2.pal" 2>/dev/null)" --frames 1
     "$WINE" "$EXE" --data "$ROOT/data" --frames 2 --trace "\\\\?\\$(winepath -w "$WORK/long.trace" 2>/dev/null)" </dev/null &&
         [ "$(wc -l <"$WORK/long.trace")" = 2 ] || { echo "FAIL windows: no trace through a long-form path" >&2; failures=$((failures + 1)); }
