@@ -245,7 +245,7 @@ bool ParseNumber(const std::string& text, unsigned long long max, unsigned long 
 void EnterFolder(const std::string& folder, const std::string& what) {
     if (HostChangeFolder(folder.c_str()) == 0) return;
     const int error = errno;
-    const std::string start = "cannot use " + what + " " + Quoted(folder) + ": ";
+    const std::string start = "cannot use " + what + " " + QuotedName(folder) + ": ";
     if (error == ENOENT) Refuse(start + "no such folder");
     if (error == ENOTDIR) Refuse(start + "not a folder");
     Refuse(start + ErrnoText(error));

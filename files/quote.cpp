@@ -86,15 +86,26 @@ std::string Quoted(std::string_view text) {
     return out;
 }
 
-std::string ShownName(std::string_view name) {
+// A backslash is Windows' folder separator: there it stays as it is.
 #ifdef _WIN32
-    const bool backslash = false;
+constexpr bool NameBackslash = false;
 #else
-    const bool backslash = true;
+constexpr bool NameBackslash = true;
 #endif
+
+static std::string Name(std::string_view name, bool quote) {
     const bool cut = name.size() > NameMax;
-    std::string out = Escape(cut ? name.substr(0, NameMax) : name, {backslash, false});
+    std::string out = Escape(cut ? name.substr(0, NameMax) : name, {NameBackslash, quote});
     if (cut) out += "...";
+    return out;
+}
+
+std::string ShownName(std::string_view name) { return Name(name, false); }
+
+std::string QuotedName(std::string_view name) {
+    std::string out(1, '\'');
+    out += Name(name, true);
+    out += '\'';
     return out;
 }
 

@@ -29,6 +29,8 @@ std::string Quoted(std::string_view text);
 // A file or folder name escaped by the same rule, cut after NameMax bytes; a
 // quote stays as it is, and on Windows a backslash too (its folder separator).
 std::string ShownName(std::string_view name);
+// 'name' by the rule of ShownName, its quotes escaped.
+std::string QuotedName(std::string_view name);
 // Every byte of an already written line that the rule would escape escaped
 // (a backslash and a quote left as they are): the last guard of each line a
 // program writes to the terminal.

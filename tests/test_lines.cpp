@@ -62,6 +62,7 @@ TEST(Quoted, NamesFollowTheSameRule) {
               "a\\u202eb\\xff");
     EXPECT_EQ(ShownName(std::string(NameMax, 'x')), std::string(NameMax, 'x'));
     EXPECT_EQ(ShownName(std::string(NameMax + 1, 'x')), std::string(NameMax, 'x') + "...");
+    EXPECT_EQ(QuotedName("it's\x1b"), "'it\\'s\\x1b'");
     // The last guard of a line leaves what is already escaped as it is.
     const std::string line = "bad seed " + Quoted("\x1b\\'");
     EXPECT_EQ(SafeLine(line), line);
