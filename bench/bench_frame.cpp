@@ -162,6 +162,15 @@ static void BM_DrawImage(benchmark::State& state) {
 }
 BENCHMARK(BM_DrawImage)->Name("Step/DrawImage");
 
+// The frame's background as the loop makes it: the cleared buffer with the channel.
+static void BM_ClearBufferWithImage(benchmark::State& state) {
+    for (auto _ : state) {
+        ClearBufferWithImage(ChannelX, ChannelY, ChannelSlot);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_ClearBufferWithImage)->Name("Step/ClearBufferWithImage");
+
 // Through the whole swing: the cost of sine and cosine depends on the angle.
 static void BM_AimAndLaunch(benchmark::State& state) {
     ClearBuffer();

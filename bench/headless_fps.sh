@@ -30,7 +30,7 @@ median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 # Frames per second of one run, as its --stats line gives them.
 rate() {
     "$BIN" --data "$DATA" --frames "$FRAMES" --seed 1 --stats "$@" 2>&1 >/dev/null |
-        sed -n 's/.*mean period [0-9.]* ms (\([0-9.]*\) Hz).*/\1/p'
+        sed -n -E 's/.*mean period [0-9.]* ms \(([0-9.]*) (Hz|frames a second).*/\1/p'
 }
 
 measure() {

@@ -178,15 +178,18 @@ std::string FolderOf(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// The host's reason why no file can be made in folder, or "": tried, as
-// only an attempt tells (a read-only mount, an access list, root).
+// The host's reason why no file can be made in folder, or "". Asked, not
+// tried: a file made to find out would be left in a folder the user never
+// named for output (and by a killed run). The outputs themselves are
+// temporary files, whose opening is the real check.
 static std::string CannotMakeFileIn(const std::string& folder) {
-    const std::string probe = folder + "/." + Command.program + "-" + std::to_string(getpid());
-    const int fd = open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
-    if (fd < 0) return errno == EEXIST ? "" : ErrnoText(errno);
-    close(fd);
-    unlink(probe.c_str());
+#ifdef _WIN32
+    (void)folder;  // an access list answers only an attempt
     return "";
+#else
+    if (faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0) return "";
+    return ErrnoText(errno);
+#endif
 }
 
 std::string OutputFolderProblem(const std::string& folder) {
@@ -206,6 +209,18 @@ std::string OutputFileProblem(const std::string& path) {
     if (stat(path.c_str(), &info) == 0) {
         // There already: a device or a file, which its own open decides.
         if (S_ISDIR(info.st_mode)) return "cannot write " + ShownName(path) + ": it is a folder";
+#ifndef _WIN32
+        // A file is replaced from beside it: it and its folder must both take writes.
+        struct stat link;
+        if (S_ISREG(info.st_mode) && lstat(path.c_str(), &link) == 0 && !S_ISLNK(link.st_mode)) {
+            std::string why;
+            if (faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0)
+                why = ErrnoText(errno);
+            else
+                why = CannotMakeFileIn(FolderOf(path));
+            return why.empty() ? "" : "cannot write " + ShownName(path) + ": " + why;
+        }
+#endif
         return "";
     }
     const std::string folder = FolderOf(path);

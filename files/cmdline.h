@@ -62,10 +62,10 @@ void AddMissingOption(CLI::App& app, const std::string& name, const std::string&
 void SayLine(const std::string& message);
 
 // Why an output file could not be made at path ("" when it can): its folder
-// missing or not a folder, the path a folder itself.
+// missing, not a folder or closed to this user, the path a folder itself.
 std::string OutputFileProblem(const std::string& path);
 // Why no file could be made in folder ("" when one can): missing, not a
-// folder, or closed to this user (tried with a file made and removed again).
+// folder, or closed to this user (asked of the host; no file is made).
 std::string OutputFolderProblem(const std::string& folder);
 // Refuse() when the problems above say so.
 void CheckOutputFile(const std::string& path);

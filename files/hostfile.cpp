@@ -5,13 +5,14 @@
 #include <unistd.h>
 #ifdef _WIN32
 #include <io.h>
-#include <winerror.h>
+#include <windows.h>  // MoveFileExA, and the errors
 #else
 #include <poll.h>
 #include <signal.h>
 #endif
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 std::string ErrnoText(int error) {
@@ -65,6 +66,28 @@ int HostWriteAll(int fd, const char* data, size_t length) {
 }
 
 void HostBinaryStdout() { _setmode(STDOUT_FILENO, _O_BINARY); }
+
+int HostSyncFile(int fd) { return _commit(fd) == 0 ? 0 : errno; }
+
+// rename() refuses an existing target here. The paths are UTF-8, the
+// programs' ANSI code page (dist/windows/splash.manifest).
+int HostReplaceFile(const char* from, const char* to) {
+    if (MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return 0;
+    switch (GetLastError()) {
+        case ERROR_ACCESS_DENIED:
+            return EACCES;
+        case ERROR_SHARING_VIOLATION:
+        case ERROR_LOCK_VIOLATION:
+            return EBUSY;
+        case ERROR_DISK_FULL:
+            return ENOSPC;
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND:
+            return ENOENT;
+        default:
+            return EIO;
+    }
+}
 
 #else
 
@@ -120,5 +143,22 @@ int HostWriteAll(int fd, const char* data, size_t length) {
 }
 
 void HostBinaryStdout() {}
+
+int HostSyncFile(int fd) {
+#ifdef __EMSCRIPTEN__
+    // Its fsync fails on node's own files (NODERAWFS under ASYNCIFY), and the
+    // page's files live in memory: nothing to wait for either way.
+    (void)fd;
+    return 0;
+#endif
+    while (fsync(fd) != 0) {
+        if (errno == EINTR) continue;
+        // A pipe or a device cannot be synced; that is no failed write.
+        return errno == EINVAL || errno == EROFS || errno == ENOTSUP ? 0 : errno;
+    }
+    return 0;
+}
+
+int HostReplaceFile(const char* from, const char* to) { return std::rename(from, to) == 0 ? 0 : errno; }
 
 #endif

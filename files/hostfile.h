@@ -37,3 +37,9 @@ void HostLocalTime(time_t seconds, tm& local);
 int HostWriteAll(int fd, const char* data, size_t length);
 // Standard output takes bytes as they are (no LF to CR LF).
 void HostBinaryStdout();
+
+// Waits until what was written to fd is on the disk: 0, or errno.
+int HostSyncFile(int fd);
+// Renames from over to, which may exist (and is then replaced at once): 0,
+// or errno.
+int HostReplaceFile(const char* from, const char* to);

@@ -6,8 +6,9 @@
 //   if (!WriteRgbaPng("icon.png", w, h, rgba.data(), error)) Fail(error); // w * h * 4 bytes
 //   if (!WriteIndexedPng("shot.png", w, h, indices, rgb256, error)) Fail(error);
 //
-// The file is made with mode 0666 less the umask; on a failed write it is
-// left as it is (a device such as /dev/full is not a file of ours to remove).
+// A path is written as outfile.h writes: a temporary renamed over it when the
+// picture is whole, so an old file survives a failed write; a device such as
+// /dev/full is written in place and never removed.
 // Every error is one phrase ready to print: "cannot write PATH: REASON".
 #pragma once
 
@@ -15,8 +16,8 @@
 #include <cstdio>
 #include <string>
 
-// width x height pixels of red, green and blue, rows top first: into a file
-// made by CreateOutput (left open) or into path.
+// width x height pixels of red, green and blue, rows top first: into an open
+// file (an OutputFile's, left open) or into path.
 bool WriteRgbPng(FILE* file, const std::string& path, int width, int height, const uint8_t* rgb, std::string& error);
 bool WriteRgbPng(const std::string& path, int width, int height, const uint8_t* rgb, std::string& error);
 
@@ -25,5 +26,7 @@ bool WriteRgbaPng(const std::string& path, int width, int height, const uint8_t*
 
 // width x height palette indices, rows top first; colours holds the 256
 // entries' red, green and blue.
+bool WriteIndexedPng(FILE* file, const std::string& path, int width, int height, const uint8_t* indices,
+                     const uint8_t* colours, std::string& error);
 bool WriteIndexedPng(const std::string& path, int width, int height, const uint8_t* indices, const uint8_t* colours,
                      std::string& error);

@@ -37,6 +37,26 @@ static Extended SwingSine(uint8_t phase) {
     return Swing.sine[phase];
 }
 
+// The needle's cosine and sine for an angle. After the first swing the
+// angle runs through the same values every 256 frames, and it stays put
+// while the power runs, so they are kept by the angle's bytes.
+struct NeedleTerm {
+    uint64_t key;  // the angle's six bytes, and bit 48 once the entry is filled
+    Extended cosine, sine;
+};
+static NeedleTerm NeedleTerms[512];
+
+static const NeedleTerm& NeedleTermOf(Real48 angle) {
+    uint64_t key = uint64_t(1) << 48;
+    for (int i = 0; i < 6; i++) key |= uint64_t(angle.bytes[i]) << (8 * i);
+    NeedleTerm& t = NeedleTerms[(key * 0x9E3779B97F4A7C15u) >> 55];
+    if (t.key != key) {
+        const Extended r = ToExtended(angle) * Pi / ToExtended(180);
+        t = {key, CosX(r), SinX(r)};
+    }
+    return t;
+}
+
 // Takes every waiting stroke, the second byte of an extended key included,
 // so that keys typed together count as one press.
 static void DrainKeyboard() {
@@ -68,8 +88,8 @@ void AimAndLaunch() {
     }
     // The needle: Power pixels long from the launch point, its far end cut
     // toward zero straight from the extended values.
-    const Extended r = ToExtended(Angle) * Pi / ToExtended(180);
-    const int32_t endColumn = Trunc(ToExtended(Power) * CosX(r) + ToExtended(LaunchX));
-    const int32_t endRow = Trunc(-ToExtended(Power) * SinX(r) + ToExtended(LaunchY));
+    const NeedleTerm& t = NeedleTermOf(Angle);
+    const int32_t endColumn = Trunc(ToExtended(Power) * t.cosine + ToExtended(LaunchX));
+    const int32_t endRow = Trunc(-ToExtended(Power) * t.sine + ToExtended(LaunchY));
     DrawLine(LaunchX, LaunchY, int16_t(endColumn), int16_t(endRow), BallColour);
 }

@@ -24,8 +24,7 @@ void StartGame() {
 }
 
 void RunFrame() {
-    ClearBuffer();
-    DrawImage(ChannelX, ChannelY, ChannelSlot);
+    ClearBufferWithImage(ChannelX, ChannelY, ChannelSlot);  // ClearBuffer, then DrawImage of the channel
     // The ball flies or the player aims, never both in one frame.
     if (Particles[Ball].stopped)
         AimAndLaunch();
@@ -38,11 +37,19 @@ void RunFrame() {
     WaitRetrace();
 }
 
-void RunGame() {
-    StartGame();
-    do {
-        RunFrame();
-    } while (ReadScanCode() != ScanEscape);
+bool PlayFrame() {
+    RunFrame();
+    return ReadScanCode() != ScanEscape;
+}
+
+void EndGame() {
     DoneScreen();
     ExitProgram(0);
+}
+
+void RunGame() {
+    StartGame();
+    while (PlayFrame()) {
+    }
+    EndGame();
 }

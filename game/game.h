@@ -19,5 +19,10 @@ constexpr int16_t ChannelY = 165;
 void StartGame();
 // One frame: draw, aim or fly, splash, status line, show, wait for the retrace.
 void RunFrame();
-// StartGame, frames until Escape is the last scan code, DoneScreen, exit 0.
+// One frame and its Escape test: false when Escape is the last scan code.
+bool PlayFrame();
+// The normal end: DoneScreen, exit 0.
+[[noreturn]] void EndGame();
+// StartGame, PlayFrame until it is false, EndGame. A host that is called
+// back once per display refresh (the page) calls the three itself.
 [[noreturn]] void RunGame();

@@ -29,6 +29,19 @@ PictureRect FitPicture(int width, int height) {
     return {(width - w) / 2, (height - h) / 2, w, h};
 }
 
+PictureRect WholePicture(int width, int height) {
+    for (int fy = height / ScreenHeight; fy >= 1; fy--) {
+        const int near = (fy * 5 + 3) / 6;  // 5/6 of fy, to nearest
+        for (int fx : {near, fy * 5 / 6, near + 1}) {
+            if (fx < 1 || int64_t(ScreenWidth) * fx > width) continue;
+            if (std::abs(fx * 6 - fy * 5) * 24 > fy * 5) continue;
+            const int w = ScreenWidth * fx, h = ScreenHeight * fy;
+            return {(width - w) / 2, (height - h) / 2, w, h};
+        }
+    }
+    return FitPicture(width, height);
+}
+
 void DefaultWindowSize(int usableW, int usableH, int& w, int& h) {
     const int maxW = usableW * 9 / 10, maxH = usableH * 9 / 10;
     for (int k = 3; k >= 1; k--) {
@@ -66,10 +79,10 @@ void BuildScaleAxis(ScaleAxis& axis, int length, int source) {
     }
 }
 
-void LayOutPicture(WindowPicture& p, int width, int height) {
+void LayOutPicture(WindowPicture& p, int width, int height, bool fill) {
     p.width = width;
     p.height = height;
-    p.picture = FitPicture(width, height);
+    p.picture = fill ? FitPicture(width, height) : WholePicture(width, height);
     BuildScaleAxis(p.across, p.picture.w, ScreenWidth);
     BuildScaleAxis(p.down, p.picture.h, ScreenHeight);
     p.rows.assign(size_t(ScreenHeight) * p.picture.w, 0);
@@ -157,15 +170,34 @@ void IndexedToRgb(const uint8_t* indices, size_t count, const uint8_t colourTabl
         for (int k = 0; k < 3; k++) rgb[i * 3 + size_t(k)] = DacTo8Bit(colourTable[indices[i] * 3 + k]);
 }
 
-void ScaleFrame(const uint8_t* frame, int width, int height, std::vector<uint8_t>& out) {
+// The axes of the last size asked for: a GIF asks for one size, every picture.
+struct FrameScaling {
+    int width, height;
     ScaleAxis across, down;
-    BuildScaleAxis(across, width, ScreenWidth);
-    BuildScaleAxis(down, height, ScreenHeight);
+};
+static thread_local FrameScaling LastScaling;
+
+void ScaleFrame(const uint8_t* frame, int width, int height, std::vector<uint8_t>& out) {
+    FrameScaling& s = LastScaling;
+    if (s.width != width || s.height != height || s.across.first.empty()) {
+        BuildScaleAxis(s.across, width, ScreenWidth);
+        BuildScaleAxis(s.down, height, ScreenHeight);
+        s.width = width;
+        s.height = height;
+    }
     out.resize(size_t(width) * size_t(height));
     for (int y = 0; y < height; y++) {
-        const uint8_t* row = frame + down.first[y] * ScreenWidth;
         uint8_t* to = &out[size_t(y) * width];
-        for (int x = 0; x < width; x++) to[x] = row[across.first[x]];
+        if (y > 0 && s.down.first[y] == s.down.first[y - 1]) {
+            std::memcpy(to, to - width, size_t(width));  // a row enlarged: the one above again
+            continue;
+        }
+        const uint8_t* row = frame + s.down.first[y] * ScreenWidth;
+        if (width == ScreenWidth) {
+            std::memcpy(to, row, ScreenWidth);
+            continue;
+        }
+        for (int x = 0; x < width; x++) to[x] = row[s.across.first[x]];
     }
 }
 

@@ -64,6 +64,12 @@ struct PictureRect {
 // monitor's 4:3, as large as fits, centred.
 PictureRect FitPicture(int width, int height);
 
+// The picture at whole factors across and down, so that every pixel of the
+// game is as wide and as tall as the next: the largest that fits and keeps
+// 4:3 to within a 24th (320x200 at 4 by 5 is 1280x1000, at 5 by 6 1600x1200),
+// centred; FitPicture where none fits. The page (web/page.js) has the same rule.
+PictureRect WholePicture(int width, int height);
+
 // The largest 4:3 window up to 960x720 that leaves a tenth of the usable
 // screen free: a whole multiple of 320x240 where one fits.
 void DefaultWindowSize(int usableW, int usableH, int& w, int& h);
@@ -88,7 +94,8 @@ struct WindowPicture {
     ScaleAxis across, down;
     std::vector<uint32_t> rows;
 };
-void LayOutPicture(WindowPicture& p, int width, int height);
+// fill: FitPicture, not WholePicture.
+void LayOutPicture(WindowPicture& p, int width, int height, bool fill);
 
 // The rows of a frame that differ from the one on screen, and the columns
 // [x0, x1) that hold every difference (x0 >= x1: nothing changed).

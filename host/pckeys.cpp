@@ -260,10 +260,18 @@ KeyOutcome HostKeyDown(HostKeys& keys, PcKey code, uint16_t mod, int64_t atNs, K
         keys.swallowed[code] = true;
         return {KeyCommandFullscreen, false};
     }
+    if (code == PcKeyF11 && (mod & ModCtrl)) {
+        keys.swallowed[code] = true;
+        return {KeyCommandScaling, false};
+    }
     if (code == PcKeyF5 && (mod & ModCtrl)) {
         // Ctrl+Shift+F5 too: many desktops keep Ctrl+Alt+F5 to switch consoles.
         keys.swallowed[code] = true;
         return {(mod & (ModAlt | ModShift)) ? KeyCommandGifRecording : KeyCommandScreenshot, false};
+    }
+    if (code == PcKeyF6 && (mod & ModCtrl)) {
+        keys.swallowed[code] = true;
+        return {KeyCommandStudy, false};
     }
     const KeyInfo& key = Key(code);
     if (key.make == 0 || keys.down[code]) return {KeyCommandNone, false};

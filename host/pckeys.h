@@ -30,6 +30,8 @@ constexpr PcKey PcKeyEscape = 0x01;
 constexpr PcKey PcKeyEnter = 0x1C;
 constexpr PcKey PcKeySpace = 0x39;
 constexpr PcKey PcKeyF5 = 0x3F;
+constexpr PcKey PcKeyF11 = 0x57;
+constexpr PcKey PcKeyF6 = 0x40;
 constexpr PcKey PcKeyPad5 = 0x4C;
 constexpr PcKey PcKeyPadEnter = PcExtendedKey | 0x1C;
 constexpr PcKey PcKeyPrintScreen = PcExtendedKey | 0x37;
@@ -38,9 +40,17 @@ constexpr PcKey PcKeyPrintScreen = PcExtendedKey | 0x37;
 enum PcMod : uint16_t { ModShift = 1, ModCtrl = 2, ModAlt = 4, ModCaps = 8, ModNum = 16 };
 
 // What a key means to the host rather than to the game: Alt+Enter, Ctrl+F5
-// and Ctrl+Alt+F5 (or Ctrl+Shift+F5). The game sees neither the press nor the
-// release of Enter or F5; the modifiers reach it as they always do.
-enum KeyCommand : uint8_t { KeyCommandNone, KeyCommandFullscreen, KeyCommandScreenshot, KeyCommandGifRecording };
+// and Ctrl+Alt+F5 (or Ctrl+Shift+F5), Ctrl+F6 (study mode on or off), Ctrl+F11.
+// The game sees neither the press nor the release of Enter, F5, F6 or F11;
+// the modifiers reach it as they always do.
+enum KeyCommand : uint8_t {
+    KeyCommandNone,
+    KeyCommandFullscreen,
+    KeyCommandScreenshot,
+    KeyCommandGifRecording,
+    KeyCommandStudy,
+    KeyCommandScaling  // Ctrl+F11: whole factors or the largest picture
+};
 
 // The name of the capture key F5 pressed with these modifiers, as the user
 // pressed it ("Ctrl+Shift+F5"), for the messages that answer it.

@@ -70,18 +70,6 @@ std::string PicturesFolder() {
     return std::string();
 }
 
-std::string LocalAppDataFolder() {
-    PWSTR known = nullptr;
-    std::string folder;
-    if (SHGetKnownFolderPath(FOLDERID_LocalAppData, KF_FLAG_DEFAULT, nullptr, &known) == S_OK && IsFolder(known))
-        folder = Utf8Text(known);
-    CoTaskMemFree(known);
-    if (!folder.empty()) return folder;
-    const wchar_t* local = _wgetenv(L"LOCALAPPDATA");
-    if (local && IsFolder(local)) return Utf8Text(local);
-    return std::string();
-}
-
 static bool IsConsole(HANDLE h) {
     DWORD mode = 0;
     return h != nullptr && h != INVALID_HANDLE_VALUE && GetConsoleMode(h, &mode);
@@ -187,6 +175,18 @@ bool ConsoleOfItsOwn() {
 void ShowMessage(const std::string& text, bool error) {
     MessageBoxW(nullptr, WideText(text).c_str(), L"Splash",
                 MB_OK | MB_SETFOREGROUND | (error ? MB_ICONERROR : MB_ICONINFORMATION));
+}
+
+std::string LocalAppDataFolder() {
+    PWSTR known = nullptr;
+    std::string folder;
+    if (SHGetKnownFolderPath(FOLDERID_LocalAppData, KF_FLAG_DEFAULT, nullptr, &known) == S_OK && IsFolder(known))
+        folder = Utf8Text(known);
+    CoTaskMemFree(known);
+    if (!folder.empty()) return folder;
+    const wchar_t* local = _wgetenv(L"LOCALAPPDATA");
+    if (local && IsFolder(local)) return Utf8Text(local);
+    return std::string();
 }
 
 bool RunningUnderWine() {

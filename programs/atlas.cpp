@@ -3,34 +3,15 @@
 //   splash-atlas --data data --csv atlas.csv --png atlas.png --scale 2
 //   splash-atlas --data data --cycles 4      (how the angles of later swings differ)
 //
-// A shot is two key presses: the angle is fixed in a swinging frame k, the
-// power j frames later. Swinging frame k is the k-th call of AimAndLaunch
-// with the angle free, counted from the start of the game; the power is 21 in
-// that frame and then runs 22 .. 30, 29 .. 2, 3 .. 30, ..., so the power key
-// for power p (2 to 30) comes j = p - 21 frames after the angle's key for p of
-// 22 to 30 and j = 39 - p frames after it for p of 2 to 21 (21 on the way
-// down: a key cannot reach both checks of one frame through splash-headless).
-// The ball is launched in frame k + j and stepped from the next frame on;
-// its flight is the number of steps up to and including the one that stops it.
-//
-// While it flies nothing else touches the ball: each frame clears the back
-// buffer and draws the channel before the ball's step, no needle is drawn,
-// the droplets move after the ball and the status line last. So a flight
-// depends only on the angle, the power and the channel, and each shot is
-// flown on its own from the ball that AimAndLaunch fired, through the game's
-// own StepParticle, in a frame that holds only the channel.
-
+// How a shot is taken and flown: programs/atlas_shots.cpp.
 #include <algorithm>
-#include <atomic>
 #include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <new>
 #include <string>
-#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -38,185 +19,29 @@
 #include "files/hostfile.h"
 #include "files/outfile.h"
 #include "files/pngfile.h"
-#include "game/aim.h"
 #include "game/game.h"
-#include "game/particle.h"
 #include "game/state.h"
-#include "game/trace.h"
 #include "host/convert.h"
 #include "host/headless.h"
 #include "platform/backend.h"
 #include "platform/platform.h"
-#include "platform/scancodes.h"
+#include "programs/atlas_shots.h"
+#include "programs/atlas_threads.h"
 #include "programs/startup.h"
 #include "screen/display.h"
-#include "screen/draw.h"
 #include "screen/image.h"
 
-// ---------------------------------------------------------------- shots
-
-constexpr uint32_t SwingFramesPerCycle = 256;  // SwingCounter's 256 phases
-constexpr int LowestPower = 2;
-constexpr int HighestPower = 30;
-constexpr int PowerCount = HighestPower - LowestPower + 1;
-// One run of the power up and down and up again: every power it reaches.
-constexpr int PowerCycleFrames = 56;
-
-enum Outcome : uint8_t { OutcomeWater, OutcomeSolid, OutcomeRightEdge, OutcomeOffScreen, OutcomeCount };
-static const char* const OutcomeNames[OutcomeCount] = {"water", "solid", "right-edge", "off-screen"};
-
-struct Shot {
-    uint32_t swingFrame;  // the angle's key in this swinging frame, from 1
-    uint8_t power;        // 0 while none has been found
-    uint8_t keyGap;       // frames from the angle's key to the power's key
-    Real48 angle;         // Angle and Power as AimAndLaunch fired them
-    Real48 powerValue;
-    Particle launch;  // the ball as it was fired
-    Particle end;     // the ball after the step that stopped it
-    uint32_t flightFrames;
-    int16_t column, row;  // the pixel of that step
-    uint8_t colour;       // what the step read there
-    Outcome outcome;
-};
-
-static void PressKey() { KeyboardPress(ScanSpace, ' '); }
-
-// The aiming state before each swinging frame 1 .. count, from the game's start.
-static std::vector<AimState> SwingStates(const AimState& atStart, uint32_t count) {
-    std::vector<AimState> states;
-    RestoreAim(atStart);
-    for (uint32_t k = 0; k < count; k++) {
-        states.push_back(SaveAim());
-        AimAndLaunch();  // no key: the angle swings on
-    }
-    return states;
-}
-
-// The angle fixed in the swinging frame that beforeFrame leads into, and each
-// power fired at the first frame after it that has that power: PowerCount shots.
-static void LaunchShots(const AimState& beforeFrame, uint32_t swingFrame, Shot* shots) {
-    RestoreAim(beforeFrame);
-    PressKey();
-    AimAndLaunch();  // the last swing, the angle fixed, the power phase begins
-    for (int gap = 1; gap <= PowerCycleFrames; gap++) {
-        const AimState before = SaveAim();
-        PressKey();
-        AimAndLaunch();  // fires
-        const int power = Trunc(ToExtended(Power));
-        if (power >= LowestPower && power <= HighestPower && shots[power - LowestPower].power == 0) {
-            Shot& s = shots[power - LowestPower];
-            s.swingFrame = swingFrame;
-            s.power = uint8_t(power);
-            s.keyGap = uint8_t(gap);
-            s.angle = Angle;
-            s.powerValue = Power;
-            s.launch = Particles[Ball];
-        }
-        RestoreAim(before);
-        AimAndLaunch();  // the same frame without a key: the power swings on
-    }
-}
-
-// The back buffer as every frame of a flight has it when the ball moves.
-static std::vector<uint8_t> ChannelFrame;
-
-static bool InFrame(int column, int row) {
-    return column >= 0 && column < ScreenWidth && row >= 0 && row < ScreenHeight;
-}
-
-static void FlyShot(Shot& s) {
-    Particle ball = s.launch;
-    uint32_t frames = 0;
-    int16_t column, row;
-    do {
-        StepParticle(ball);
-        frames++;
-        column = int16_t(Trunc(ToExtended(ball.x)));
-        row = int16_t(Trunc(ToExtended(ball.y)));
-        // The next frame is drawn afresh: what the ball drew goes again.
-        if (InFrame(column, row)) PutPixel(column, row, ChannelFrame[size_t(row) * ScreenWidth + size_t(column)]);
-    } while (!ball.stopped);
-    s.end = ball;
-    s.flightFrames = frames;
-    s.column = column;
-    s.row = row;
-    s.colour = GetPixel(column, row);
-    if (ToExtended(ball.x) >= ToExtended(ScreenWidth))
-        s.outcome = OutcomeRightEdge;
-    else if (!InFrame(column, row))
-        s.outcome = OutcomeOffScreen;
-    else
-        s.outcome = ball.inWater ? OutcomeWater : OutcomeSolid;
-}
-
-// Each thread flies through a frame of its own (BackBuffer is per thread);
-// the shots are taken in small runs from a shared counter, and each result
-// goes to its own record, so the results do not depend on the jobs.
-static void FlyShots(std::vector<Shot>& shots, unsigned jobs) {
-    constexpr size_t Run = 16;
-    std::atomic<size_t> next{0};
-    // A thread that cannot have its frame (a host short of memory gives each
-    // thread an arena of its own) takes no shots; what is left flies here.
-    auto work = [&shots, &next] {
-        std::vector<uint8_t> frame;
-        try {
-            frame = ChannelFrame;
-        } catch (const std::bad_alloc&) {
-            return;
-        }
-        BackBuffer = frame.data();
-        for (size_t first; (first = next.fetch_add(Run)) < shots.size();)
-            for (size_t i = first; i < std::min(first + Run, shots.size()); i++) FlyShot(shots[i]);
-        BackBuffer = nullptr;
-    };
-    // A host that will not start all the threads (a process limit) gets the
-    // work on those it did start, or on this thread alone; it is said once.
-    std::vector<std::thread> threads;
-    std::string refused;
-    for (unsigned j = 0; j < jobs && refused.empty(); j++) {
-        try {
-            threads.emplace_back(work);
-        } catch (const std::system_error& e) {
-            refused = ErrnoText(e.code().value());
-        }
-    }
-    static bool told = false;
-    if (!refused.empty() && !told) {
-        told = true;
-        std::fprintf(stderr, "splash-atlas: could start %zu of %u threads (%s); the flights run on %zu\n",
-                     threads.size(), jobs, refused.c_str(), std::max<size_t>(threads.size(), 1));
-    }
-    for (std::thread& t : threads) t.join();
-    if (next < shots.size()) {
-        uint8_t* const own = BackBuffer;
-        work();
-        BackBuffer = own;
-    }
-    if (next < shots.size()) {
-        Refuse("not enough memory for a frame to fly the shots in");
-    }
-}
-
-// The shots of swinging frames first .. first + count - 1, k ascending, then
-// power ascending.
-static std::vector<Shot> ShotsOf(const std::vector<AimState>& states, uint32_t first, uint32_t count) {
-    std::vector<Shot> shots(size_t(count) * PowerCount);
-    for (uint32_t k = 0; k < count; k++) LaunchShots(states[first - 1 + k], first + k, &shots[size_t(k) * PowerCount]);
-    // A power the power phase never reached leaves a gap; there is none today.
-    std::erase_if(shots, [](const Shot& s) { return s.power == 0; });
-    return shots;
-}
+// ---------------------------------------------------------------- flights
 
 // ---------------------------------------------------------------- table
 
-// Writes and closes f; false with the message when not every byte arrived.
-static bool WriteCsv(FILE* f, const std::string& path, const std::vector<Shot>& shots, std::string& error) {
-    std::fputs("swingFrame,angle,power,flightFrames,x,y,column,row,colour,outcome\n", f);
-    for (const Shot& s : shots)
-        std::fprintf(f, "%u,%s,%s,%u,%s,%s,%d,%d,%u,%s\n", unsigned(s.swingFrame), ShortestReal(s.angle).c_str(),
-                     ShortestReal(s.powerValue).c_str(), unsigned(s.flightFrames), ShortestReal(s.end.x).c_str(),
-                     ShortestReal(s.end.y).c_str(), s.column, s.row, unsigned(s.colour), OutcomeNames[s.outcome]);
-    return FinishOutput(f, path, error);
+// Writes out and puts it in place; false with the message when not every
+// byte arrived (the old table then stays).
+static bool WriteCsv(OutputFile& out, const std::vector<Shot>& shots, std::string& error) {
+    FILE* f = out.file;
+    std::fputs(CsvHeader, f);
+    for (const Shot& s : shots) std::fputs(CsvRow(s).c_str(), f);
+    return OutputCommit(out, error);
 }
 
 // ---------------------------------------------------------------- picture
@@ -475,17 +300,12 @@ int main(int argc, char** argv) {
     RandomSeedFixed = true;
     ProgramName = "splash-atlas";
     StartGame();
-    // Opened only now, so that a refused data file leaves no table behind.
-    FILE* csv = nullptr;
-    if (std::string error; !csvPath.empty() && !(csv = CreateOutput(csvPath, error))) Refuse(error);
-    const AimState atStart = SaveAim();
-    RunFrame();  // the first frame, for the picture: channel, needle, status line
-    const std::vector<uint8_t> firstFrame(VideoMemory, VideoMemory + ScreenBytes);
-    ClearBuffer();
-    DrawImage(0, 165, 1);
-    ChannelFrame.assign(BackBuffer, BackBuffer + ScreenBytes);
-
-    const std::vector<AimState> states = SwingStates(atStart, cycles * SwingFramesPerCycle + 1);
+    // Opened beside its target; renamed over it when the table is whole.
+    OutputFile csv{};
+    if (std::string error; !csvPath.empty() && !OutputOpen(csv, csvPath, error)) Refuse(error);
+    AtlasPrepare(cycles * SwingFramesPerCycle);
+    const std::vector<uint8_t>& firstFrame = AtlasFirstFrame;
+    const std::vector<AimState>& states = AtlasSwings;
     std::vector<Shot> shots = ShotsOf(states, 1, SwingFramesPerCycle);
     const double aimMs = MillisecondsSince(start);
     const auto flightStart = std::chrono::steady_clock::now();
@@ -493,7 +313,7 @@ int main(int argc, char** argv) {
     const double flightMs = MillisecondsSince(flightStart);
 
     std::string error;
-    if (csv && !WriteCsv(csv, csvPath, shots, error)) OutputFailed(error);
+    if (csv.file && !WriteCsv(csv, shots, error)) OutputFailed(error);
     if (!pngPath.empty() && !WritePicture(pngPath, scale, firstFrame, shots, error)) OutputFailed(error);
     int counts[OutcomeCount] = {};
     for (const Shot& s : shots) counts[s.outcome]++;

@@ -21,17 +21,17 @@ struct RecordOptions {
     int scale;              // each pixel scale x scale
 };
 
-// Creates the outputs (mode 0666 less the umask); false with a message when
-// one cannot be made.
+// Opens the outputs (temporaries beside them, files/outfile.h); false with a
+// message when one cannot be made.
 bool RecordOpen(const RecordOptions& options, std::string& error);
 // One frame has been shown: VideoMemory through the colour table. False with
 // a message when an output could not be written.
 bool RecordFrame(uint32_t frame, std::string& error);
-// Writes what is left (the last frame's PNG, the GIF's end), closes all and
-// tells whether every byte reached its file.
+// Writes what is left (the last frame's PNG, the GIF's end), puts each file
+// in place and tells whether every byte reached it. When no frame was shown,
+// every old file stays as it was.
 bool RecordEnd(std::string& error);
-// Closes whatever is open without writing more; a PNG made at the start for
-// a picture that was never written is removed.
+// Closes whatever is open without writing more; the old files stay.
 void RecordAbandon();
 
 // A PNG of the current picture; false with a message when it cannot be written.

@@ -1,14 +1,16 @@
 // splash.cpp - the program a person runs to play: the game in a window.
 //
 //   splash [--data DIR] [--record FILE] [--replay FILE [--force] | --replay-last]
-//          [--trace FILE|-] [--captures DIR] [--seed S] [--no-keep]
+//          [--trace FILE|-] [--captures DIR] [--seed S] [--no-keep] [--study]
 //
 // The game itself reads no command line; these options set up the window
 // backend around it, before any window opens.
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <thread>
 
 #include "files/cmdline.h"
 #include "files/outfile.h"
@@ -16,9 +18,11 @@
 #include "game/game.h"
 #include "host/sdl/capture.h"
 #include "host/sdl/window.h"
+#include "host/study.h"
 #include "platform/platform.h"
 #include "programs/games.h"
 #include "programs/startup.h"
+#include "programs/study_game.h"
 #include "programs/tracefile.h"
 
 struct WindowProgram {
@@ -31,6 +35,17 @@ struct WindowProgram {
     bool outputFailed;  // a line has been written; the exit code says so too
 };
 static WindowProgram Program;
+
+static void StudyLook() { StudyReadGame(Study); }
+
+// Study mode's table, once it is first on: the atlas of the game's data,
+// flown between two frames with the window's events held back.
+static void StudyTable() {
+    if (!Study.on || !Study.shots.empty()) return;
+    WindowSetup.keyboardHeld = true;
+    StudyTableOfGame(Study.shots, std::max(1u, std::thread::hardware_concurrency()));
+    WindowSetup.keyboardHeld = false;
+}
 
 // The game is kept from its first frame on: a window that never opened
 // plays no game, and makes no folder.
@@ -65,6 +80,7 @@ static void StartKeeping() {
 
 static void FrameDone(uint32_t frame) {
     if (Program.keep) StartKeeping();
+    StudyTable();
     std::string error;
     if (!Program.outputFailed && !TraceFrame(frame, error)) {
         // The game goes on; the trace ends here, and so does the run's good name.
@@ -105,6 +121,7 @@ int main(int argc, char** argv) {
     const std::string kept = KeptGamesFolder(why);
     app.add_flag("--no-keep", noKeep, "keep no recording of this game in " + (kept.empty() ? why : kept));
     app.add_flag("--replay-last", replayLast, "play the last game kept again");
+    app.add_flag("--study", Study.on, "study mode from the start (Ctrl+F6 turns it on and off)");
     CommandLineParse(app, argc, argv);
     if (replayLast) {
         if (!Startup.replayPath.empty()) UsageError("--replay-last plays the last game; --replay does not go with it");
@@ -121,6 +138,7 @@ int main(int argc, char** argv) {
         Run.endFrame = Startup.replay.frames;
     }
     Run.hooks = {FrameDone, ProgramEnd};
+    WindowSetup.studyLook = StudyLook;
     Program.recordJournal = StartJournal(Program.recordPath);
     // A replay is no new game.
     Program.keep = !noKeep && Startup.replayPath.empty();

@@ -16,7 +16,9 @@
 #include <vector>
 
 #include "files/sha256.h"
+#include "game/aim.h"
 #include "game/game.h"
+#include "game/status.h"
 #include "game/trace.h"
 #include "host/web/web_page.h"
 #include "imagefiles/palettemap.h"
@@ -37,10 +39,28 @@ struct PageProgram {
     std::string trace;
     Sha256 traceHash;
     std::string answer;  // the text last handed to the page
+    bool angleSaid;      // the page was told that the angle is fixed
 };
 static PageProgram Page;
 
+// The page's live region, read out by screen readers: a value as it is fixed.
+EM_JS(void, PageAimed, (const char* text), {
+    if (Module.splashAimed) Module.splashAimed(UTF8ToString(text));
+});
+
+// Once a frame, cheaply: words only when the angle has just been fixed, or
+// the power (which fires the ball and frees the angle in the same frame).
+static void SayAim() {
+    if (AngleLocked == Page.angleSaid) return;
+    Page.angleSaid = AngleLocked;
+    const std::string text = AngleLocked
+                                 ? "Angle " + AngleText() + " degrees. Now the power."
+                                 : "Power " + PowerText() + ", angle " + AngleText() + " degrees: the ball flies.";
+    PageAimed(text.c_str());
+}
+
 static void FrameDone(uint32_t frame) {
+    SayAim();
     if (!Page.tracing) return;
     char line[TraceLineMax + 1];
     size_t length = WriteTraceLine(line, frame);
@@ -178,5 +198,19 @@ int main() {
     RandomSeedFixed = true;
     RandomSeedValue = seed;
     Run.hooks = {FrameDone, ProgramEnd};
-    RunGame();
+    // The frames come from SplashStep, one call per animation frame.
+    StartGame();
+    emscripten_exit_with_live_runtime();
 }
+
+extern "C" {
+
+// The frames due by ms, the animation frame's timestamp on the worker's clock;
+// the game's end exits from here.
+EMSCRIPTEN_KEEPALIVE void SplashStep(double ms) {
+    for (int64_t n = WebFramesToPlay(ms); n > 0; n--)
+        if (!PlayFrame()) EndGame();
+    WebStepDone();
+}
+
+}  // extern "C"

@@ -66,7 +66,7 @@ void StartRun(std::initializer_list<std::string*> outputFiles, std::initializer_
     // Paths as named from here, before the data folder is entered.
     const std::string cwd = CurrentFolder();
     s.tracePath = AbsolutePath(s.tracePath, cwd);
-    CheckOutputFile(s.tracePath);
+    if (!s.tracePath.empty()) CheckOutputFile(s.tracePath);
     for (std::string* path : outputFiles) {
         *path = AbsolutePath(*path, cwd);
         if (!path->empty()) CheckOutputFile(*path);

@@ -8,47 +8,41 @@
 #include "game/trace.h"
 
 struct TraceOutput {
-    FILE* file;
-    std::string name;  // for the messages
+    OutputFile out;
+    uint32_t lines;
 };
 static TraceOutput Trace;
 
 bool TraceOpen(const std::string& path, std::string& error) {
     Trace = TraceOutput{};
     if (path.empty()) return true;
-    if (path == "-") {
-        HostBinaryStdout();
-        Trace = {stdout, "the standard output"};
-    } else {
-        FILE* file = CreateOutput(path, error);
-        if (!file) return false;
-        Trace = {file, path};
-    }
-    std::setvbuf(Trace.file, nullptr, _IOFBF, 1 << 16);
+    if (!OutputOpen(Trace.out, path, error)) return false;
+    if (path == "-") Trace.out.path = "the standard output";
+    std::setvbuf(Trace.out.file, nullptr, _IOFBF, 1 << 16);
     return true;
 }
 
 bool TraceFrame(uint32_t frame, std::string& error) {
-    if (!Trace.file) return true;
+    if (!Trace.out.file) return true;
     char line[TraceLineMax + 1];
     size_t length = WriteTraceLine(line, frame);
     line[length++] = '\n';
     errno = 0;
-    if (std::fwrite(line, 1, length, Trace.file) != length) {
-        error = WriteFailure(Trace.name, errno);
+    if (std::fwrite(line, 1, length, Trace.out.file) != length) {
+        error = WriteFailure(Trace.out.path, errno);
         return false;
     }
+    Trace.lines++;
     return true;
 }
 
 bool TraceClose(std::string& error) {
-    if (!Trace.file) return true;
-    FILE* file = Trace.file;
-    Trace.file = nullptr;
-    return FinishOutput(file, Trace.name, error);
+    // A run that showed no frame leaves an old trace as it was.
+    if (Trace.lines == 0 && !OutputInPlace(Trace.out)) {
+        OutputDiscard(Trace.out);
+        return true;
+    }
+    return OutputCommit(Trace.out, error);
 }
 
-void TraceAbandon() {
-    if (Trace.file && Trace.file != stdout) std::fclose(Trace.file);
-    Trace.file = nullptr;
-}
+void TraceAbandon() { OutputDiscard(Trace.out); }

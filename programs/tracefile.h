@@ -5,7 +5,9 @@
 //   if (!TraceOpen("run.jsonl", error)) Refuse(error);   // "-": standard output
 //   if (!TraceFrame(frame, error)) OutputFailed(error);  // after each frame shown
 //   if (!TraceClose(error)) OutputFailed(error);         // as the process ends
-// After a failure, TraceAbandon closes what is still open.
+// After a failure, TraceAbandon closes what is still open. The file is
+// written as files/outfile.h writes: an old trace stays until the new one is
+// whole, and also when no frame was shown.
 #pragma once
 
 #include <cstdint>

@@ -5,7 +5,11 @@
 #include <cstring>
 #include <string>
 
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+constinit uint8_t* BackBuffer = nullptr;
+#else
 thread_local constinit uint8_t* BackBuffer = nullptr;
+#endif
 uint8_t Palette[768];
 ImageTableRecord ImageTable;
 

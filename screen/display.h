@@ -13,8 +13,14 @@
 // The frame being composed: 320 x 200 palette indexes, row-major, top row first.
 // Allocated by InitScreen, released by DoneScreen; null outside that span.
 // One per thread, so that a tool can fly particles on several threads, each
-// through a frame of its own; the game itself has one thread.
+// through a frame of its own; the game itself has one thread. WebAssembly
+// without threads has one thread a module, and thread-local storage there
+// would need the atomics feature, which would keep out bulk memory.
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+extern constinit uint8_t* BackBuffer;
+#else
 extern thread_local constinit uint8_t* BackBuffer;
+#endif
 
 // 256 entries of red, green, blue (0..63 each), colour-index order.
 extern uint8_t Palette[768];

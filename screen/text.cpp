@@ -49,8 +49,8 @@ void DrawChar(uint8_t ch, int16_t x, int16_t y, uint8_t colour) {
     }
 }
 
-void DrawText(int16_t x, int16_t y, uint8_t colour, std::string text) {
-    if (text.size() > 255) text.resize(255);
+void DrawText(int16_t x, int16_t y, uint8_t colour, std::string_view text) {
+    if (text.size() > 255) text = text.substr(0, 255);
     for (char c : text) {
         DrawChar(uint8_t(c), x, y, colour);
         x = int16_t(x + 8);

@@ -4,7 +4,7 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
+#include <string_view>
 
 // The font's 2,048 bytes, fetched from the platform by the first DrawChar.
 extern const uint8_t* FontGlyphs;
@@ -12,4 +12,4 @@ extern const uint8_t* FontGlyphs;
 // Draws the glyph of ch with its top-left pixel at (x, y), clipped to the frame.
 void DrawChar(uint8_t ch, int16_t x, int16_t y, uint8_t colour);
 // Draws the characters of text (cut at 255) side by side, 8 pixels apart.
-void DrawText(int16_t x, int16_t y, uint8_t colour, std::string text);
+void DrawText(int16_t x, int16_t y, uint8_t colour, std::string_view text);

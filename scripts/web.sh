@@ -6,12 +6,14 @@
 #   scripts/web.sh traces        - build, then compare traces of node splash-headless.js with the native ones
 #   scripts/web.sh golden        - build, then the golden traces (tests/golden/check.sh) under node
 #   scripts/web.sh test          - build, the traces, then the page's checks in headless Chromium
-#   scripts/web.sh ci            - build, the traces, the golden traces and the page's checks
+#                                  and its main ones in headless Firefox ESR
+#   scripts/web.sh ci            - build, the traces, the golden traces, the page's checks and
+#                                  the screenshots (into a scratch folder)
 #   scripts/web.sh bench         - build, then the page's CPU, start-up time and size
-#   scripts/web.sh screenshots   - build, then docs/web.png, web-landscape.png, web-portrait.png
+#   scripts/web.sh screenshots [DIR] - build, then docs/ (or DIR)/web.png, web-landscape.png, web-portrait.png
 # Installs what it needs with apt-get (emscripten; what the native build needs,
-# for the icons and the traces; chromium for test and bench) and npm
-# (playwright-core, from tests/web/package-lock.json). JOBS sets the builds'
+# for the icons and the traces; chromium and firefox-esr for test and bench) and
+# npm (playwright-core and puppeteer-core, from tests/web/package-lock.json). JOBS sets the builds'
 # parallelism (default: the processor count).
 set -eu
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
@@ -37,35 +39,67 @@ build() {
   cmake --build "$OUT/wasm" -j "$JOBS"
   native
   rm -rf "$OUT/site" "$OUT/icons"
-  mkdir -p "$OUT/site/icons" "$OUT/icons"
-  cp "$ROOT/web/index.html" "$ROOT/web/page.js" "$ROOT/web/style.css" "$ROOT/web/manifest.webmanifest" \
+  mkdir -p "$OUT/site/icons" "$OUT/site/screenshots" "$OUT/icons"
+  cp "$ROOT/web/page.js" "$ROOT/web/worker.js" "$ROOT/web/style.css" "$ROOT/web/manifest.webmanifest" \
+    "$ROOT/web/study.js" "$ROOT/web/atlas_worker.js" "$OUT/wasm/atlas.js" "$OUT/wasm/atlas.wasm" \
     "$OUT/wasm/splash.js" "$OUT/wasm/splash.wasm" "$OUT/site/"
-  # The icons are the window's (tools/mkicon), in the sizes a browser asks for.
+  sed "s|@SPLASH_VERSION@|$(project_version)|" "$ROOT/web/index.html" >"$OUT/site/index.html"
+  # The icons are the window's (tools/mkicon), in the sizes a browser asks for
+  # (the 32 px favicon drawn at that size), and the maskable ones with the
+  # picture inside the safe zone.
   "$OUT/native/mkicon" --data "$ROOT/data" --out "$OUT/icons" --sizes 32,192,512
+  "$OUT/native/mkicon" --data "$ROOT/data" --out "$OUT/icons" --sizes 192,512 --maskable
   for size in 32 192 512; do cp "$OUT/icons/${size}x$size/apps/splash.png" "$OUT/site/icons/splash-$size.png"; done
+  for size in 192 512; do
+    cp "$OUT/icons/${size}x$size/apps/splash-maskable.png" "$OUT/site/icons/splash-maskable-$size.png"
+  done
+  # The manifest's screenshots: the README's (scripts/web.sh screenshots).
+  cp "$ROOT/docs/web.png" "$ROOT/docs/web-portrait.png" "$OUT/site/screenshots/"
   offline_copy
+  precompress
   cp "$OUT/wasm/splash-headless.js" "$OUT/splash-headless.js"
   echo "scripts/web.sh: the page is in $OUT/site/, the node runner is $OUT/splash-headless.js" >&2
 }
 
 # sw.js keeps every file of the site in a cache named from the project's
 # version and the files' contents: a new build is a new cache.
-offline_copy() {
+project_version() {
   version=$(sed -n 's/^project(Splash VERSION \([0-9.]*\).*/\1/p' "$ROOT/CMakeLists.txt")
   [ -n "$version" ] || { echo "scripts/web.sh: no project(Splash VERSION ...) in CMakeLists.txt" >&2; return 1; }
+  echo "$version"
+}
+
+offline_copy() {
+  version=$(project_version)
   files=$(cd "$OUT/site" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)
   hash=$(cd "$OUT/site" && cat $files | sha256sum | cut -c1-12)
   list="'./'"
-  for f in $files; do list="$list, '$f'"; done
+  # The manifest's screenshots are for an install dialog, which is online.
+  for f in $files; do case $f in screenshots/*) ;; *) list="$list, '$f'" ;; esac; done
   sed -e "s|@SPLASH_CACHE@|splash-$version-$hash|" -e "s|@SPLASH_FILES@|$list|" "$ROOT/web/sw.js" >"$OUT/site/sw.js"
 }
 
+# Every file but the pictures also as .br and .gz beside it, at the highest
+# levels, for a server that sends files as they are stored (tests/web/serve.mjs,
+# nginx's gzip_static and brotli_static, most static hosts).
+precompress() {
+  (cd "$OUT/site" && find . -type f ! -name '*.png' | LC_ALL=C sort | xargs node -e '
+    const zlib = require("zlib"), fs = require("fs");
+    for (const file of process.argv.slice(1)) {
+      const bytes = fs.readFileSync(file);
+      fs.writeFileSync(file + ".gz", zlib.gzipSync(bytes, { level: 9 }));
+      fs.writeFileSync(file + ".br", zlib.brotliCompressSync(bytes, { params: {
+        [zlib.constants.BROTLI_PARAM_QUALITY]: 11, [zlib.constants.BROTLI_PARAM_SIZE_HINT]: bytes.length } }));
+    }')
+}
+
 # The native programs: splash-headless, whose traces the WebAssembly runner's
-# must equal, and mkicon for the page's icons.
+# must equal, splash-atlas, whose table the page's atlas must equal, and
+# mkicon for the page's icons.
 native() {
   "$ROOT/scripts/setup.sh" play
   cmake -S "$ROOT" -B "$OUT/native" -G Ninja -DSPLASH_TESTS=OFF -DSPLASH_BENCH=OFF >/dev/null
-  cmake --build "$OUT/native" -j "$JOBS" --target splash-headless mkicon
+  cmake --build "$OUT/native" -j "$JOBS" --target splash-headless splash-atlas mkicon
 }
 
 traces() {
@@ -82,8 +116,32 @@ page_tests() {
   echo "== the page in headless Chromium"
   need_packages chromium || return 1
   npm_packages || return 1
+  SPLASH_SITE="$OUT/site" SPLASH_HEADLESS="$OUT/native/splash-headless" SPLASH_ATLAS="$OUT/native/splash-atlas" \
+    node --test --test-concurrency=1 "$ROOT/tests/web/page.test.mjs" "$ROOT/tests/web/study.test.mjs" || return 1
+  echo "== the page's main checks in headless Firefox ESR (WebDriver BiDi)"
+  need_packages firefox-esr || return 1
   SPLASH_SITE="$OUT/site" SPLASH_HEADLESS="$OUT/native/splash-headless" \
-    node --test --test-concurrency=1 "$ROOT/tests/web/page.test.mjs"
+    node --test --test-concurrency=1 "$ROOT/tests/web/firefox.test.mjs"
+}
+
+# The README's pictures into $1.
+screenshots() {
+  need_packages chromium || return 1
+  npm_packages || return 1
+  node "$ROOT/tests/web/screenshot.mjs" "$OUT/site" "$1"
+}
+
+# In CI, so that the pictures' script cannot break unseen: into a scratch folder.
+screenshots_check() {
+  echo "== the README's screenshots of the page"
+  shots=$(mktemp -d)
+  status=0
+  screenshots "$shots" >/dev/null || status=1
+  for f in web.png web-landscape.png web-portrait.png; do
+    [ -s "$shots/$f" ] || { echo "scripts/web.sh: screenshot.mjs made no $f" >&2; status=1; }
+  done
+  rm -rf "$shots"
+  return $status
 }
 
 npm_packages() {
@@ -126,13 +184,12 @@ case "$COMMAND" in
     traces || status=1
     golden || status=1
     page_tests || status=1
+    screenshots_check || status=1
     exit $status
     ;;
   screenshots)
     build
-    need_packages chromium
-    npm_packages
-    node "$ROOT/tests/web/screenshot.mjs" "$OUT/site" "$ROOT/docs"
+    screenshots "${1:-$ROOT/docs}"
     ;;
   bench)
     build
@@ -141,7 +198,7 @@ case "$COMMAND" in
     SPLASH_SITE="$OUT/site" node "$ROOT/bench/web_page.mjs"
     ;;
   *)
-    echo "usage: scripts/web.sh [build|serve [PORT]|traces|golden|test|ci|bench|screenshots]" >&2
+    echo "usage: scripts/web.sh [build|serve [PORT]|traces|golden|test|ci|bench|screenshots [DIR]]" >&2
     exit 2
     ;;
 esac

@@ -306,4 +306,19 @@ TEST_F(AimTest, TheSwingGoesOnFromShotToShot) {
     for (size_t i = 0; i < free.size(); i++) EXPECT_EQ(shooting[i], free[i]) << "swinging frame " << i + 1;
 }
 
+// The needle's cosine and sine are kept by angle: over swings, power runs and
+// shots, the needle ends where the angle and power of that frame put it.
+TEST_F(AimTest, TheNeedleFollowsTheAngleAndPowerOfEveryFrame) {
+    for (int f = 1; f <= 1600; f++) {
+        if (f % 97 == 0 || f % 97 == 30) Key();
+        Frame();
+        const Extended r = ToExtended(Angle) * Pi / ToExtended(180);
+        const int x = Trunc(ToExtended(Power) * CosX(r) + ToExtended(LaunchX));
+        const int y = Trunc(-ToExtended(Power) * SinX(r) + ToExtended(LaunchY));
+        SCOPED_TRACE(testing::Message() << "frame " << f);
+        ExpectNeedleTo(x, y);
+        if (HasFailure()) return;
+    }
+}
+
 }  // namespace

@@ -294,7 +294,11 @@ TEST(CommandLines, AFramesFolderThatTakesNoFileIsRefusedBeforeTheRun) {
         SCOPED_TRACE(folder);
         EXPECT_EQ(r.exitCode, 2);
         EXPECT_EQ(r.out, "");  // not one frame ran
-        EXPECT_EQ(r.err.rfind("splash-headless: cannot write into " + folder + ": ", 0), 0u) << r.err;
+        // Asked of the host, or found when its first frame's file cannot be opened.
+        const bool named = r.err.rfind("splash-headless: cannot write into " + folder + ": ", 0) == 0 ||
+                           r.err.rfind("splash-headless: cannot write " + folder + "/frame-000001.png: ", 0) == 0;
+        EXPECT_TRUE(named) << r.err;
+        EXPECT_TRUE(fs::is_empty(folder) || folder == "/sys");
         EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
     }
     chmod((dir / "closed").c_str(), 0755);

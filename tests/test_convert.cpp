@@ -28,6 +28,33 @@ TEST(WindowPicture, FitIsFourByThreeAndCentred) {
     }
 }
 
+// Whole factors across and down where a pair near 5:6 fits (the picture within
+// a 24th of 4:3), the largest one; else the 4:3 fit. The page's table
+// (tests/web/page.test.mjs) is the same.
+TEST(WindowPicture, WholeFactorsWhereTheyFitElseTheFit) {
+    struct Case {
+        int width, height;
+        PictureRect picture;
+    };
+    const Case cases[] = {
+        {1920, 1080, {320, 40, 1280, 1000}},  // 4 by 5, not 4.5 by 5.4
+        {1600, 1200, {0, 0, 1600, 1200}},     // 5 by 6: exactly 4:3
+        {2560, 1440, {320, 20, 1920, 1400}},  // 6 by 7
+        {3840, 2160, {640, 80, 2560, 2000}},  // 8 by 10: 9 by 10 would be 8% too wide
+        {1279, 1000, {0, 20, 1279, 959}},     // 4 by 5 is a pixel too wide: the fit
+        {1280, 999, {0, 19, 1280, 960}},      // and a pixel too tall
+        {960, 720, {0, 0, 960, 720}},         // no whole pair fits: the fit
+        {1080, 2400, {0, 795, 1080, 810}},    // an upright phone's width: the fit
+        {2400, 1080, {560, 40, 1280, 1000}},  // the phone held wide
+        {1, 1, {0, 0, 1, 1}},
+    };
+    for (const Case& c : cases) {
+        const PictureRect p = WholePicture(c.width, c.height);
+        EXPECT_EQ(p, c.picture) << c.width << "x" << c.height << ": got " << p.x << "," << p.y << " " << p.w << "x"
+                                << p.h;
+    }
+}
+
 TEST(WindowPicture, DefaultWindowIsAWholeMultipleThatLeavesRoom) {
     struct Case {
         int usableW, usableH, w, h;
@@ -121,7 +148,7 @@ struct Window {
 };
 
 void Open(Window& w, int width, int height) {
-    LayOutPicture(w.layout, width, height);
+    LayOutPicture(w.layout, width, height, true);
     w.pixels.assign(size_t(width) * height, Garbage);
     // Distinct colours, each channel a byte of its own.
     for (int i = 0; i < 256; i++) w.lut[i] = Black | uint32_t(i) << 16 | uint32_t(255 - i) << 8 | uint32_t(i * 7 & 255);

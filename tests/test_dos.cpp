@@ -320,10 +320,14 @@ TEST(Heap, BlocksComeZeroedEvenWhenReused) {
 
 TEST(Clock, GetTimeIsLocalTimeOfDay) {
     for (int attempt = 0; attempt < 100; attempt++) {
-        time_t before = time(nullptr);
+        // The clock GetTime reads: time() may lag it by a tick of its own.
+        timespec now{};
+        clock_gettime(CLOCK_REALTIME, &now);
+        time_t before = now.tv_sec;
         uint16_t cx, dx;
         GetTime(cx, dx);
-        time_t after = time(nullptr);
+        clock_gettime(CLOCK_REALTIME, &now);
+        time_t after = now.tv_sec;
         if (before != after) continue;
         tm local{};
         localtime_r(&before, &local);

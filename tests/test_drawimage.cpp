@@ -2,6 +2,7 @@
 // transparent.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/platform.h"
@@ -22,8 +23,9 @@ std::vector<uint8_t> Picture(int w, int h) {
 }
 
 // Pixel by pixel, the way the picture should land.
-std::vector<uint8_t> Expected(const std::vector<uint8_t>& picture, int w, int h, int x, int y) {
-    std::vector<uint8_t> frame(ScreenBytes, Background);
+std::vector<uint8_t> Expected(const std::vector<uint8_t>& picture, int w, int h, int x, int y,
+                              uint8_t under = Background) {
+    std::vector<uint8_t> frame(ScreenBytes, under);
     for (int r = 0; r < h; r++)
         for (int c = 0; c < w; c++) {
             const int sx = x + c, sy = y + r;
@@ -84,6 +86,11 @@ TEST_F(Drawing, ClipsAtEveryEdgeAndSkipsColourZero) {
         const std::vector<uint8_t> want = Expected(block, c.w, c.h, c.x, c.y);
         for (int i = 0; i < ScreenBytes; i++)
             ASSERT_EQ(frame[i], want[i]) << "column " << i % ScreenWidth << ", row " << i / ScreenWidth;
+        // The background of a frame: the same picture on a cleared buffer, in one pass.
+        ClearBufferWithImage(int16_t(c.x), int16_t(c.y), 1);
+        const std::vector<uint8_t> cleared = Expected(block, c.w, c.h, c.x, c.y, 0);
+        for (int i = 0; i < ScreenBytes; i++)
+            ASSERT_EQ(frame[i], cleared[i]) << "cleared: column " << i % ScreenWidth << ", row " << i / ScreenWidth;
     }
 }
 
@@ -110,6 +117,16 @@ TEST_F(Drawing, SlotsWithoutAPictureDrawNothing) {
         DrawImage(-1, -1, slot);
     }
     for (int i = 0; i < ScreenBytes; i++) ASSERT_EQ(frame[i], Background) << i;
+    // Nothing drawn over the cleared buffer: all of it cleared.
+    for (uint16_t slot : {0, 4, 5, 6, 256}) {
+        std::fill(frame.begin(), frame.end(), Background);
+        ClearBufferWithImage(0, 0, slot);
+        for (int i = 0; i < ScreenBytes; i++) ASSERT_EQ(frame[i], 0) << slot << ": " << i;
+    }
+    Put(7, 10, 10);
+    std::fill(frame.begin(), frame.end(), Background);
+    ClearBufferWithImage(320, 0, 7);  // wholly outside
+    for (int i = 0; i < ScreenBytes; i++) ASSERT_EQ(frame[i], 0) << i;
 }
 
 TEST_F(Drawing, TheSlotIsNotComparedWithTheCount) {

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <regex>
 
+#include "host/pacing.h"
+#include "tests/support/gifshown.h"
 #include "tests/support/run.h"
 
 namespace fs = std::filesystem;
@@ -260,80 +262,67 @@ TEST_F(HeadlessRun, FramesDirHoldsEveryFrame) {
     EXPECT_FALSE(fs::exists(dir / "frames/frame-000005.png"));
 }
 
-// The GIF's last picture is the last frame shown, also when that frame is not
-// one of the every-second frames kept: the same picture as the PNG. No picture
-// is shown for under 2 cs (browsers would stretch it to 10 cs): a final frame
-// that short takes the place of the picture before it, and the whole still
-// lasts as long as the frames did.
-TEST_F(HeadlessRun, GifEndsOnTheFinalPicture) {
+std::vector<uint8_t> ReadPngRgb(const std::string& path) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    EXPECT_TRUE(png_image_begin_read_from_file(&image, path.c_str())) << path;
+    image.format = PNG_FORMAT_RGB;
+    std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
+    EXPECT_TRUE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) << path;
+    return rgb;
+}
+
+// What a viewer shows of the GIF is every frame kept (1, 3, ...) whole, each
+// from where the one before ended, and last the final frame shown, also when
+// it is not one of those kept: the same pictures as --frames-dir and --png.
+// No picture is shown for under 2 cs (browsers would stretch it to 10 cs): a
+// final frame that short takes the place of the picture before it, and the
+// whole lasts as long as the frames did. The pictures after the first hold
+// only what changed, over the file's own colours.
+TEST_F(HeadlessRun, GifShowsEveryKeptFrameWhole) {
     const struct {
-        const char* frames;
-        int images;        // kept frames 1, 3, ..., and the final one
-        int centiseconds;  // frames + 1 at 70.086 a second, rounded
+        uint32_t frames;
+        const char* scale;
     } cases[] = {
-        {"130", 66, 187},  // frame 130 ends 2 cs after 129: a picture of its own
-        {"140", 70, 201},  // frame 140 ends 1 cs after 139: it replaces 139's picture
+        {130, "1"},  // frame 130 ends 2 cs after 129: a picture of its own
+        {140, "1"},  // frame 140 ends 1 cs after 139: it replaces 139's picture
+        {141, "2"},  // the last frame is kept anyway; scaled
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.frames);
-        RunResult r = Run({"--frames", c.frames, "--gif", dir / "a.gif", "--png", dir / "last.png"});
+        fs::remove_all(dir / "f");
+        fs::create_directory(dir / "f");
+        RunResult r = Run({"--frames", std::to_string(c.frames), "--keys", "12:space,16:space", "--scale", c.scale,
+                           "--gif", dir / "a.gif", "--png", dir / "last.png", "--frames-dir", dir / "f"});
         ASSERT_EQ(r.exitCode, 0) << r.err;
-        int error = 0;
-        GifFileType* gif = DGifOpenFileName((dir / "a.gif").c_str(), &error);
-        ASSERT_NE(gif, nullptr);
-        ASSERT_EQ(DGifSlurp(gif), GIF_OK);
-        ASSERT_EQ(gif->ImageCount, c.images);
-        const SavedImage& last = gif->SavedImages[gif->ImageCount - 1];
-        const SavedImage& before = gif->SavedImages[gif->ImageCount - 2];
-        const ColorMapObject* map = last.ImageDesc.ColorMap ? last.ImageDesc.ColorMap : gif->SColorMap;
-        ASSERT_NE(map, nullptr);
-
-        png_image image{};
-        image.version = PNG_IMAGE_VERSION;
-        ASSERT_TRUE(png_image_begin_read_from_file(&image, (dir / "last.png").c_str()));
-        image.format = PNG_FORMAT_RGB;
-        std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
-        ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr));
-        size_t differing = 0, changed = 0;
-        for (size_t i = 0; i < 320u * 200u; i++) {
-            const GifColorType colour = map->Colors[last.RasterBits[i]];
-            if (colour.Red != rgb[i * 3] || colour.Green != rgb[i * 3 + 1] || colour.Blue != rgb[i * 3 + 2])
-                differing++;
-            if (last.RasterBits[i] != before.RasterBits[i]) changed++;
+        GifShown shown;
+        ASSERT_TRUE(ReadGifShown(dir / "a.gif", shown)) << shown.error;
+        const int scale = std::atoi(c.scale);
+        ASSERT_EQ(shown.width, 320 * scale);
+        ASSERT_EQ(shown.height, 200 * scale);
+        ASSERT_FALSE(shown.pictures.empty());
+        const GifShownPicture& final = shown.pictures.back();
+        EXPECT_EQ(final.until, FrameCentiseconds(c.frames + 1));
+        EXPECT_TRUE(final.rgb == ReadPngRgb(dir / "last.png"));
+        char name[32];
+        std::snprintf(name, sizeof name, "f/frame-%06u.png", unsigned(c.frames));
+        EXPECT_TRUE(final.rgb == ReadPngRgb(dir / name));
+        for (uint32_t k = 1; k <= c.frames; k += 2) {
+            const int at = GifPictureAt(shown, FrameCentiseconds(k - 1));
+            ASSERT_GE(at, 0) << k;
+            if (size_t(at) + 1 == shown.pictures.size()) break;  // the final frame's from here
+            std::snprintf(name, sizeof name, "f/frame-%06u.png", unsigned(k));
+            EXPECT_TRUE(shown.pictures[size_t(at)].rgb == ReadPngRgb(dir / name)) << name;
         }
-        EXPECT_EQ(differing, 0u);
-        EXPECT_GT(changed, 0u);  // the needle moved: the final picture is a picture of its own
-        int total = 0;
-        for (int i = 0; i < gif->ImageCount; i++) {
-            GraphicsControlBlock gcb;
-            ASSERT_EQ(DGifSavedExtensionToGCB(gif, i, &gcb), GIF_OK);
-            EXPECT_GE(gcb.DelayTime, 2) << i;
-            total += gcb.DelayTime;
+        size_t small = 0;
+        for (size_t i = 0; i < shown.pictures.size(); i++) {
+            const GifShownPicture& p = shown.pictures[i];
+            EXPECT_GE(p.until - p.from, 2) << i;
+            EXPECT_FALSE(p.ownColours) << i;
+            if (p.w * p.h * 4 < shown.width * shown.height) small++;
         }
-        EXPECT_EQ(total, c.centiseconds);
-        DGifCloseFile(gif, &error);
+        EXPECT_GT(small, shown.pictures.size() / 2);
     }
-}
-
-TEST_F(HeadlessRun, GifKeepsEverySecondFrameAtTheGamesSpeed) {
-    RunResult r = Run({"--frames", "141", "--gif", dir / "a.gif"});
-    ASSERT_EQ(r.exitCode, 0) << r.err;
-    int error = 0;
-    GifFileType* gif = DGifOpenFileName((dir / "a.gif").c_str(), &error);
-    ASSERT_NE(gif, nullptr);
-    ASSERT_EQ(DGifSlurp(gif), GIF_OK);
-    EXPECT_EQ(gif->SWidth, 320);
-    EXPECT_EQ(gif->ImageCount, 71);
-    int total = 0;
-    for (int i = 0; i < gif->ImageCount; i++) {
-        GraphicsControlBlock gcb;
-        ASSERT_EQ(DGifSavedExtensionToGCB(gif, i, &gcb), GIF_OK);
-        EXPECT_TRUE(gcb.DelayTime == 2 || gcb.DelayTime == 3) << i << ": " << gcb.DelayTime;
-        total += gcb.DelayTime;
-    }
-    // 142 frames at 70.086 a second last 2.026 s.
-    EXPECT_NEAR(total, 203, 1);
-    DGifCloseFile(gif, &error);
 }
 
 }  // namespace

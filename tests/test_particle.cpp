@@ -2,6 +2,8 @@
 // the rounding of every stored value, and what stops it, by colour and edge.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include "game/particle.h"
@@ -213,6 +215,34 @@ TEST_F(ParticleTest, InitParticleStoresItsArgumentsAndLeavesInWater) {
     EXPECT_EQ(Drawn(), 0);   // and nothing is drawn before that step
     StepParticle(p);
     EXPECT_FALSE(p.inWater);
+}
+
+// A record of zero bytes skips the arithmetic. One whose values are zero in
+// other bytes (an exponent byte of 0 is the value 0 whatever follows) goes
+// through it: both must leave the same record and the same frame.
+TEST_F(ParticleTest, AZeroRecordStepsAsTheArithmeticDoes) {
+    for (int under : {0, 1, 23, 163, 164, 165, 166, 255}) {
+        for (uint8_t colour : {0, 165}) {
+            SCOPED_TRACE(std::to_string(under) + " under a particle of colour " + std::to_string(colour));
+            Particle zero{}, other{};
+            zero.colour = other.colour = colour;
+            other.x.bytes[3] = 0x40;
+            other.vy.bytes[5] = 0x80;  // a -0
+            other.y.bytes[1] = 1;      // vx and ay are kept as they are: zero bytes in both
+            std::vector<std::vector<uint8_t>> frames;
+            for (Particle* p : {&zero, &other}) {
+                std::fill(frame.begin(), frame.end(), 7);
+                frame[0] = uint8_t(under);
+                StepParticle(*p);
+                frames.push_back(frame);
+            }
+            EXPECT_EQ(frames[0], frames[1]);
+            EXPECT_EQ(frames[0][0], colour);
+            EXPECT_EQ(std::memcmp(&zero, &other, sizeof zero), 0);
+            EXPECT_EQ(zero.stopped, under != 0 && under != 165);
+            EXPECT_EQ(zero.inWater, under == 164);
+        }
+    }
 }
 
 }  // namespace

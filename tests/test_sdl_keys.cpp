@@ -215,6 +215,26 @@ TEST(WindowKeys, AltEnterSwitchesFullScreenAndSendsNothing) {
     }
 }
 
+// Ctrl+F11 switches between whole pixels and the largest picture: F11 sends
+// nothing; alone, or with Shift or Alt, F11 is the game's.
+TEST(WindowKeys, CtrlF11SwitchesTheScalingAndSendsNothing) {
+    for (uint16_t mod : {uint16_t(KMOD_LCTRL), uint16_t(KMOD_RCTRL | KMOD_LSHIFT)}) {
+        HostKeys keys{};
+        KeySignals out;
+        const KeyOutcome o = SdlKeyDown(keys, SDL_SCANCODE_F11, mod, 0, out);
+        EXPECT_EQ(o.command, KeyCommandScaling) << mod;
+        TypematicRepeats(keys, 2000000000, mod, out);
+        SdlKeyUp(keys, SDL_SCANCODE_F11, out);
+        EXPECT_EQ(Show(out), "") << mod;
+    }
+    for (uint16_t mod : {uint16_t(0), uint16_t(KMOD_LALT), uint16_t(KMOD_LSHIFT)}) {
+        HostKeys keys{};
+        KeySignals out;
+        EXPECT_EQ(SdlKeyDown(keys, SDL_SCANCODE_F11, mod, 0, out).command, KeyCommandNone) << mod;
+        EXPECT_FALSE(out.empty()) << mod;
+    }
+}
+
 // Ctrl+F5 and Ctrl+Alt+F5 (or Ctrl+Shift+F5) are the window's: F5 sends
 // nothing, down, repeating or up; the modifiers themselves are keys as ever.
 TEST(WindowKeys, CaptureKeysSendNothingOfF5) {
@@ -244,6 +264,24 @@ TEST(WindowKeys, CaptureKeysSendNothingOfF5) {
         EXPECT_EQ(SdlKeyDown(keys, SDL_SCANCODE_F5, mod, 0, out).command, KeyCommandNone);
         EXPECT_EQ(Show(out), Show({Stroke(0x3F, 0)})) << mod;
     }
+}
+
+// Ctrl+F6 turns study mode on and off; the game sees nothing of F6 then,
+// and F6 alone as ever.
+TEST(WindowKeys, StudyKeySendsNothingOfF6) {
+    for (uint16_t mod : {uint16_t(KMOD_LCTRL), uint16_t(KMOD_RCTRL | KMOD_LSHIFT)}) {
+        HostKeys keys{};
+        KeySignals out;
+        const KeyOutcome o = SdlKeyDown(keys, SDL_SCANCODE_F6, mod, 0, out);
+        EXPECT_EQ(o.command, KeyCommandStudy) << mod;
+        TypematicRepeats(keys, 2000000000, SdlMods(mod), out);
+        SdlKeyUp(keys, SDL_SCANCODE_F6, out);
+        EXPECT_EQ(Show(out), "") << mod;
+    }
+    HostKeys keys{};
+    KeySignals out;
+    EXPECT_EQ(SdlKeyDown(keys, SDL_SCANCODE_F6, 0, 0, out).command, KeyCommandNone);
+    EXPECT_EQ(Show(out), Show({Stroke(0x40, 0)}));
 }
 
 // The capture messages name the keys as they were pressed: a GIF begun with

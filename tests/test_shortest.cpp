@@ -4,6 +4,8 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <string>
@@ -73,6 +75,48 @@ TEST(ShortestDouble, AgreesWithToCharsOnRandomDoublesAndEveryPowerOfTwo) {
         check(std::nextafter(std::ldexp(1.0, e), 0.0));
     }
     EXPECT_EQ(differing, 0);
+}
+
+// Between 2^-46 and 2^53 the digits are worked out in whole numbers: every
+// binade there with random significands, its ends and their neighbours,
+// values of few bits (where two decimals can be as near), decimals as the
+// C library reads them, and the ends of that range, which go the other way.
+TEST(ShortestDouble, AgreesWithToCharsWhereTheDigitsAreWorkedOutExactly) {
+    std::mt19937_64 random(31);
+    int differing = 0, exact = 0;
+    auto check = [&](double v) {
+        uint64_t digits;
+        int exponent;
+        exact += ShortestDigits(v, digits, exponent);
+        for (double w : {v, -v})
+            if (Shortest(w) != ToChars(w) && ++differing <= 5) ADD_FAILURE() << Shortest(w) << " vs " << ToChars(w);
+    };
+    for (int p = -46; p < 53; p++) {
+        const double low = std::ldexp(1.0, p);
+        for (double v : {low, std::nextafter(low, 0.0), std::nextafter(low, 1e300), 3 * low / 2}) check(v);
+        for (int i = 0; i < 3000; i++) {
+            const uint64_t fraction = random() >> 12;
+            check(std::ldexp(double((uint64_t(1) << 52) | fraction), p - 52));
+            check(std::ldexp(double(random() % 4096 + 1), p - int(random() % 12)));  // few bits
+        }
+    }
+    for (int i = 0; i < 20000; i++) {
+        char text[40];
+        std::snprintf(text, sizeof text, "%llue%d", (unsigned long long)(random() % 100000000000000000u),
+                      int(random() % 30) - 30);
+        check(std::strtod(text, nullptr));
+    }
+    EXPECT_EQ(differing, 0);
+    EXPECT_GT(exact, 590000);  // nearly all of them took the exact way
+    uint64_t digits;
+    int exponent;
+    EXPECT_TRUE(ShortestDigits(std::ldexp(1.0, -46), digits, exponent));
+    EXPECT_FALSE(ShortestDigits(std::nextafter(std::ldexp(1.0, -46), 0.0), digits, exponent));
+    EXPECT_TRUE(ShortestDigits(std::nextafter(std::ldexp(1.0, 53), 0.0), digits, exponent));
+    EXPECT_FALSE(ShortestDigits(std::ldexp(1.0, 53), digits, exponent));
+    EXPECT_TRUE(ShortestDigits(0.3, digits, exponent));
+    EXPECT_EQ(digits, 3u);
+    EXPECT_EQ(exponent, -1);
 }
 
 }  // namespace

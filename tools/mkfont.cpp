@@ -129,33 +129,6 @@ static std::string TableText() {
     return out.str();
 }
 
-// The table into output: a file (or none yet) through a file beside it,
-// renamed over it when whole, so a failed run leaves the old one; anything
-// else (a device, a FIFO, a link) in place, never renamed over.
-static void WriteTable(const std::string& output, const std::string& text) {
-    const std::vector<uint8_t> bytes(text.begin(), text.end());
-    std::string error;
-    struct stat info;
-    // A link too is written through, never replaced.
-    if (HostLinkStat(output.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
-        if (!WriteBytes(output, bytes, error)) OutputFailed(error);
-        return;
-    }
-    const std::string temporary = output + ".tmp";
-    if (!WriteBytes(temporary, bytes, error)) {
-        std::remove(temporary.c_str());
-        OutputFailed(error);
-    }
-#ifdef _WIN32
-    std::remove(output.c_str());  // Windows renames onto no existing file
-#endif
-    if (std::rename(temporary.c_str(), output.c_str()) != 0) {
-        const int why = errno;
-        std::remove(temporary.c_str());
-        OutputFailed(WriteFailure(output, why));
-    }
-}
-
 int main(int argc, char** argv) {
     std::string output;
     CLI::App app;
@@ -170,6 +143,10 @@ int main(int argc, char** argv) {
     if (std::string error; !OpenLines(in, SourceName, FontLimits, error)) Refuse(error);
     ParseSource(in);
     CloseLines(in);
-    WriteTable(output, TableText());
+    // Written beside a file and renamed when whole, so a failed run leaves the
+    // old table; a device or a FIFO in place (files/outfile.h).
+    const std::string text = TableText();
+    if (std::string error; !WriteBytes(output, std::vector<uint8_t>(text.begin(), text.end()), error))
+        OutputFailed(error);
     return 0;
 }

@@ -15,10 +15,25 @@
   const $ = id => document.getElementById(id);
   const canvas = $('screen'), stage = $('stage'), overlay = $('overlay'), ended = $('ended'), again = $('again');
   const messageBox = $('message'), messageText = $('messageText'), output = $('output');
+  const messageAction = $('messageAction'), aimText = $('aim');
   const defaultsButton = $('defaults'), newGameButton = $('newGame'), saveButton = $('save'), linkButton = $('link');
-  // Desynchronized: the picture goes to the screen without waiting for the
-  // page's own compositing, which costs the main thread less every frame.
-  const context = canvas.getContext('2d', { alpha: false, desynchronized: true });
+  const endButton = $('endGame'), scalingButton = $('scaling');
+  // The game runs in worker.js and draws on the picture's canvas from there:
+  // the main thread only passes events and shows what the game says.
+  // A page opened as a file has none, nor a browser without OffscreenCanvas:
+  // each says why (startNow).
+  const worker = location.protocol === 'file:' || !canvas.transferControlToOffscreen ? null
+                                                                                     : new Worker('worker.js');
+  if (worker) {
+    const offscreen = canvas.transferControlToOffscreen();
+    worker.postMessage({ type: 'canvas', canvas: offscreen }, [offscreen]);
+    // The WebAssembly is compiled here, from the fetch that index.html's
+    // preload began with the page's, and handed to the worker.
+    WebAssembly.compileStreaming(fetch('splash.wasm'))
+      .catch(() => fetch('splash.wasm').then(r => r.arrayBuffer()).then(bytes => WebAssembly.compile(bytes)))
+      .then(module => worker.postMessage({ type: 'module', module }),
+            e => worker.postMessage({ type: 'module', error: String(e && e.message || e) }));
+  }
 
   // What embedding pages and tests read: frames shown by this game, its exit code
   // (null while it runs), what it wrote, when the first game showed its first
@@ -26,15 +41,12 @@
   // being replayed (its name) and the last link made.
   const splash = window.splash = { frames: 0, exitCode: null, running: false, games: 0, output: '',
                                    firstFrameMs: null, message: '', replaying: null, link: null,
-                                   offline: false };
+                                   offline: false, fill: false, aim: '', update: false };
   // Set before the page loads (or ?trace in its address): every game keeps
   // its trace lines, as splash-headless --trace writes them.
   const tracing = window.splashTrace === true || new URLSearchParams(location.search).has('trace');
 
-  let compiled = null;     // the WebAssembly.Module, compiled once
-  let game = null;         // the module object of the game that runs or ran last
   let starting = 0;        // games asked for that have not started yet
-  let finished = null;     // what the last game left when it ended: {recording, trace, traceSha256}
   let pendingReplay = null;  // a replay that waits for its data files: {text, name}
   const ownFiles = {};     // data file name -> {bytes} or {rgba, width, height}, with the file's own name
 
@@ -52,14 +64,43 @@
       return '\\u' + hex(code, 4);
     });
 
+  // A clause from outside, to go inside a sentence of the page's: no final period.
+  const clause = text => printable(text).trim().replace(/[.\s]+$/, '');
+
   // One message at a time: each new one replaces the one before. gameText is
-  // what the game itself wrote, shown as it wrote it.
-  function say(text, gameText = '') {
+  // what the game itself wrote, shown as it wrote it. A message closes by
+  // itself after a few seconds, longer for a longer one; one with an action
+  // ({label, run}) waits for the player's choice.
+  let messageTimer = 0;
+  let swRegistration = null;
+  // Reload: a waiting new version first, as the update's own Reload does.
+  const reloadAction = { label: 'Reload', run: () => {
+    const waiting = swRegistration && swRegistration.waiting;
+    if (waiting && navigator.serviceWorker.controller) {
+      navigator.serviceWorker.addEventListener('controllerchange', () => location.reload());
+      waiting.postMessage('skipWaiting');
+    } else {
+      location.reload();
+    }
+  } };
+  function say(text, gameText = '', action = null) {
+    clearTimeout(messageTimer);
     splash.message = text;
     messageText.textContent = text;
     output.textContent = gameText;
+    messageAction.hidden = !action;
+    messageAction.textContent = action ? action.label : '';
+    messageAction.onclick = action ? action.run : null;
     messageBox.hidden = !text && !gameText;
+    if (!messageBox.hidden && !action) {
+      const ms = Math.min(9000, 4000 + 40 * (text.length + gameText.length));
+      messageTimer = setTimeout(() => say(''), ms);
+    }
   }
+  $('messageClose').addEventListener('click', () => {
+    say('');
+    canvas.focus({ preventScroll: true });
+  });
 
   function ownList() {
     return DataFiles.filter(name => ownFiles[name]).map(name => 'your ' + printable(ownFiles[name].name));
@@ -67,23 +108,51 @@
 
   // ------------------------------------------------------------------ picture size
 
-  // The largest 4:3 box in device pixels; whole-number factors per axis (5:6
-  // makes 4:3 exactly) when such a box is nearly as large.
+  // In device pixels, as the window does (host/convert.h, WholePicture): the
+  // largest whole factors across and down that fit and keep 4:3 to within a
+  // 24th, so that every pixel of the game is as wide and as tall as the
+  // next; where none fits, or when the player asks to fill the screen, the
+  // largest 4:3 box.
+  function wholeFactors(W, H) {
+    for (let fy = Math.floor(H / 200); fy >= 1; fy--) {
+      for (const fx of [Math.round(fy * 5 / 6), Math.floor(fy * 5 / 6), Math.ceil(fy * 5 / 6)]) {
+        if (fx >= 1 && 320 * fx <= W && Math.abs(fx * 6 - fy * 5) * 24 <= fy * 5) return [fx, fy];
+      }
+    }
+    return null;
+  }
   function fit() {
     const dpr = window.devicePixelRatio || 1;
     const W = Math.floor(stage.clientWidth * dpr), H = Math.floor(stage.clientHeight * dpr);
     let w, h;
     if (W * 3 >= H * 4) { h = H; w = Math.floor(H * 4 / 3); } else { w = W; h = Math.floor(W * 3 / 4); }
-    for (let fy = Math.floor(h / 200); fy >= 1; fy--) {
-      const fx = Math.round(fy * 5 / 6);
-      const iw = 320 * fx, ih = 200 * fy;
-      if (fx < 1 || iw > W || ih > H) continue;
-      if (ih < 0.85 * h) break;
-      if (Math.abs(iw / ih / (4 / 3) - 1) <= 0.03) { w = iw; h = ih; break; }
-    }
+    const whole = splash.fill ? null : wholeFactors(W, H);
+    if (whole) { w = 320 * whole[0]; h = 200 * whole[1]; }
     canvas.style.width = (Math.max(w, 1) / dpr) + 'px';
     canvas.style.height = (Math.max(h, 1) / dpr) + 'px';
   }
+  try {
+    splash.fill = localStorage.getItem('splash-fill') === '1';
+  } catch (e) {
+    // No storage here: whole pixels.
+  }
+  function showScaling() {
+    scalingButton.setAttribute('aria-pressed', String(splash.fill));
+    scalingButton.textContent = splash.fill ? 'Whole pixels' : 'Fill screen';
+  }
+  showScaling();
+  function toggleScaling() {
+    splash.fill = !splash.fill;
+    try {
+      localStorage.setItem('splash-fill', splash.fill ? '1' : '0');
+    } catch (e) {
+      // Kept for this visit only.
+    }
+    showScaling();
+    fit();
+    canvas.focus({ preventScroll: true });
+  }
+  scalingButton.addEventListener('click', toggleScaling);
   window.addEventListener('resize', fit);
   document.addEventListener('fullscreenchange', fit);
   if (window.ResizeObserver) new ResizeObserver(fit).observe(stage);
@@ -102,131 +171,70 @@
 
   // ------------------------------------------------------------------ the game
 
+  // The worker's answers to the page's questions, by their number.
+  let asked = 0;
+  const answers = new Map();
+  function call(type, data = {}) {
+    if (!worker) return Promise.resolve({ value: null });
+    return new Promise(resolve => {
+      const id = ++asked;
+      answers.set(id, resolve);
+      worker.postMessage({ ...data, type, id });
+    });
+  }
+
+  // On the page's clock from its time origin, which the worker turns into its own.
   function send(kind, code, modifiers) {
-    if (game && splash.running) game.splashEvents.push({ kind, code, modifiers, at: performance.now() });
+    const at = performance.timeOrigin + performance.now();
+    if (splash.running) worker.postMessage({ type: 'event', kind, code, modifiers, at });
   }
 
-  function gameWrote(text) {
-    splash.output += text + '\n';
-  }
+  if (worker) worker.onmessage = e => {
+    const msg = e.data;
+    switch (msg.type) {
+      case 'answer':
+        answers.get(msg.id)(msg);
+        answers.delete(msg.id);
+        break;
+      case 'frames':
+        splash.frames = msg.frames;
+        if (splash.firstFrameMs === null) splash.firstFrameMs = msg.at - performance.timeOrigin;
+        break;
+      case 'aimed':
+        splash.aim = aimText.textContent = msg.text;
+        break;
+      case 'ended':
+        gameEnded(msg.status, msg.output);
+        break;
+      case 'broken':
+        broken(new Error(msg.message));
+        break;
+      default:
+        break;
+    }
+  };
+  if (worker) worker.onerror = e => {
+    e.preventDefault();
+    broken(new Error(e.message));
+  };
 
-  // The rectangle (x, y, w, h) of the picture changed; w is 0 when nothing did.
-  // The ImageData is a view of the game's memory, made again only when that moves.
-  let picture = null;
-  function paint(rgba, x, y, w, h, frames) {
-    if (!picture || picture.data.buffer !== rgba.buffer || picture.data.byteOffset !== rgba.byteOffset)
-      picture = new ImageData(new Uint8ClampedArray(rgba.buffer, rgba.byteOffset, rgba.length), 320, 200);
-    if (w > 0) context.putImageData(picture, 0, 0, x, y, w, h);
-    splash.frames = frames;
-    if (splash.firstFrameMs === null) splash.firstFrameMs = performance.now();
-  }
-
-  // A text the game's instance hands over (a C string in its memory).
-  const textAt = (m, pointer) => pointer ? m.UTF8ToString(pointer) : null;
-
-  // What the game keeps, taken while it still runs: its exit takes it away.
-  function takeLeavings(m) {
-    return { recording: textAt(m, m._SplashRecording()), trace: textAt(m, m._SplashTrace()),
-             traceSha256: textAt(m, m._SplashTraceSha256()) };
-  }
-
-  function gameEnded(m, status) {
-    finished = takeLeavings(m);
+  function gameEnded(status, text) {
     splash.running = false;
     splash.exitCode = status;
-    const replay = m.splashReplay;
+    splash.output = text;
+    const replay = splash.replaying;
     const what = replay ? 'The replay of ' + replay + ' has' : 'The game has';
     again.textContent = (status === 0 ? what + ' ended.' : what + ' stopped with exit code ' + status + '.') +
-      ' Press a key or tap to play again.';
+      (touching ? ' Tap to play again.' : ' Press a key or click to play again.');
     ended.hidden = false;
     newGameButton.hidden = true;
+    endButton.hidden = true;
     if (status !== 0 || splash.output) {
       const own = ownList();
       const on = replay ? ' replaying ' + replay : own.length ? ' playing ' + own.join(', ') : ' playing the default data';
       say((status === 0 ? 'The game ended' : 'The game stopped with exit code ' + status) + on + '.', splash.output.trimEnd());
     }
     watchPads();
-  }
-
-  async function compile() {
-    if (compiled) return compiled;
-    try {
-      compiled = await WebAssembly.compileStreaming(fetch('splash.wasm'));
-    } catch (e) {
-      // A server that does not say application/wasm.
-      const bytes = await (await fetch('splash.wasm')).arrayBuffer();
-      compiled = await WebAssembly.compile(bytes);
-    }
-    return compiled;
-  }
-
-  // Hands bytes to the game's function fn as they are (NULs too), with their
-  // count; a C string out.
-  function callWithBytes(m, fn, bytes) {
-    const p = m._malloc(bytes.length + 1);
-    m.HEAPU8.set(bytes, p);
-    const answer = textAt(m, m[fn](p, bytes.length));
-    m._free(p);
-    return answer;
-  }
-
-  // A PNG in the game's colours, as png2scx makes it, with the palette the game will use.
-  function mapPicture(m, picture, palette) {
-    const rgba = m._malloc(picture.rgba.length), pal = m._malloc(768), size = m._malloc(4);
-    m.HEAPU8.set(picture.rgba, rgba);
-    m.HEAPU8.set(palette.subarray(0, 768), pal);
-    const scx = m._SplashMapPicture(rgba, picture.width, picture.height, pal, size);
-    const bytes = m.HEAPU8.slice(scx, scx + m.HEAPU32[size >> 2]);
-    [rgba, pal, size, scx].forEach(p => m._free(p));
-    return bytes;
-  }
-
-  // A game's instance with the data files in /game, ready for main; for a
-  // replay, checked by the game's own reader of recordings. {m} or {error}.
-  async function makeGame(replay) {
-    const module = await compile();
-    const m = {
-      noInitialRun: true,
-      splashEvents: [],
-      splashPaint: paint,
-      splashEnded: status => gameEnded(m, status),
-      splashPads: padLevels,
-      splashReplay: replay ? replay.name : null,
-      print: gameWrote,
-      printErr: gameWrote,
-      instantiateWasm(imports, receive) {
-        WebAssembly.instantiate(module, imports).then(instance => receive(instance, module));
-        return {};
-      },
-    };
-    await createSplash(m);
-    m.FS.mkdir('/game');
-    const fileOf = name => ownFiles[name] && ownFiles[name].bytes ? ownFiles[name].bytes
-                                                                 : m.FS.readFile('/default/' + name);
-    const palette = fileOf('gfx2.pal');
-    for (const name of DataFiles) {
-      const own = ownFiles[name];
-      const bytes = own && own.rgba ? mapPicture(m, own, palette) : fileOf(name);
-      m.FS.writeFile('/game/' + name, bytes);
-    }
-    m.FS.chdir('/game');
-    if (tracing) m._SplashTraceOn();
-    if (replay) {
-      const error = callWithBytes(m, '_SplashPrepareReplay', replay.bytes);
-      if (error) return { error };
-    }
-    return { m };
-  }
-
-  // The game that runs is dropped; it never wakes again.
-  function dropGame() {
-    if (game && splash.running) {
-      finished = takeLeavings(game);
-      splash.running = false;
-      game.splashStopped = true;
-      game.splashPaint = () => {};
-      game.splashEnded = () => {};
-    }
   }
 
   // A fresh game, or the replay {text, name} of a recording, after the games
@@ -253,54 +261,54 @@
           '(scripts/web.sh serve, then http://127.0.0.1:8000/).');
       return false;
     }
-    let made;
-    try {
-      made = await makeGame(replay);
-    } catch (e) {
-      say('splash.wasm did not load: ' + printable(e.message) + '. Reload the page to try again.');
+    if (!worker) {
+      say('This browser cannot run the game: it has no OffscreenCanvas (Chrome 69, Firefox 105 and ' +
+          'Safari 16.4 have it).');
+      return false;
+    }
+    const made = await call('start', { replay, files: ownFiles, tracing });
+    if (made.loadError) {
+      say('splash.wasm did not load: ' + clause(made.loadError) + '.', '', reloadAction);
       return false;
     }
     if (made.error) {
       const wait = /are not the recording's/.test(made.error);
       pendingReplay = wait ? replay : null;
-      say(replay.name + ': ' + printable(made.error) + (wait
+      say((replay.link ? 'This link' : replay.name) + ': ' + clause(made.error) + (wait
         ? '. Drop those files on the page (or pick them with Open…), and it plays.'
         : '.'));
       return false;
     }
-    const m = made.m;
-    dropGame();
     if (!replay && location.hash) history.replaceState(null, '', location.pathname + location.search);
     splash.exitCode = null;
     splash.output = '';
     splash.replaying = replay ? replay.name : null;
     splash.games++;
-    finished = null;
     ended.hidden = true;
     newGameButton.hidden = !replay;
+    endButton.hidden = !touching;
     if (!keepMessage) say('');
-    game = m;
     splash.running = true;
-    try {
-      m.callMain([]);
-    } catch (e) {
-      if (!(e && e.name === 'ExitStatus') && e !== 'unwind') throw e;
-    }
+    if (padsConnected) postPads();
     return true;
   }
 
-  // An exit inside a resumed frame surfaces as an uncaught ExitStatus: it is
-  // the game's normal end, already reported through splashEnded.
-  window.addEventListener('error', e => {
-    if (e.error && e.error.name === 'ExitStatus') e.preventDefault();
-  });
-  window.addEventListener('unhandledrejection', e => {
-    if (e.reason && e.reason.name === 'ExitStatus') e.preventDefault();
-  });
+  // Anything thrown in the game's frame loop leaves it stopped, mid-frame:
+  // the page says so, and only a reload starts afresh.
+  function broken(error) {
+    if (!splash.running) return false;
+    splash.running = false;
+    ended.hidden = true;
+    endButton.hidden = true;
+    splash.broken = true;
+    say('The game stopped on an error of the page (' + clause(error && error.message || error) + '). ' +
+        'Reload the page to play again.', '', reloadAction);
+    return false;
+  }
 
   // ------------------------------------------------------------------ keyboard
 
-  const GameKeys = /^(Key[A-Z]|Digit[0-9]|Numpad.+|F([1-46-9]|10)|Arrow(Up|Down|Left|Right)|Space|Enter|Tab|Backspace|Escape|Minus|Equal|Bracket(Left|Right)|Semicolon|Quote|Backquote|Backslash|IntlBackslash|Comma|Period|Slash|Home|End|PageUp|PageDown|Insert|Delete|Pause)$/;
+  const GameKeys = /^(Key[A-Z]|Digit[0-9]|Numpad.+|F([1-46-9]|10)|Arrow(Up|Down|Left|Right)|Space|Enter|Backspace|Escape|Minus|Equal|Bracket(Left|Right)|Semicolon|Quote|Backquote|Backslash|IntlBackslash|Comma|Period|Slash|Home|End|PageUp|PageDown|Insert|Delete|Pause)$/;
   const ModifierKeys = /^(Shift|Control|Alt|Meta|OS)(Left|Right)$|^(CapsLock|NumLock|ScrollLock)$/;
 
   function modifiers(e) {
@@ -317,13 +325,20 @@
     return GameKeys.test(e.code);
   }
 
+  // Tab and Shift+Tab move the keyboard from control to control; the game never sees them.
   function keyDown(e) {
+    if (e.code === 'Tab') return;
     if (preventsDefault(e)) e.preventDefault();
     // Alt+Enter is full screen, as in the window; the game sees nothing of it
     // (host/web/web_keys.h), and only this handler may ask for full screen.
     if (e.altKey && !e.ctrlKey && !e.metaKey && (e.code === 'Enter' || e.code === 'NumpadEnter') && !e.repeat) {
       e.preventDefault();
       toggleFullscreen();
+    }
+    // Ctrl+F11 switches the scaling, as in the window.
+    if (e.ctrlKey && !e.altKey && !e.metaKey && e.code === 'F11' && !e.repeat) {
+      e.preventDefault();
+      toggleScaling();
     }
     if (!splash.running) {
       if (!e.repeat && !ModifierKeys.test(e.code) && !e.ctrlKey && !e.metaKey && !/^F(5|11|12)$/.test(e.code) &&
@@ -334,6 +349,7 @@
   }
 
   function keyUp(e) {
+    if (e.code === 'Tab') return;
     if (preventsDefault(e)) e.preventDefault();
     send(EventKeyUp, e.code, modifiers(e));
   }
@@ -343,48 +359,71 @@
 
   // ------------------------------------------------------------------ focus, clicks and taps
 
+  // Set by the first touch, or from the start on a device whose main pointer
+  // is a finger: the page then speaks of taps and shows End game.
+  let touching = !!(window.matchMedia && window.matchMedia('(pointer: coarse)').matches);
+  function touchUsed() {
+    if (touching) return;
+    touching = true;
+    document.body.classList.add('touch');
+    if (splash.running) endButton.hidden = false;
+    overlay.hidden = true;
+  }
+  if (touching) document.body.classList.add('touch');
+
   canvas.addEventListener('blur', () => {
     send(EventBlur, '', 0);
-    overlay.hidden = false;
+    overlay.hidden = touching;
   });
   canvas.addEventListener('focus', () => { overlay.hidden = true; });
-  overlay.addEventListener('pointerdown', e => { e.preventDefault(); canvas.focus({ preventScroll: true }); });
 
-  // A tap of a finger or a pen on the picture is a press of Space, for a
-  // phone; a mouse click only gives the picture the keyboard. After the end,
+  // A touch of a finger or a pen anywhere but on a control or the message
+  // (the picture, the bars around it, the note, the empty half of an upright
+  // phone) is a tap of Space, pressed and released at
+  // once: however long the finger stays, the game sees one stroke and no
+  // repeat. A mouse click only gives the picture the keyboard. After the end,
   // either starts a fresh game.
-  let tapping = null;  // the pointer whose tap holds Space
+  function tap(code) {
+    send(EventKeyDown, code, 0);
+    send(EventKeyUp, code, 0);
+  }
   function pointerDown(e) {
+    if (e.target.closest('button, input, a, #message, #study')) return;
     e.preventDefault();
+    const finger = e.pointerType === 'touch' || e.pointerType === 'pen';
+    if (finger) touchUsed();
     canvas.focus({ preventScroll: true });
     if (!splash.running) {
       if (splash.exitCode !== null) startAgain();
       return;
     }
-    if (e.target !== canvas || e.pointerType === 'mouse' || tapping !== null) return;
-    tapping = e.pointerId;
-    send(EventKeyDown, 'Space', 0);
+    if (finger) tap('Space');
   }
-  function pointerUp(e) {
-    if (tapping === null || e.pointerId !== tapping) return;
-    tapping = null;
-    send(EventKeyUp, 'Space', 0);
-  }
-  canvas.addEventListener('pointerdown', pointerDown);
-  ended.addEventListener('pointerdown', pointerDown);
-  window.addEventListener('pointerup', pointerUp);
-  window.addEventListener('pointercancel', pointerUp);
+  document.addEventListener('pointerdown', pointerDown);
+  // A long press brings up no menu of the browser's.
+  document.addEventListener('contextmenu', e => {
+    if (touching && !e.target.closest('button, input, a, #message, #study')) e.preventDefault();
+  });
+
+  endButton.addEventListener('click', () => {
+    tap('Escape');
+    canvas.focus({ preventScroll: true });
+  });
 
   document.addEventListener('visibilitychange', () => send(document.hidden ? EventHide : EventShow, '', 0));
 
   // ------------------------------------------------------------------ gamepads
 
-  // The game polls the pads once a frame, where it takes its keys; which
-  // control does what is the game's (host/gamepad.h). Pads the browser
+  // The game looks at the pads once a frame, where it takes its keys, at the
+  // levels the page last posted to it (on each change, while the game runs
+  // and a pad is connected); which control does what is the game's
+  // (host/gamepad.h). Pads the browser
   // does not map as standard are read in the standard order all the same.
-  let padsSeen = false;
+  // Read only while a pad is connected: the page asks nothing of the browser's
+  // gamepads before one says it is there, nor after the last is gone.
+  let padsConnected = 0;
   function padLevels() {
-    if (!padsSeen || !navigator.getGamepads) return null;
+    if (!padsConnected || !navigator.getGamepads) return null;
     let levels = null;
     for (const pad of navigator.getGamepads()) {
       if (!pad || pad.connected === false) continue;
@@ -398,14 +437,29 @@
     return levels;
   }
 
+  let posting = false, posted = 'null';
+  function postPads() {
+    if (posting) return;
+    posting = true;
+    const look = () => {
+      const levels = splash.running ? padLevels() : null;
+      const text = JSON.stringify(levels);
+      if (text !== posted) worker.postMessage({ type: 'pads', levels });
+      posted = text;
+      if (splash.running && padsConnected) requestAnimationFrame(look);
+      else posting = false;
+    };
+    look();
+  }
+
   // After the end, a press of any control starts a fresh game, as a key does.
   let watching = false;
   function watchPads() {
-    if (watching || !padsSeen || splash.running) return;
+    if (watching || !padsConnected || splash.running) return;
     watching = true;
     let before = padLevels();
     const look = () => {
-      if (splash.running) { watching = false; return; }
+      if (splash.running || !padsConnected) { watching = false; return; }
       const now = padLevels();
       if (now && splash.exitCode !== null && now.some((v, i) => v > 0 && !(before && before[i] > 0))) {
         watching = false;
@@ -418,16 +472,30 @@
     requestAnimationFrame(look);
   }
   window.addEventListener('gamepadconnected', () => {
-    padsSeen = true;
+    padsConnected++;
     watchPads();
+    postPads();
   });
+  window.addEventListener('gamepaddisconnected', () => { padsConnected = Math.max(0, padsConnected - 1); });
 
   // ------------------------------------------------------------------ buttons
 
   function toggleFullscreen() {
     if (document.fullscreenElement) document.exitFullscreen();
-    else if (stage.requestFullscreen) stage.requestFullscreen().catch(() => {});
+    else if (stage.requestFullscreen) stage.requestFullscreen().then(turnHint).catch(() => {});
     canvas.focus({ preventScroll: true });
+  }
+
+  // Full screen on an upright phone: landscape where the browser can lock
+  // it, otherwise a word to turn the phone.
+  const upright = () => window.innerHeight > window.innerWidth;
+  async function turnHint() {
+    if (!document.fullscreenElement || !upright()) return;
+    try {
+      await screen.orientation.lock('landscape');
+    } catch (e) {
+      if (document.fullscreenElement && upright()) say('Turn the phone on its side for a larger picture.');
+    }
   }
   $('fullscreen').addEventListener('click', toggleFullscreen);
 
@@ -439,30 +507,29 @@
     setTimeout(() => URL.revokeObjectURL(link.href), 10000);
   }
 
+  // The moment in a file name, as the window names its captures: 20250101-120000.
+  const stamp = () => {
+    const d = new Date(), two = n => String(n).padStart(2, '0');
+    return d.getFullYear() + two(d.getMonth() + 1) + two(d.getDate()) + '-' + two(d.getHours()) +
+      two(d.getMinutes()) + two(d.getSeconds());
+  };
+
   // 1600 x 1200: 4:3 with whole factors on both axes (5 across, 6 down).
-  $('screenshot').addEventListener('click', () => {
-    const shot = document.createElement('canvas');
-    shot.width = 1600;
-    shot.height = 1200;
-    const c = shot.getContext('2d');
-    c.imageSmoothingEnabled = false;
-    c.drawImage(canvas, 0, 0, 1600, 1200);
-    shot.toBlob(blob => download(blob, 'splash.png'), 'image/png');
+  // The worker draws it (1600 x 1200).
+  $('screenshot').addEventListener('click', async () => {
     canvas.focus({ preventScroll: true });
+    const { blob } = await call('screenshot');
+    download(blob, 'splash-' + stamp() + '.png');
   });
 
   // The game played so far (or the last one, once it has ended), as splash --record writes it.
-  function recording() {
-    if (splash.running && game) return textAt(game, game._SplashRecording());
-    return finished ? finished.recording : null;
-  }
+  const recording = async () => (await call('recording')).value;
 
-  saveButton.addEventListener('click', () => {
-    const text = recording();
+  saveButton.addEventListener('click', async () => {
+    const text = await recording();
     canvas.focus({ preventScroll: true });
     if (!text) return;
-    const stamp = new Date().toISOString().slice(0, 19).replace(/[-:]/g, '').replace('T', '-');
-    download(new Blob([text], { type: 'text/plain' }), 'splash-' + stamp + '.rec');
+    download(new Blob([text], { type: 'text/plain' }), 'splash-' + stamp() + '.rec');
   });
 
   // base64url without padding, and back.
@@ -505,7 +572,8 @@
         const { done, value } = await reader.read();
         if (done) break;
         size += value.length;
-        if (size > RecordingMax) throw new Error('it holds more than ' + (RecordingMax >> 20) + ' MB');
+        if (size > RecordingMax)
+          throw Object.assign(new Error('it holds more than ' + (RecordingMax >> 20) + ' MB'), { tooLarge: true });
         parts.push(value);
       }
       await feeding;
@@ -524,7 +592,7 @@
 
   linkButton.addEventListener('click', async () => {
     canvas.focus({ preventScroll: true });
-    const text = recording();
+    const text = await recording();
     if (!text) return;
     const link = await linkFor(text);
     history.replaceState(null, '', link);
@@ -547,10 +615,12 @@
     try {
       bytes = await unsqueeze(location.hash.slice(1 + LinkKey.length));
     } catch (e) {
-      say('This link holds no game the page can read (' + printable(e.message || e.name) + ').');
+      // The decoder's own words mean nothing to a player.
+      say('This link holds no game the page can read: ' +
+          (e.tooLarge ? clause(e.message) : 'it is cut short or damaged') + '.');
       return false;
     }
-    return start({ bytes, name: 'This link' });
+    return start({ bytes, name: 'the link', link: true });
   }
   window.addEventListener('hashchange', () => {
     if (location.hash.startsWith('#' + LinkKey) && location.href !== splash.link) openLink();
@@ -628,7 +698,9 @@
     canvas.focus({ preventScroll: true });
   }
 
-  $('pick').addEventListener('change', e => {
+  const pick = $('pick');
+  $('open').addEventListener('click', () => pick.click());
+  pick.addEventListener('change', e => {
     takeFiles(Array.from(e.target.files));
     e.target.value = '';
   });
@@ -647,19 +719,46 @@
   splash.recording = recording;
   splash.linkFor = linkFor;
   // The trace lines of the game that runs (or ran last), when games keep them.
-  splash.trace = () => {
-    const text = splash.running && game ? textAt(game, game._SplashTrace()) : finished && finished.trace;
-    return text === null || text === undefined ? null : text.split('\n').slice(0, -1);
+  splash.trace = async () => {
+    const text = (await call('trace')).value;
+    return text === null ? null : text.split('\n').slice(0, -1);
   };
-  splash.traceSha256 = () => splash.running && game ? textAt(game, game._SplashTraceSha256())
-                                                    : finished && finished.traceSha256;
+  splash.traceSha256 = async () => (await call('traceSha256')).value;
+  // The picture as the worker's canvas has it: 320 x 200 RGBA.
+  splash.pixels = async () => (await call('pixels')).rgba;
+  // The game takes no steps while held: the picture stands still.
+  splash.hold = on => worker && worker.postMessage({ type: 'hold', on });
+  // Study mode (study.js) asks the game's worker too.
+  splash.studyCall = call;
+  // The next step of the game's frame loop throws, as a fault in it would.
+  splash.faultFrameLoop = () => worker && worker.postMessage({ type: 'fault' });
 
   // ------------------------------------------------------------------ offline
 
   // The page's own files are kept by sw.js; after the first visit the page
   // loads and plays without the network.
+  // A new version waits until the player takes it: Reload asks it to take
+  // over (sw.js skips its waiting on request), and the page reloads when it has.
   if ('serviceWorker' in navigator && location.protocol !== 'file:') {
-    navigator.serviceWorker.register('sw.js').then(() => navigator.serviceWorker.ready).then(() => {
+    let taking = false;
+    navigator.serviceWorker.addEventListener('controllerchange', () => { if (taking) location.reload(); });
+    navigator.serviceWorker.register('sw.js').then(registration => {
+      swRegistration = registration;
+      const announce = () => {
+        if (!registration.waiting || !navigator.serviceWorker.controller) return;
+        splash.update = true;
+        say('A new version is ready.', '', { label: 'Reload', run: () => {
+          taking = true;
+          registration.waiting.postMessage('skipWaiting');
+        } });
+      };
+      announce();
+      registration.addEventListener('updatefound', () => {
+        const worker = registration.installing;
+        if (worker) worker.addEventListener('statechange', () => { if (worker.state === 'installed') announce(); });
+      });
+      return navigator.serviceWorker.ready;
+    }).then(() => {
       splash.offline = true;
     }).catch(() => {});
   }

@@ -11,75 +11,50 @@
 #include <fstream>
 #include <sstream>
 
-#include "files/giffile.h"
 #include "files/hostfile.h"
-#include "files/pngfile.h"
-#include "host/convert.h"
-#include "host/pacing.h"
+#include "host/pictures.h"
 #include "platform/platform.h"
 #ifdef _WIN32
 #include "host/windows.h"
 #endif
 
 bool WriteScreenshot(const uint8_t* frame, const std::string& path, std::string& error) {
-    std::vector<uint8_t> picture;
-    ScaleFrame(frame, ScreenshotWidth, ScreenshotHeight, picture);
-    uint8_t rgb[768];
-    ColourTableRgb(rgb);
-    if (WriteIndexedPng(path, ScreenshotWidth, ScreenshotHeight, picture.data(), rgb, error)) return true;
-    std::remove(path.c_str());  // a new name of ours (NewCapturePath)
-    return false;
+    return WriteFramePng(path, frame, ScreenshotWidth, ScreenshotHeight, PngIndexed, error);
 }
 
 // ---------------------------------------------------------------- GIF
 
 struct GifRecorder {
-    GifOutput out;
+    GifAnimation gif;
     bool recording;
-    uint32_t framesSeen;
-    uint32_t framesKept;
     bool failed;
     std::string error;  // the first failed write's, told when the recording stops
-    std::vector<uint8_t> picture;
 };
 static GifRecorder Gif;
 
 bool GifRecording() { return Gif.recording; }
 
-std::string GifPath() { return Gif.out.path; }
+std::string GifPath() { return GifAnimationPath(Gif.gif); }
 
 bool GifStart(const std::string& path, std::string& error) {
     Gif.recording = false;
-    Gif.framesSeen = Gif.framesKept = 0;
     Gif.failed = false;
     Gif.error.clear();
-    if (GifCreate(Gif.out, path, GifWidth, GifHeight, error)) {
-        Gif.recording = true;
-        return true;
-    }
-    GifAbandon(Gif.out);
-    std::remove(path.c_str());
-    return false;
+    if (!GifAnimationStart(Gif.gif, path, GifWidth, GifHeight, error)) return false;
+    Gif.recording = true;
+    return true;
 }
 
-// Each kept frame shows for two game frames.
 void GifAddFrame(const uint8_t* frame) {
-    if (!Gif.recording || Gif.failed || Gif.framesSeen++ % 2 != 0) return;
-    Gif.framesKept++;
-    ScaleFrame(frame, GifWidth, GifHeight, Gif.picture);
-    uint8_t rgb[768];
-    ColourTableRgb(rgb);
-    if (!GifAddPicture(Gif.out, Gif.picture.data(), rgb, FrameCentiseconds(Gif.framesKept * 2), Gif.error))
-        Gif.failed = true;
+    if (Gif.recording && !Gif.failed && !GifAnimationFrame(Gif.gif, frame, Gif.error)) Gif.failed = true;
 }
 
 bool GifStop(std::string& error) {
     if (!Gif.recording) return true;
     Gif.recording = false;
-    if (!Gif.failed && GifFinish(Gif.out, error)) return true;
+    if (!Gif.failed && GifAnimationFinish(Gif.gif, error)) return true;
     if (Gif.failed) error = Gif.error;
-    GifAbandon(Gif.out);
-    std::remove(Gif.out.path.c_str());
+    GifAnimationAbandon(Gif.gif);
     return false;
 }
 
@@ -132,13 +107,46 @@ std::string CapturesFolder() {
 }
 #endif
 
+std::string ShownPath(const std::string& path) {
+#ifdef _WIN32
+    std::string shown = path;
+    for (char& c : shown)
+        if (c == '/') c = '\\';
+    return shown;
+#else
+    return path;
+#endif
+}
+
+std::string CaptureTitle(CaptureNews news, const std::string& path, const std::string& error) {
+    const size_t slash = path.find_last_of("/\\");
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    switch (news) {
+        case CaptureSaved:
+            return "Splash: saved " + name;
+        case CaptureRecording:
+            return "Splash: recording " + name;
+        case CaptureNotSaved:
+            break;
+    }
+    // The reason alone: the name is there already.
+    const std::string prefix = "cannot write " + path + ": ";
+    const std::string why = error.compare(0, prefix.size(), prefix) == 0 ? error.substr(prefix.size()) : error;
+    return "Splash: " + name + " not saved" + (why.empty() ? "" : ": " + why);
+}
+
 std::string NewCapturePath(const std::string& folder, const char* extension) {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     HostLocalTime(now, local);
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "splash-%Y%m%d-%H%M%S", &local);
-    const std::string base = (folder.empty() ? std::string(".") : folder) + "/" + stamp;
+#ifdef _WIN32
+    const char* separator = "\\";
+#else
+    const char* separator = "/";
+#endif
+    const std::string base = (folder.empty() ? std::string(".") : folder) + separator + stamp;
     std::string path = base + "." + extension;
     for (int n = 2; access(path.c_str(), F_OK) == 0; n++) path = base + "-" + std::to_string(n) + "." + extension;
     return path;

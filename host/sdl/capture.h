@@ -21,8 +21,9 @@ constexpr int GifHeight = 480;
 // A PNG of a frame through the colour table; false with a message.
 bool WriteScreenshot(const uint8_t* frame, const std::string& path, std::string& error);
 
-// An animated GIF at the game's speed: every second frame shown is kept, for
-// two frames of the VGA's 70.086 Hz.
+// An animated GIF at the game's speed, by the one rule of host/pictures.h:
+// every second frame shown is kept, for two frames of the VGA's 70.086 Hz,
+// and the last frame shown ends it. The file appears when it is stopped.
 bool GifStart(const std::string& path, std::string& error);
 bool GifRecording();
 // The file being recorded.
@@ -39,6 +40,17 @@ std::string CapturesFolder();
 // The pictures folder named in the text of a user-dirs.dirs file, $HOME
 // replaced by home; "" when it names none.
 std::string PicturesFromUserDirs(const std::string& text, const std::string& home);
+// path as the user's system writes paths: with backslashes on Windows.
+std::string ShownPath(const std::string& path);
+
+// What the window's title says of a capture, for a few seconds
+// (CaptureTitleNs): "Splash: saved NAME", "Splash: recording NAME" while a
+// GIF is made, "Splash: NAME not saved: REASON" after a failure (error is
+// the "cannot write PATH: REASON" of the write); NAME is the file's name.
+enum CaptureNews : uint8_t { CaptureSaved, CaptureRecording, CaptureNotSaved };
+constexpr int64_t CaptureTitleNs = 4000000000;
+std::string CaptureTitle(CaptureNews news, const std::string& path, const std::string& error = "");
+
 // A path in folder that does not exist yet: splash-YYYYMMDD-HHMMSS.EXT, with
 // -2, -3, ... added when needed.
 std::string NewCapturePath(const std::string& folder, const char* extension);

@@ -47,6 +47,7 @@
 #include "host/sdl/sdl_keys.h"
 #include "host/sdl/sdl_pads.h"
 #include "host/sdl/window.h"
+#include "host/study.h"
 #include "platform/backend.h"
 #include "platform/platform.h"
 #include "platform/scancodes.h"
@@ -74,6 +75,7 @@ struct HostWindow {
     SDL_PixelFormat* argb;  // the streaming texture's pixels
     // layout for the current window size
     bool layoutValid;
+    bool fill;                // Ctrl+F11: the largest 4:3 picture, not whole factors
     int sdlWidth, sdlHeight;  // the window's size as SDL gave it when laid out
     WindowPicture layout;
     std::vector<PictureRect> runs;
@@ -89,7 +91,11 @@ struct HostWindow {
     // what the screen shows, for the captures
     uint8_t onScreen[ScreenBytes];
     uint32_t onScreenFrame;  // 0: nothing shown yet
+    int64_t titleUntilNs;    // when the title stops telling of a capture; 0: it does not
     int64_t pumpedNs;        // when the events were last taken
+    bool studyShown;         // the last frame shown had study mode's marks over it
+    std::vector<StudyMark> studyMarks;
+    std::vector<StudyRect> studyRects;
 #if defined(SDL_VIDEO_DRIVER_X11)
     Display* x11;  // the X server's connection, to sleep on when the window is X11's
     ::Window x11Window;
@@ -111,7 +117,9 @@ struct HostKeyboard {
 static HostKeyboard Keys;
 
 static void ToggleFullscreen();
+static void ToggleScaling();
 static void Capture(KeyCommand command, uint16_t mods);
+static void TitleBackWhenDue(int64_t now);
 
 // When SDL queued an event, on ClockNs's clock. SDL stamps events in whole
 // milliseconds of its own tick count.
@@ -126,8 +134,13 @@ static void KeyDown(const SDL_KeyboardEvent& e, int64_t now) {
     const KeyOutcome o = SdlKeyDown(Keys.held, e.keysym.scancode, e.keysym.mod, at, Keys.signals);
     RunQueueSignals(Keys.signals);
     if (o.command == KeyCommandFullscreen) ToggleFullscreen();
+    if (o.command == KeyCommandScaling) ToggleScaling();
     if (o.command == KeyCommandScreenshot || o.command == KeyCommandGifRecording)
         Capture(o.command, SdlMods(e.keysym.mod));
+    if (o.command == KeyCommandStudy) {
+        Study.on = !Study.on;
+        Host.redrawAll = true;
+    }
     if (o.typed && Stats.enabled) Keys.unseen.push_back(at);
 }
 
@@ -170,11 +183,11 @@ static void Layout(int w, int h) {
     Host.sdlHeight = h;
     RealWindowSize(w, h);
     if (Host.path == PathSurface) {
-        LayOutPicture(Host.layout, w, h);
+        LayOutPicture(Host.layout, w, h, Host.fill);
     } else {
         Host.layout.width = w;
         Host.layout.height = h;
-        Host.layout.picture = FitPicture(w, h);
+        Host.layout.picture = Host.fill ? FitPicture(w, h) : WholePicture(w, h);
     }
     Host.layoutValid = true;
     Host.redrawAll = true;
@@ -209,6 +222,26 @@ static bool BytewiseFormat(const SDL_PixelFormat* f) {
 
 static SDL_Rect ToSdl(const PictureRect& r) { return {r.x, r.y, r.w, r.h}; }
 
+// Study mode's marks for the frame going on screen, in window pixels; the
+// whole picture is drawn again while they show and once after.
+static bool StudyOverlay() {
+    Host.studyRects.clear();
+    if (Study.on) {
+        if (WindowSetup.studyLook) WindowSetup.studyLook();
+        // The D-pad moves study mode's cursor and Start picks: neither is the game's.
+        uint16_t level[PadControlCount];
+        PadsLevels(level);
+        const auto held = [&level](PadControl c) { return GamepadHeld(c, level[c]); };
+        if (StudyPad(Study, {held(PadUp), held(PadDown), held(PadLeft), held(PadRight), held(PadStart)}))
+            std::fprintf(stderr, "splash: %s\n", Study.pickText.c_str());
+        StudyMarks(Study, Host.studyMarks);
+        StudyRects(Host.studyMarks, Host.layout.picture, Host.studyRects);
+    }
+    const bool redraw = Study.on || Host.studyShown;
+    Host.studyShown = Study.on;
+    return redraw;
+}
+
 static void PresentSurface() {
     if (!Host.surface) {
         Host.surface = SDL_GetWindowSurface(Host.window);
@@ -227,6 +260,7 @@ static void PresentSurface() {
     }
     SDL_Surface* target = Host.staging ? Host.staging : Host.surface;
     UpdateLut(target->format);
+    if (StudyOverlay()) Host.redrawAll = true;
 
     ChangedRows changed;
     FindChangedRows(VideoMemory, Host.shown, Host.redrawAll, changed);
@@ -236,6 +270,14 @@ static void PresentSurface() {
     if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) return;
     DrawPicture(Host.layout, VideoMemory, changed, Host.lut, static_cast<uint8_t*>(target->pixels), target->pitch,
                 Host.redrawAll, SDL_MapRGB(target->format, 0, 0, 0), Host.runs);
+    for (const StudyRect& m : Host.studyRects) {
+        const uint8_t* c = StudyColours[m.kind];
+        const uint32_t colour = SDL_MapRGB(target->format, c[0], c[1], c[2]);
+        for (int y = m.r.y; y < m.r.y + m.r.h && y < target->h; y++)
+            for (int x = m.r.x; x < m.r.x + m.r.w && x < target->w; x++)
+                reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(target->pixels) + size_t(y) * target->pitch)[x] =
+                    colour;
+    }
     if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
     for (int y = 0; y < ScreenHeight; y++)
         if (changed.row[y]) std::memcpy(Host.shown + y * ScreenWidth, VideoMemory + y * ScreenWidth, ScreenWidth);
@@ -293,6 +335,7 @@ static void PresentRenderer() {
         if (!Host.argb) return;  // out of memory: the next frame tries again
     }
     UpdateLut(Host.argb);
+    if (StudyOverlay()) Host.redrawAll = true;
     if (!Host.redrawAll && std::memcmp(VideoMemory, Host.shown, ScreenBytes) == 0) return;
     void* pixels;
     int pitch;
@@ -313,11 +356,32 @@ static void PresentRenderer() {
     SDL_SetRenderDrawColor(Host.renderer, 0, 0, 0, 255);
     SDL_RenderClear(Host.renderer);
     SDL_RenderCopy(Host.renderer, picture, nullptr, &to);
+    for (const StudyRect& m : Host.studyRects) {
+        const uint8_t* c = StudyColours[m.kind];
+        const SDL_Rect r = ToSdl(m.r);
+        SDL_SetRenderDrawColor(Host.renderer, c[0], c[1], c[2], 255);
+        SDL_RenderFillRect(Host.renderer, &r);
+    }
     SDL_RenderPresent(Host.renderer);
     Host.redrawAll = false;
 }
 
 static void TakeEvents();
+
+// A click on the picture lists the shots that stop near its pixel, on
+// standard error, and marks them.
+static void StudyClick(int x, int y) {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(Host.window, &w, &h);
+    const PictureRect& pic = Host.layout.picture;
+    if (w <= 0 || h <= 0 || pic.w <= 0 || pic.h <= 0) return;
+    const int px = int((int64_t(x) * Host.layout.width / w - pic.x) * ScreenWidth / pic.w);
+    const int py = int((int64_t(y) * Host.layout.height / h - pic.y) * ScreenHeight / pic.h);
+    if (px < 0 || py < 0 || px >= ScreenWidth || py >= ScreenHeight) return;
+    StudyPick(Study, px, py);
+    std::fprintf(stderr, "splash: %s\n", Study.pickText.c_str());
+    Host.redrawAll = true;
+}
 
 // A retrace begins: the frame goes on screen, unless nobody can see it.
 static void FrameBegins() {
@@ -337,6 +401,7 @@ static void FrameBegins() {
     // Presenting reads the server's replies, and with them any events.
     TakeEvents();
     const int64_t now = ClockNs();
+    TitleBackWhenDue(now);
     if (Stats.enabled) {
         for (int64_t t : Keys.seen) Stats.latencyNs.push_back(now - t);
         Keys.seen.clear();
@@ -355,6 +420,9 @@ static void HandleEvent(const SDL_Event& e, int64_t now) {
             break;
         case SDL_QUIT:
             Host.quitRequested = true;
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            if (Study.on && e.button.button == SDL_BUTTON_LEFT) StudyClick(e.button.x, e.button.y);
             break;
         case SDL_WINDOWEVENT:
             switch (e.window.event) {
@@ -607,15 +675,35 @@ static void CloseWindow() {
 
 // ---------------------------------------------------------------- captures
 
+// The title tells of the last capture for a few seconds, and that a GIF is
+// being made while it is.
+static void TellInTitle(const std::string& title) {
+    if (Host.window) SDL_SetWindowTitle(Host.window, title.c_str());
+    Host.titleUntilNs = ClockNs() + CaptureTitleNs;
+}
+
+static void TitleBackWhenDue(int64_t now) {
+    if (Host.titleUntilNs == 0 || now < Host.titleUntilNs || !Host.window) return;
+    Host.titleUntilNs = 0;
+    const std::string title = GifRecording() ? CaptureTitle(CaptureRecording, GifPath()) : "Splash";
+    SDL_SetWindowTitle(Host.window, title.c_str());
+}
+
+static void CaptureFailed(const std::string& path, const std::string& error) {
+    std::fprintf(stderr, "splash: %s\n", ShownPath(error).c_str());  // "cannot write PATH: REASON"
+    TellInTitle(CaptureTitle(CaptureNotSaved, path, error));
+    WindowSetup.captureFailed = true;
+}
+
 static void StopGif() {
     if (!GifRecording()) return;
     const std::string path = GifPath();
     std::string error;
     if (GifStop(error)) {
-        std::fprintf(stderr, "splash: recording saved as %s\n", ShownName(path).c_str());
+        std::fprintf(stderr, "splash: recording saved as %s\n", ShownName(ShownPath(path)).c_str());
+        TellInTitle(CaptureTitle(CaptureSaved, path));
     } else {
-        std::fprintf(stderr, "splash: %s\n", error.c_str());  // "cannot write PATH: REASON"
-        WindowSetup.captureFailed = true;
+        CaptureFailed(path, error);
     }
 }
 
@@ -630,21 +718,28 @@ static void Capture(KeyCommand command, uint16_t mods) {
     const std::string path = NewCapturePath(folder, command == KeyCommandScreenshot ? "png" : "gif");
     if (command == KeyCommandGifRecording) {
         if (GifStart(path, error)) {
-            std::fprintf(stderr, "splash: recording into %s (%s stops)\n", ShownName(path).c_str(),
+            std::fprintf(stderr, "splash: recording into %s (%s stops)\n", ShownName(ShownPath(path)).c_str(),
                          CaptureKeyName(mods));
+            TellInTitle(CaptureTitle(CaptureRecording, path));
+            Host.titleUntilNs = 0;  // it says so until the GIF stops
         } else {
-            std::fprintf(stderr, "splash: %s\n", error.c_str());
-            WindowSetup.captureFailed = true;
+            CaptureFailed(path, error);
         }
         return;
     }
     if (Host.onScreenFrame == 0) std::memcpy(Host.onScreen, VideoMemory, ScreenBytes);
     if (WriteScreenshot(Host.onScreen, path, error)) {
-        std::fprintf(stderr, "splash: frame %u saved as %s\n", unsigned(Host.onScreenFrame), ShownName(path).c_str());
+        std::fprintf(stderr, "splash: frame %u saved as %s\n", unsigned(Host.onScreenFrame),
+                     ShownName(ShownPath(path)).c_str());
+        TellInTitle(CaptureTitle(CaptureSaved, path));
     } else {
-        std::fprintf(stderr, "splash: %s\n", error.c_str());
-        WindowSetup.captureFailed = true;
+        CaptureFailed(path, error);
     }
+}
+
+static void ToggleScaling() {
+    Host.fill = !Host.fill;
+    InvalidateLayout();
 }
 
 static void ToggleFullscreen() {
@@ -682,6 +777,7 @@ uint8_t ReadDisplayStatus() {
 }
 
 void BackendPollKeyboard(KeyboardAccess access) {
+    if (WindowSetup.keyboardHeld) return;
     // The reads of one frame come within microseconds; one look at the
     // window's events serves them all.
     if (Host.window && ClockNs() - Host.pumpedNs > 500000) TakeEvents();

@@ -1,6 +1,7 @@
 // sdl_pads.cpp - SDL's game controllers as Space and Escape (sdl_pads.h).
 #include "host/sdl/sdl_pads.h"
 
+#include <algorithm>
 #include <vector>
 
 struct HostPads {
@@ -66,6 +67,19 @@ static uint16_t TriggerLevel(SDL_GameController* c, SDL_GameControllerAxis axis)
     return value <= 0 ? 0 : uint16_t(int64_t(value) * PadFull / SDL_JOYSTICK_AXIS_MAX);
 }
 
+void PadsLevels(uint16_t level[PadControlCount]) {
+    // The pads as they are now, all of them at once.
+    std::fill(level, level + PadControlCount, uint16_t(0));
+    for (SDL_GameController* c : Pads.open) {
+        for (const PadButton& b : PadButtons)
+            if (SDL_GameControllerGetButton(c, b.button)) level[b.control] = PadFull;
+        const uint16_t left = TriggerLevel(c, SDL_CONTROLLER_AXIS_TRIGGERLEFT);
+        const uint16_t right = TriggerLevel(c, SDL_CONTROLLER_AXIS_TRIGGERRIGHT);
+        if (left > level[PadLeftTrigger]) level[PadLeftTrigger] = left;
+        if (right > level[PadRightTrigger]) level[PadRightTrigger] = right;
+    }
+}
+
 bool PadsEvent(const SDL_Event& e, HostKeys& keys, GamepadKeys& pad, int64_t atNs, KeySignals& out) {
     switch (e.type) {
         case SDL_CONTROLLERDEVICEADDED:
@@ -81,16 +95,8 @@ bool PadsEvent(const SDL_Event& e, HostKeys& keys, GamepadKeys& pad, int64_t atN
         default:
             return false;
     }
-    // The pads as they are now, all of them at once.
-    uint16_t level[PadControlCount] = {};
-    for (SDL_GameController* c : Pads.open) {
-        for (const PadButton& b : PadButtons)
-            if (SDL_GameControllerGetButton(c, b.button)) level[b.control] = PadFull;
-        const uint16_t left = TriggerLevel(c, SDL_CONTROLLER_AXIS_TRIGGERLEFT);
-        const uint16_t right = TriggerLevel(c, SDL_CONTROLLER_AXIS_TRIGGERRIGHT);
-        if (left > level[PadLeftTrigger]) level[PadLeftTrigger] = left;
-        if (right > level[PadRightTrigger]) level[PadRightTrigger] = right;
-    }
+    uint16_t level[PadControlCount];
+    PadsLevels(level);
     GamepadChanged(pad, level, keys, atNs, out);
     return true;
 }

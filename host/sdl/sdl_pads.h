@@ -18,4 +18,6 @@ bool PadsOpen();
 // Takes the controller events (a pad added or removed, a button, a trigger);
 // false for any other event.
 bool PadsEvent(const SDL_Event& e, HostKeys& keys, GamepadKeys& pad, int64_t atNs, KeySignals& out);
+// Every control's level now, the highest over all pads.
+void PadsLevels(uint16_t level[PadControlCount]);
 void PadsStop();

@@ -14,5 +14,10 @@
 struct WindowConfig {
     std::string capturesFolder;  // where Ctrl+F5 and Ctrl+Alt+F5 save
     bool captureFailed;          // a screenshot or GIF could not be written (and said so)
+    bool keyboardHeld;           // the program branches the game: no events reach the keyboard
+    // Called as a frame goes on screen while study mode (host/study.h's
+    // Study.on) is on, to fill Study.aim and Study.path from the game; null
+    // leaves them as they are.
+    void (*studyLook)();
 };
 extern WindowConfig WindowSetup;

@@ -1,12 +1,13 @@
 // web.cpp - the PC's screen and keyboard in a web page, at the VGA's 70.086 Hz.
 //
-// The game's one thread is the page's main thread. A read of the status port
-// that would begin a retrace before one is due sleeps (Asyncify) until the
-// browser's next animation frame, so the page stays responsive; the frames due
-// by the timestamp of each animation frame (host/web/web_pacing.h) then run
-// one after another, and the picture last shown is painted once. Key events,
-// focus and visibility changes wait in a queue of the page's (web/page.js)
-// until the game reads the keyboard or the retrace. The keys are the PC's
+// The game runs in a Web Worker (web/worker.js), one step per animation
+// frame: the program's step (host/web/web_page.h) plays the frames due by the
+// animation frame's timestamp (host/web/web_pacing.h) one after another, and
+// the picture last shown is painted once, on the worker's OffscreenCanvas. A
+// read of the status port begins the next retrace at once: the step decides
+// when frames run. Key events, focus and visibility changes wait in a queue
+// that the page posts to the worker until the game reads the keyboard or the
+// retrace. The keys are the PC's
 // (host/web/web_keys.h), and they reach the game through the run
 // (host/run.h) as in the window: once a frame, a release whose press came in
 // the same frame one frame later. The gamepads are polled once a frame
@@ -17,7 +18,6 @@
 //   splashEvents     - [{kind, code, modifiers, at}], taken from the front
 //   splashPaint(rgba, frames)  - put the 320x200 picture on the canvas
 //   splashEnded(status)        - the game is about to exit with status
-//   splashStopped    - set when the page drops this game for another
 //   splashPads()     - the gamepads' controls now, or null when there are none
 #include <emscripten.h>
 
@@ -46,16 +46,6 @@ EM_JS(int, WebTakeEvent, (char* code, int size, unsigned* modifiers, double* at)
     HEAPU32[modifiers >> 2] = e.modifiers || 0;
     HEAPF64[at >> 3] = e.at;
     return e.kind;
-});
-
-// Sleeps until the browser's next animation frame; its timestamp in ms. A game
-// that the page has replaced (splashStopped) never wakes again.
-EM_JS(double, WebNextAnimationFrame, (), {
-    return Asyncify.handleSleep(function(wakeUp) {
-        requestAnimationFrame(function(t) {
-            if (!Module.splashStopped) wakeUp(t);
-        });
-    });
 });
 
 // Puts the rectangle (x, y, w, h) of the 320x200 picture rgba on the canvas.
@@ -211,17 +201,20 @@ uint8_t ReadDisplayStatus() {
         return 0;
     }
     TakeEvents();
-    while (Web.framesBegun >= WebFramesDue(Web.pacing, MsToNs(emscripten_get_now()))) {
-        if (Web.unpainted) Paint();
-        const double at = WebNextAnimationFrame();
-        TakeEvents();
-        // The count follows the animation frames' timestamps, not the moment
-        // the game got round to asking.
-        if (Web.framesBegun < WebFramesDue(Web.pacing, MsToNs(at))) break;
-    }
     FrameBegins();
     Web.inRetrace = true;
     return StatusRetrace;
+}
+
+// The count follows the animation frames' timestamps, not the moment the
+// game got round to asking.
+int64_t WebFramesToPlay(double ms) {
+    TakeEvents();
+    return std::max(int64_t(0), WebFramesDue(Web.pacing, MsToNs(ms)) - Web.framesBegun);
+}
+
+void WebStepDone() {
+    if (Web.unpainted) Paint();
 }
 
 void BackendPollKeyboard(KeyboardAccess access) {

@@ -60,11 +60,12 @@ cp "$WORK/k.rec.part" "$WORK/k.kept"
 "$HEADLESS" --data "$DATA" --seed 7 --frames 3 --record "$WORK/k.rec" 2>"$WORK/again.err" || fail "the next run failed"
 grep -q "k.rec.part held the unfinished game" "$WORK/again.err" || fail "not told of k.rec.part: $(cat "$WORK/again.err")"
 cmp -s "$WORK/k.kept" "$WORK/k.rec.part.1" || fail "the unfinished game was not kept as k.rec.part.1"
-[ ! -e "$WORK/k.rec.part" ] && [ -s "$WORK/k.rec" ] || fail "the next run left no recording of its own"
+if [ -e "$WORK/k.rec.part" ] || [ ! -s "$WORK/k.rec" ]; then fail "the next run left no recording of its own"; fi
 
 # ------------------------------------------------------------ SIGINT, SIGTERM, SIGHUP
 
 for row in "INT 130 SIGINT" "TERM 143 SIGTERM" "HUP 129 SIGHUP"; do
+    # shellcheck disable=SC2086
     set -- $row
     start --record "$WORK/$1.rec" --trace "$WORK/$1.trace"
     wait_played "$WORK/$1.rec.part"
@@ -72,8 +73,9 @@ for row in "INT 130 SIGINT" "TERM 143 SIGTERM" "HUP 129 SIGHUP"; do
     wait "$PID"
     code=$?
     [ "$code" -eq "$2" ] || fail "SIG$1: exit code $code, want $2 ($(cat "$WORK/run.err"))"
-    [ "$(wc -l <"$WORK/run.err")" -eq 1 ] && grep -q "^splash-headless: ended by $3 after frame [0-9]*$" "$WORK/run.err" ||
+    if [ "$(wc -l <"$WORK/run.err")" -ne 1 ] || ! grep -q "^splash-headless: ended by $3 after frame [0-9]*$" "$WORK/run.err"; then
         fail "SIG$1: the run said: $(cat "$WORK/run.err")"
+    fi
     [ ! -e "$WORK/$1.rec.part" ] || fail "SIG$1: the journal stayed a .part"
     [ "$(tail -n 1 "$WORK/$1.rec")" = "end" ] || fail "SIG$1: the recording has no closing line"
     "$HEADLESS" --data "$DATA" --replay "$WORK/$1.rec" --trace - >"$WORK/$1.replay" ||

@@ -97,17 +97,23 @@ mkdir "$CAPS"
 start_game --record "$WORK/game.rec" --trace "$WORK/window.trace" --captures "$CAPS"
 sleep 0.5
 before=$(count_droplet)
+# The window's title, as the desktop shows it.
+title() { xprop -id "$WID" _NET_WM_NAME | sed -n 's/^_NET_WM_NAME([A-Z0-9_]*) = "\(.*\)"$/\1/p'; }
+[ "$(title)" = "Splash" ] || fail "the title before any capture: '$(title)'"
 tap ctrl+F5
 sleep 0.3
+png_title=$(title)
 # Each press lies between the times before and after its tap.
 gif_start=$(date +%s.%N)
 tap $GIF_KEY
 gif_started=$(date +%s.%N)
 sleep 2
+gif_title=$(title)
 gif_stop=$(date +%s.%N)
 tap $GIF_KEY
 gif_stopped=$(date +%s.%N)
 sleep 0.3
+saved_title=$(title)
 # The needle's foot shows while aiming (the window is 960x720 here: picture
 # pixel (5, 164) at window pixel (16, 592)).
 needle=$(od -An -tu1 -j 12 -N 3 "$DATA/gfx2.pal" | awk '{ printf "%02X%02X%02X", $1 * 4 + int($1 / 16), $2 * 4 + int($2 / 16), $3 * 4 + int($3 / 16) }')
@@ -144,6 +150,13 @@ while [ "$(count_droplet)" -le "$before" ]; do
     sleep 0.5
     wait_aiming
 done
+# The title tells of the GIF for a few seconds only.
+i=0
+while [ "$(title)" != "Splash" ] && [ $i -lt 100 ]; do
+    i=$((i + 1))
+    sleep 0.1
+done
+late_title=$(title)
 tap Escape
 wait_game 20
 [ "$GAME_CODE" -eq 0 ] || fail "the recorded game: exit code $GAME_CODE ($(cat "$WORK/game.err"))"
@@ -176,7 +189,7 @@ cmp -s "$WORK/window.trace" "$WORK/replay.trace" || fail "splash --replay gives 
 
 # Every game is kept: the last one is the recorded game, line for line.
 GAMES=$XDG_STATE_HOME/splash/games
-last=$(ls "$GAMES"/*.rec | tail -n 1)
+last=$(find "$GAMES" -name '*.rec' | sort | tail -n 1)
 cmp -s "$WORK/game.rec" "$last" || fail "the kept game $last is not the game recorded"
 [ "$(ls "$GAMES" | wc -l)" -eq 11 ] || fail "want the 11 games played kept, got: $(ls "$GAMES")"
 # splash --replay-last replays it to the window's own trace (a short game, for time).
@@ -199,8 +212,13 @@ tap space
 for _ in $(seq 100); do grep -q '^played ' "$WORK/kill.rec.part" 2>/dev/null && break; sleep 0.1; done
 kill -KILL "$GAME_PID"
 wait "$GAME_PID" 2>/dev/null
+killed=$GAME_PID
 GAME_PID=
 [ ! -e "$WORK/kill.rec" ] || fail "a killed window made its recording under the target's name"
+# Its trace too is left beside its name, as far as it had been written.
+[ ! -e "$WORK/kill.trace" ] || fail "a killed window made its trace under the target's name"
+[ -e "$WORK/kill.trace.$killed.tmp" ] || fail "a killed window left no kill.trace.$killed.tmp: $(ls "$WORK")"
+mv "$WORK/kill.trace.$killed.tmp" "$WORK/kill.trace"
 ls "$GAMES"/*.rec.part >/dev/null 2>&1 || fail "a killed window left no kept journal"
 "$HEADLESS" --data "$DATA" --replay "$WORK/kill.rec.part" --force --trace "$WORK/killed.trace" 2>"$WORK/killed.err" ||
     fail "the killed window's journal does not replay: $(cat "$WORK/killed.err")"
@@ -220,15 +238,17 @@ sleep 0.3
 tap Escape
 wait_game 20
 [ "$GAME_CODE" -eq 0 ] || fail "with no state folder: exit code $GAME_CODE ($(cat "$WORK/game.err"))"
-[ "$(wc -l <"$WORK/game.err")" -eq 1 ] && grep -q "^splash: cannot keep this game in $WORK/statefile/splash/games: .*; it plays on" "$WORK/game.err" ||
+if [ "$(wc -l <"$WORK/game.err")" -ne 1 ] ||
+    ! grep -q "^splash: cannot keep this game in $WORK/statefile/splash/games: .*; it plays on" "$WORK/game.err"; then
     fail "with no state folder the window said: $(cat "$WORK/game.err")"
+fi
 # --no-keep keeps nothing, and makes no folder.
 export XDG_STATE_HOME="$WORK/nokeep"
 start_game --seed 1 --no-keep
 sleep 0.3
 tap Escape
 wait_game 20
-[ "$GAME_CODE" -eq 0 ] && [ ! -e "$WORK/nokeep" ] || fail "--no-keep: exit code $GAME_CODE, or it kept the game"
+if [ "$GAME_CODE" -ne 0 ] || [ -e "$WORK/nokeep" ]; then fail "--no-keep: exit code $GAME_CODE, or it kept the game"; fi
 export XDG_STATE_HOME="$WORK/state"
 
 # An output that fails while the game runs: the game plays on to its end,
@@ -271,7 +291,13 @@ diff=$(compare -metric AE "$WORK/shot320.png" "$WORK/ref.png" null: 2>&1)
     fail "screenshot_frame cannot replay to frame $shot_frame"
 cmp -s "$png" "$WORK/ref1600.png" || fail "the PNG's bytes are not screenshot_frame's for frame $shot_frame"
 
+# The title named each file at once, and says nothing of them a few seconds later.
+[ "$png_title" = "Splash: saved $(basename "$png")" ] || fail "after Ctrl+F5 the title is '$png_title'"
 gif=$(sed -n 's/^splash: recording saved as //p' "$WORK/captures.err")
+[ "$gif_title" = "Splash: recording $(basename "$gif")" ] || fail "while recording the title is '$gif_title'"
+[ "$saved_title" = "Splash: saved $(basename "$gif")" ] || fail "after the GIF the title is '$saved_title'"
+[ "$late_title" = "Splash" ] || fail "seconds after the captures the title is '$late_title'"
+
 [ -n "$gif" ] && [ -f "$gif" ] || fail "$GIF_KEY twice saved no GIF: $(cat "$WORK/captures.err")"
 case "$gif" in "$CAPS"/*.gif) ;; *) fail "the GIF is not in --captures: $gif" ;; esac
 [ "$(identify -format '%wx%h\n' "$gif" | head -n 1)" = "640x480" ] || fail "the GIF is not 640x480"

@@ -10,12 +10,12 @@
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync, spawnSync } from 'node:child_process';
-import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 import { createDeflateRaw, deflateSync, inflateRawSync } from 'node:zlib';
-import { chromium } from 'playwright-core';
+import { chromium, devices } from 'playwright-core';
 import { serve } from './serve.mjs';
 
 const Here = dirname(fileURLToPath(import.meta.url));
@@ -81,9 +81,8 @@ function headless(...args) {
 
 // The canvas as palette indexes (-1 for a colour that is not in the palette).
 async function screenIndexes(page) {
-  const rgba = Buffer.from(await page.evaluate(() => {
-    const c = document.getElementById('screen');
-    const d = c.getContext('2d').getImageData(0, 0, 320, 200).data;
+  const rgba = Buffer.from(await page.evaluate(async () => {
+    const d = await window.splash.pixels();
     let s = '';
     for (let i = 0; i < d.length; i += 4) s += String.fromCharCode(d[i], d[i + 1], d[i + 2]);
     return btoa(s);
@@ -147,6 +146,16 @@ function png(w, h, rgba) {
 test('the first frame comes within 2 s and shows the needle in colour 4 and the water in colour 164', async () => {
   const { page, context, errors, firstFrameMs } = await openPage();
   assert.ok(firstFrameMs < 2000, `first frame after ${firstFrameMs} ms`);
+  // Drawn by the game in its worker: the page's canvas is the worker's.
+  assert.deepEqual(page.workers().map(w => new URL(w.url()).pathname), ['/worker.js']);
+  assert.equal(await page.evaluate(() => {
+    try {
+      document.getElementById('screen').getContext('2d');
+      return 'the page draws';
+    } catch (e) {
+      return e.name;
+    }
+  }), 'InvalidStateError');
   const screen = await screenIndexes(page);
   assert.equal(at(screen, Launch.x, Launch.y), 4);
   // The channel's water, as kanal.scx has it: index 164 at (42, 12) of the picture drawn at (0, 165).
@@ -208,12 +217,11 @@ test('game keys and scrolling keys do not move the page; the browser keeps its o
     document.getElementById('screen').focus({ preventScroll: true });
   });
   // ... and does not when it has.
-  for (const key of ['Space', 'ArrowDown', 'PageDown', 'End', 'Tab', 'Backspace']) {
+  for (const key of ['Space', 'ArrowDown', 'PageDown', 'End', 'Backspace']) {
     await page.keyboard.press(key);
     await page.waitForTimeout(150);
     assert.equal(await page.evaluate(() => window.scrollY), 0, key);
   }
-  assert.equal(await page.evaluate(() => document.activeElement.id), 'screen', 'Tab leaves the focus');
   const prevented = await page.evaluate(() => {
     const canvas = document.getElementById('screen');
     const cases = [['Space', {}], ['KeyA', {}], ['Backspace', {}], ['KeyR', { ctrlKey: true }],
@@ -403,7 +411,7 @@ test('the screenshot button saves the frame as a 1600 x 1200 PNG with sharp pixe
   const bytes = readFileSync(path);
   assert.equal(bytes.subarray(1, 4).toString('latin1'), 'PNG');
   assert.deepEqual([bytes.readUInt32BE(16), bytes.readUInt32BE(20)], [1600, 1200]);
-  assert.equal(download.suggestedFilename(), 'splash.png');
+  assert.match(download.suggestedFilename(), /^splash-\d{8}-\d{6}\.png$/);
   await context.close();
 });
 
@@ -474,44 +482,247 @@ test('each message names its file and replaces the one before', async () => {
   await context.close();
 });
 
-test('the picture fills the width of an upright phone and the height of a wide one; the controls never move it',
-     async () => {
-  const phone = { hasTouch: true, isMobile: true, deviceScaleFactor: 3 };
-  const layouts = [
-    { viewport: { width: 390, height: 844 }, ...phone, full: 'width' },
-    { viewport: { width: 844, height: 390 }, ...phone, full: 'height' },
-    { viewport: { width: 1024, height: 768 }, full: 'height' },
-  ];
-  for (const { full, ...l } of layouts) {
+// Phones as Playwright describes them, both ways up, and desktop windows from
+// the narrowest to 4K.
+const Phone = name => { const { defaultBrowserType, ...d } = devices[name]; return d; };
+const Layouts = [
+  { name: 'Pixel 7', ...Phone('Pixel 7'), up: true },
+  { name: 'Pixel 7 landscape', ...Phone('Pixel 7 landscape') },
+  { name: 'iPhone 13', ...Phone('iPhone 13'), up: true },
+  { name: 'iPhone 13 landscape', ...Phone('iPhone 13 landscape') },
+  { name: '320 x 568', viewport: { width: 320, height: 568 }, hasTouch: true, isMobile: true, up: true },
+  { name: '800 x 660', viewport: { width: 800, height: 660 } },
+  { name: '1024 x 768', viewport: { width: 1024, height: 768 } },
+  { name: '1920 x 1080', viewport: { width: 1920, height: 1080 } },
+  { name: '3840 x 2160', viewport: { width: 3840, height: 2160 } },
+];
+
+// The page's layout: the picture and every visible control and text, in CSS px.
+const layoutOf = page => page.evaluate(() => {
+  const box = e => e.getBoundingClientRect().toJSON();
+  const shown = e => e.offsetParent !== null || getComputedStyle(e).position === 'fixed';
+  const controls = [...document.querySelectorAll('#bar button, #message button')].filter(shown)
+    .map(e => ({ id: e.id, ...box(e), cut: e.scrollWidth > e.clientWidth + 1 }));
+  const note = document.getElementById('note');
+  return { screen: box(document.getElementById('screen')), stage: box(document.getElementById('stage')),
+           message: shown(document.getElementById('message')) ? box(document.getElementById('message')) : null,
+           note: { ...box(note), cut: note.scrollWidth > note.clientWidth + 1 }, controls,
+           width: innerWidth, height: innerHeight };
+});
+const overlap = (a, b) => a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+
+test('at every size the controls are 44 px, apart and on screen, upright in the lower half, no text cut', async () => {
+  for (const { name, up, ...l } of Layouts) {
     const { page, context } = await openPage(l);
-    const rects = () => page.evaluate(() => Object.fromEntries(['screen', 'bar', 'note'].map(id =>
-      [id, document.getElementById(id).getBoundingClientRect().toJSON()])));
-    const r = await rects();
-    const what = JSON.stringify({ viewport: l.viewport, screen: r.screen, bar: r.bar });
-    assert.ok(Math.abs(r.screen.width / r.screen.height - 4 / 3) < 0.01, what);
-    if (full === 'width') {
-      assert.ok(r.screen.width >= l.viewport.width - 1, what);
-      assert.ok(r.screen.top <= 1, 'the picture is at the top: ' + what);
-      assert.ok(r.bar.top >= r.screen.bottom - 1 && r.bar.bottom <= l.viewport.height, what);
-      // Under the picture, the note is one line.
-      assert.ok(r.note.height < 2 * 14 * 1.4, 'the note wraps: ' + JSON.stringify(r.note));
-    } else {
-      assert.ok(r.screen.height >= l.viewport.height - r.bar.height - 1, what);
-      assert.ok(r.bar.left >= r.screen.right - 1 || r.bar.top >= r.screen.bottom - 1, 'the controls cover it: ' + what);
-    }
-    // More buttons, more rows: the picture stays where it is.
+    // The most controls the page shows at once.
     await page.evaluate(() => { for (const id of ['defaults', 'newGame']) document.getElementById(id).hidden = false; });
     await page.waitForTimeout(100);
-    assert.deepEqual((await rects()).screen, r.screen, 'the picture moved: ' + what);
-    const meta = await page.getAttribute('meta[name=viewport]', 'content');
-    assert.match(meta, /width=device-width/);
-    assert.match(meta, /initial-scale=1/);
+    const r = await layoutOf(page);
+    const what = name + ': ' + JSON.stringify(r);
+    // 4:3, or whole pixels within a 24th of it.
+    assert.ok(Math.abs(r.screen.width / r.screen.height / (4 / 3) - 1) <= 1 / 24 + 0.002, what);
+    assert.ok(r.controls.length >= 8, what);
+    for (const c of r.controls) {
+      assert.ok(c.width >= 44 && c.height >= 44, `${name}: ${c.id} is ${c.width} x ${c.height}`);
+      assert.ok(c.left >= 0 && c.top >= 0 && c.right <= r.width && c.bottom <= r.height, `${name}: ${c.id} off screen`);
+      assert.ok(!c.cut, `${name}: the text of ${c.id} is cut`);
+      assert.ok(!overlap(c, r.screen), `${name}: ${c.id} covers the picture`);
+      for (const d of r.controls) {
+        if (d === c) continue;
+        const apart = Math.max(d.left - c.right, c.left - d.right, d.top - c.bottom, c.top - d.bottom);
+        assert.ok(apart >= 6, `${name}: ${c.id} and ${d.id} are ${apart} px apart`);
+      }
+      if (up) assert.ok(c.top >= r.height / 2, `${name}: ${c.id} is in the upper half`);
+    }
+    assert.ok(!r.note.cut && r.note.right <= r.width && r.note.bottom <= r.height, `${name}: the note is cut`);
+    if (up) assert.ok(r.screen.width >= r.width - 1 && r.screen.top <= 1, 'across the top: ' + what);
     await context.close();
   }
 });
 
-test('after the first visit the page loads and plays with the network off, from a cache of this version', async () => {
-  const own = await serve(Site, 0);
+test('whole pixels where they fit, as in the window; Fill screen and Ctrl+F11 take the largest 4:3', async () => {
+  // CSS px at a device pixel ratio of 1, and the picture's size (the table of tests/test_convert.cpp).
+  const sizes = [
+    { viewport: { width: 1920, height: 1080 }, whole: [1280, 1000] },
+    { viewport: { width: 1700, height: 1300 }, whole: [1600, 1200] },
+    { viewport: { width: 2560, height: 1440 }, whole: [1920, 1400] },
+  ];
+  for (const { viewport, whole } of sizes) {
+    const { page, context } = await openPage({ viewport });
+    const size = async () => {
+      const r = await page.evaluate(() => document.getElementById('screen').getBoundingClientRect().toJSON());
+      return [r.width, r.height];
+    };
+    const stage = await page.evaluate(() => {
+      const s = document.getElementById('stage');
+      return [s.clientWidth, s.clientHeight];
+    });
+    assert.deepEqual(await size(), whole, JSON.stringify({ viewport, stage }));
+    await page.click('#scaling');
+    assert.equal(await page.getAttribute('#scaling', 'aria-pressed'), 'true');
+    const [w, h] = await size();
+    assert.ok(Math.abs(w / h - 4 / 3) < 0.01 && (w >= stage[0] - 1 || h >= stage[1] - 1), JSON.stringify({ w, h, stage }));
+    await page.keyboard.press('Control+F11');
+    assert.deepEqual(await size(), whole, 'Ctrl+F11 goes back');
+    await context.close();
+  }
+});
+
+// The keys the page gave the game so far, from its recording.
+const keysPlayed = async page => keysOf(await page.evaluate(() => window.splash.recording()));
+
+test('on a phone a touch anywhere but a control is one tap, however long; no "Click to play"', async () => {
+  for (const name of ['Pixel 7', 'iPhone 13 landscape']) {
+    const { page, context } = await openPage(Phone(name));
+    const r = await layoutOf(page);
+    // Outside the picture first: on the note, or in the bars beside it.
+    const outside = name === 'Pixel 7' ? { x: r.note.left + 4, y: r.note.top + 4 }
+                                       : { x: r.screen.left / 2, y: r.height / 2 };
+    await page.touchscreen.tap(outside.x, outside.y);
+    await page.waitForTimeout(150);
+    assert.ok(!(await page.isVisible('#overlay')), name + ': "Click to play" is shown');
+    await page.touchscreen.tap(r.screen.left + r.screen.width / 2, r.screen.top + r.screen.height / 2);
+    await page.waitForTimeout(1000);
+    assert.deepEqual(await keysPlayed(page), ['+space', '-space', '+space', '-space'], name);
+    assert.ok(ballPixels(await screenIndexes(page)).length > 0, name + ': the ball is in flight');
+    // A finger held for 1.5 s: one press and one release, no repeat.
+    const cdp = await context.newCDPSession(page);
+    const point = [{ x: r.screen.left + 20, y: r.screen.top + 20 }];
+    await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: point });
+    await page.waitForTimeout(1500);
+    await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+    await page.waitForTimeout(200);
+    assert.equal((await keysPlayed(page)).length, 6, name + ': ' + (await keysPlayed(page)).join(' '));
+    // End game is there on a touch screen, and ends the game as Escape does.
+    await page.touchscreen.tap(...(await page.evaluate(() => {
+      const b = document.getElementById('endGame').getBoundingClientRect();
+      return [b.x + b.width / 2, b.y + b.height / 2];
+    })));
+    await page.waitForFunction(() => window.splash.exitCode === 0, null, { timeout: 2000 });
+    assert.match(await page.textContent('#again'), /Tap to play again/);
+    assert.match(await page.textContent('#note'), /End game/);
+    await context.close();
+  }
+});
+
+test('a message sits under the status line, closes by itself within 10 s, and has a close control', async () => {
+  for (const name of ['Pixel 7', 'Pixel 7 landscape', '1024 x 768', '800 x 660']) {
+    const { name: _, up, ...l } = Layouts.find(x => x.name === name);
+    const { page, context } = await openPage(l);
+    await page.evaluate(() => window.splash.takeFiles([new File(['x'], 'notes.txt')]));
+    await page.waitForSelector('#message', { state: 'visible' });
+    const r = await layoutOf(page);
+    // The status line: the picture's rows 0 to 17.
+    const status = { ...r.screen, bottom: r.screen.top + r.screen.height * 17 / 200 };
+    assert.ok(!overlap(r.message, status), `${name}: the message covers the status line: ${JSON.stringify(r)}`);
+    assert.ok(r.controls.some(c => c.id === 'messageClose'), name);
+    if (name === 'Pixel 7') {
+      await page.waitForSelector('#message', { state: 'hidden', timeout: 10000 });
+      await page.evaluate(() => window.splash.takeFiles([new File(['x'], 'notes.txt')]));
+    }
+    await page.click('#messageClose');
+    assert.ok(!(await page.isVisible('#message')), name + ': the close control');
+    await context.close();
+  }
+});
+
+test('Tab and Shift+Tab reach every control and leave the game alone; Open… is a button', async () => {
+  const { page, context } = await openPage();
+  const visible = await page.evaluate(() => [...document.querySelectorAll('#bar button')]
+    .filter(b => b.offsetParent !== null).map(b => b.id));
+  assert.ok(visible.includes('open'));
+  const reached = [];
+  for (let i = 0; i < visible.length; i++) {
+    await page.keyboard.press('Tab');
+    reached.push(await page.evaluate(() => document.activeElement.id));
+  }
+  assert.deepEqual(reached, visible);
+  await page.keyboard.press('Shift+Tab');
+  assert.equal(await page.evaluate(() => document.activeElement.id), visible.at(-2));
+  assert.deepEqual(await keysPlayed(page), [], 'the game saw Tab');
+  const open = await page.evaluate(() => {
+    const b = document.getElementById('open');
+    return { tag: b.tagName, name: b.textContent };
+  });
+  assert.deepEqual(open, { tag: 'BUTTON', name: 'Open…' });
+  // Enter on the focused Open… asks for files.
+  await page.focus('#open');
+  const [chooser] = await Promise.all([page.waitForEvent('filechooser'), page.keyboard.press('Enter')]);
+  assert.ok(chooser.isMultiple());
+  await context.close();
+});
+
+test('the live region says the angle, then the power, as each is fixed', async () => {
+  const { page, context } = await openPage();
+  assert.equal(await page.textContent('#aim'), '');
+  await page.keyboard.press('Space');
+  await page.waitForFunction(() => window.splash.aim !== '');
+  assert.match(await page.textContent('#aim'), /^Angle -?\d+ degrees\. Now the power\.$/);
+  assert.equal(await page.getAttribute('#aim', 'aria-live'), 'polite');
+  await page.waitForTimeout(200);
+  await page.keyboard.press('Space');
+  await page.waitForFunction(() => /^Power/.test(window.splash.aim));
+  assert.match(await page.textContent('#aim'), /^Power \d+\.\d+, angle -?\d+ degrees: the ball flies\.$/);
+  await context.close();
+});
+
+test('an error thrown in the frame loop shows a message with Reload, which reloads', async () => {
+  const { page, context } = await openPage();
+  await page.evaluate(() => window.splash.faultFrameLoop());
+  await page.waitForSelector('#message', { state: 'visible', timeout: 3000 });
+  assert.match(await page.textContent('#messageText'),
+               /^The game stopped on an error of the page \(a fault asked for by the page\)\./);
+  const frames = await page.evaluate(() => window.splash.frames);
+  await page.waitForTimeout(300);
+  assert.equal(await page.evaluate(() => window.splash.frames), frames, 'the stopped game still shows frames');
+  assert.equal(await page.textContent('#messageAction'), 'Reload');
+  await page.waitForTimeout(9000);
+  assert.ok(await page.isVisible('#message'), 'a message that asks for a choice stays');
+  await Promise.all([page.waitForEvent('load'), page.click('#messageAction')]);
+  await page.waitForFunction(() => window.splash && window.splash.frames > 0);
+  await context.close();
+});
+
+test('full screen on an upright phone turns to landscape, or says to turn the phone', async () => {
+  const { page, context } = await openPage(Phone('Pixel 7'));
+  await page.tap('#fullscreen');
+  await page.waitForFunction(() => document.fullscreenElement !== null);
+  await page.waitForTimeout(500);
+  const [type, message] = await page.evaluate(() => [screen.orientation.type, window.splash.message]);
+  if (!type.startsWith('landscape')) assert.equal(message, 'Turn the phone on its side for a larger picture.');
+  await context.close();
+});
+
+test('a browser without OffscreenCanvas is told so in the page', async () => {
+  const context = await browser.newContext();
+  await context.addInitScript(() => { delete HTMLCanvasElement.prototype.transferControlToOffscreen; });
+  const page = await context.newPage();
+  await page.goto(url);
+  await page.waitForSelector('#message', { state: 'visible', timeout: 3000 });
+  assert.match(await page.textContent('#messageText'), /^This browser cannot run the game: it has no OffscreenCanvas/);
+  await context.close();
+});
+
+test('without JavaScript the page says it needs it', async () => {
+  const context = await browser.newContext({ javaScriptEnabled: false });
+  const page = await context.newPage();
+  await page.goto(url);
+  assert.match(await page.textContent('#noscript'), /needs JavaScript/);
+  assert.ok(await page.isVisible('#noscript'));
+  await context.close();
+});
+
+test('a damaged link says so in the page\'s words, not the decoder\'s', async () => {
+  const { page, context } = await openPage({}, { address: url + '#rec=AAAA' });
+  await page.waitForSelector('#message', { state: 'visible' });
+  assert.equal(await page.textContent('#messageText'),
+               'This link holds no game the page can read: it is cut short or damaged.');
+  await context.close();
+});
+
+test('a first visit fetches each file once, compressed; then the page plays with the network off, from a cache', async () => {
+  const served = [];
+  const own = await serve(Site, 0, { log: r => served.push(r) });
   const address = `http://127.0.0.1:${own.address().port}/`;
   const context = await browser.newContext({ viewport: { width: 1024, height: 768 } });
   const requests = [];
@@ -522,6 +733,19 @@ test('after the first visit the page loads and plays with the network off, from 
                              window.splash.frames > 0, null, { timeout: 10000 });
   const names = await page.evaluate(() => caches.keys());
   assert.equal(names.length, 1);
+  // Each file once with its bytes (the offline copy's second look at it is a
+  // 304), the text and the WebAssembly in brotli.
+  const bodies = new Map();
+  for (const r of served.filter(r => r.status === 200)) bodies.set(r.path, [...(bodies.get(r.path) || []), r]);
+  for (const [path, list] of bodies) {
+    assert.equal(list.length, 1, `${path} came ${list.length} times`);
+    assert.equal(list[0].encoding, /\.png$/.test(path) ? null : 'br', path);
+  }
+  for (const path of ['/', '/page.js', '/splash.js', '/splash.wasm', '/sw.js', '/style.css'])
+    assert.ok(bodies.has(path), path + ' was not fetched');
+  assert.deepEqual(served.filter(r => r.status === 404), []);
+  const version = await page.textContent('#version');
+  assert.equal(version, 'Version ' + Version);
   assert.match(names[0], new RegExp('^splash-' + Version.replace(/\./g, '\\.') + '-[0-9a-f]{12}$'));
   // What a browser needs to install it: nothing is missing (but a profile of
   // one's own, which the test's context is not).
@@ -529,10 +753,21 @@ test('after the first visit the page loads and plays with the network off, from 
   const { installabilityErrors } = await cdp.send('Page.getInstallabilityErrors');
   assert.deepEqual(installabilityErrors.filter(e => e.errorId !== 'in-incognito'), []);
   const manifest = await (await page.request.get(address + 'manifest.webmanifest')).json();
-  for (const icon of manifest.icons) {
+  assert.equal(manifest.id, './');
+  assert.deepEqual(manifest.icons.map(i => i.purpose), ['any', 'any', 'any', 'maskable', 'maskable']);
+  assert.deepEqual(manifest.screenshots.map(s => s.form_factor), ['wide', 'narrow']);
+  for (const icon of [...manifest.icons, ...manifest.screenshots]) {
     const bytes = await (await page.request.get(address + icon.src)).body();
     assert.equal(`${bytes.readUInt32BE(16)}x${bytes.readUInt32BE(20)}`, icon.sizes, icon.src);
   }
+  // A maskable icon keeps its picture in the safe zone: a full-bleed tile, opaque to the corners.
+  const maskable = await page.evaluate(async src => {
+    const bitmap = await createImageBitmap(await (await fetch(src)).blob());
+    const c = new OffscreenCanvas(bitmap.width, bitmap.height).getContext('2d');
+    c.drawImage(bitmap, 0, 0);
+    return [0, bitmap.width - 1].flatMap(x => [0, bitmap.height - 1].map(y => c.getImageData(x, y, 1, 1).data[3]));
+  }, manifest.icons[4].src);
+  assert.deepEqual(maskable, [255, 255, 255, 255]);
   await cdp.detach();
 
   await context.setOffline(true);
@@ -548,17 +783,57 @@ test('after the first visit the page loads and plays with the network off, from 
   await context.close();
 });
 
+test('a new version waiting is announced, and its Reload switches to it', async () => {
+  const site = join(scratch, 'update-site');
+  cpSync(Site, site, { recursive: true });
+  const own = await serve(site, 0);
+  const address = `http://127.0.0.1:${own.address().port}/`;
+  const context = await browser.newContext();
+  const page = await context.newPage();
+  await page.goto(address);
+  await page.waitForFunction(() => window.splash.offline && navigator.serviceWorker.controller !== null);
+  assert.equal(await page.evaluate(() => window.splash.update), false);
+  // The next build: another page and another cache.
+  for (const file of ['index.html', 'sw.js']) {
+    const text = readFileSync(join(site, file), 'utf8');
+    const next = file === 'sw.js' ? text.replace(/'splash-([^']+)'/, "'splash-$1-next'")
+                                  : text.replace(/Version [0-9.]+/, 'Version 99.0.0');
+    assert.notEqual(next, text, file);
+    writeFileSync(join(site, file), next);
+    rmSync(join(site, file + '.br'));
+    rmSync(join(site, file + '.gz'));
+  }
+  await page.evaluate(() => navigator.serviceWorker.getRegistration().then(r => r.update()));
+  await page.waitForFunction(() => window.splash.update, null, { timeout: 10000 });
+  assert.equal(await page.textContent('#messageText'), 'A new version is ready.');
+  // It waits: a reload alone keeps the old one.
+  assert.equal(await page.textContent('#version'), 'Version ' + Version);
+  // Past the time a message of its length would close by itself.
+  await page.waitForTimeout(6000);
+  assert.ok(await page.isVisible('#messageAction'), 'the announcement closed by itself');
+  await Promise.all([page.waitForEvent('load'), page.click('#messageAction')]);
+  await page.waitForFunction(() => window.splash && window.splash.frames > 0);
+  assert.equal(await page.textContent('#version'), 'Version 99.0.0');
+  assert.match((await page.evaluate(() => caches.keys())).join(), /-next$/);
+  await context.close();
+  await new Promise(resolve => own.close(resolve));
+});
+
 // A stand-in for the Gamepad API: one pad of the standard mapping, its buttons set by the test.
 const StandInPad = () => {
   const pad = { id: 'stand-in', index: 0, connected: true, mapping: 'standard', timestamp: 0, axes: [0, 0, 0, 0],
                 buttons: Array.from({ length: 17 }, () => ({ pressed: false, touched: false, value: 0 })) };
   window.standInPad = pad;
-  Object.defineProperty(navigator, 'getGamepads', { value: () => [pad, null, null, null], configurable: true });
+  window.padLooks = 0;
+  Object.defineProperty(navigator, 'getGamepads', { value: () => { window.padLooks++; return [pad, null, null, null]; },
+                                                    configurable: true });
 };
 
 test('a gamepad fires with a face button and a trigger pressed past half way, and Back ends the game', async () => {
   const { page, context } = await openPage({}, { trace: true });
   await page.evaluate(StandInPad);
+  await page.waitForTimeout(300);
+  assert.equal(await page.evaluate(() => window.padLooks), 0, 'the pads are read with none connected');
   await page.evaluate(() => window.dispatchEvent(new Event('gamepadconnected')));
   const press = (button, value) => page.evaluate(async ([button, value]) => {
     const b = window.standInPad.buttons[button];
@@ -646,7 +921,7 @@ test('a link copied in one browser context replays the same game in a fresh one'
   await first.context.close();
 
   const second = await openPage({}, { trace: true, address: link });
-  assert.equal(await second.page.evaluate(() => window.splash.replaying), 'This link');
+  assert.equal(await second.page.evaluate(() => window.splash.replaying), 'the link');
   await second.page.waitForFunction(() => window.splash.exitCode !== null, null, { timeout: 10000 });
   assert.deepEqual(await second.page.evaluate(() => window.splash.trace()), played);
   await second.context.close();
@@ -692,7 +967,7 @@ test('a link played on other data says so without that data, and plays once it i
   assert.equal(await second.page.evaluate(() => window.splash.replaying), null);
   assert.ok(await second.page.evaluate(() => window.splash.running), 'a game of one\'s own runs meanwhile');
   await second.page.setInputFiles('#pick', [floor]);
-  await second.page.waitForFunction(() => window.splash.replaying === 'This link' && window.splash.running, null,
+  await second.page.waitForFunction(() => window.splash.replaying === 'the link' && window.splash.running, null,
                                     { timeout: 3000 });
   assert.equal(await second.page.textContent('#messageText'), '');
   await second.context.close();

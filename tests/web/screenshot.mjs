@@ -2,7 +2,10 @@
 // a steep shot at low power, its droplets up over the water left of the
 // buoy, on a desktop (web.png) and on a phone held wide and upright
 // (web-landscape.png, web-portrait.png). The game is a recording replayed in
-// the page, so every run shows the very same frame.
+// the page, so every run shows the very same frame. And study mode
+// (study-web.png): the angle fixed, the path of the power shown, and the
+// shots that land at a clicked point of the water, on the page's clock held
+// still.
 //   node tests/web/screenshot.mjs SITE_FOLDER DOCS_FOLDER     (scripts/web.sh screenshots)
 import { createHash } from 'node:crypto';
 import { readFileSync } from 'node:fs';
@@ -32,7 +35,7 @@ if (!site || !docs) {
 const hash = name => createHash('sha256').update(readFileSync(join(Data, name))).digest('hex');
 const recording = ['splash-recording 1', 'seed 7',
                    ...['zeiger.scx', 'kanal.scx', 'gfx2.pal'].map(name => `data ${name} ${hash(name)}`),
-                   'frames 534', '25:space', '35:space', ''].join('\n');
+                   'frames 534', '25:space', '35:space', 'end', ''].join('\n');
 
 const phone = { hasTouch: true, isMobile: true, deviceScaleFactor: 2 };
 const shots = [
@@ -40,6 +43,31 @@ const shots = [
   { file: 'web-landscape.png', viewport: { width: 844, height: 390 }, ...phone },
   { file: 'web-portrait.png', viewport: { width: 390, height: 844 }, ...phone },
 ];
+
+// The page's own clock runs the game frame by frame here, and then stands still.
+async function studyShot() {
+  const context = await browser.newContext({ viewport: { width: 800, height: 660 } });
+  const page = await context.newPage();
+  await page.clock.install();
+  await page.goto(`http://127.0.0.1:${server.address().port}/?study`);
+  const atlas = page.evaluate(() => window.splash.atlas());
+  const until = async test => {
+    for (let i = 0; i < 400 && !(await page.evaluate(test)); i++) await page.clock.runFor(20);
+  };
+  await until(() => window.splash && window.splash.frames >= 36);
+  await atlas;
+  // The angle in swinging frame 37 or so, and the power well under way.
+  await page.focus('#screen');
+  await page.keyboard.press('Space');
+  const fixed = await page.evaluate(() => window.splash.frames);
+  await until(`window.splash.frames >= ${fixed + 12}`);
+  await page.clock.pauseAt(Date.now() + 3600 * 1000);
+  const box = await page.locator('#screen').boundingBox();
+  await page.mouse.click(box.x + 140.5 * box.width / 320, box.y + 177.5 * box.height / 200);
+  await page.screenshot({ path: join(docs, 'study-web.png') });
+  await context.close();
+  console.log(`screenshot.mjs: wrote ${join(docs, 'study-web.png')}`);
+}
 
 const server = await serve(site, 0);
 const args = ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
@@ -66,6 +94,7 @@ try {
     await context.close();
     console.log(`screenshot.mjs: wrote ${join(docs, file)}`);
   }
+  await studyShot();
 } finally {
   await browser.close();
   server.close();

@@ -1,5 +1,9 @@
-// serve.mjs - serves a folder on 127.0.0.1, for the page and its tests.
+// serve.mjs - serves a folder on 127.0.0.1, for the page and its tests. A file
+// with a .br or .gz twin beside it (scripts/web.sh makes them) goes out
+// compressed to a browser that takes that encoding; every answer has an ETag,
+// so that a file asked for again comes back as 304 without its bytes.
 //   node serve.mjs FOLDER [PORT]     (PORT 0: any free port, printed)
+import { createHash } from 'node:crypto';
 import { createServer } from 'node:http';
 import { readFile } from 'node:fs/promises';
 import { extname, join, normalize, resolve } from 'node:path';
@@ -11,21 +15,55 @@ const Types = {
   '.webmanifest': 'application/manifest+json',
 };
 
-export function serve(folder, port = 0) {
+// The encodings in the order the server prefers them, as Accept-Encoding names them.
+const Encodings = [['br', '.br'], ['gzip', '.gz']];
+
+function accepted(header) {
+  const taken = new Set();
+  for (const part of String(header || '').split(',')) {
+    const [name, ...params] = part.trim().toLowerCase().split(';');
+    if (!params.some(p => /^\s*q=0(\.0*)?\s*$/.test(p))) taken.add(name.trim());
+  }
+  return taken;
+}
+
+export function serve(folder, port = 0, { log = null } = {}) {
   const root = resolve(folder);
   const server = createServer(async (request, response) => {
     const path = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
     const file = normalize(join(root, path.endsWith('/') ? path + 'index.html' : path));
-    if (!file.startsWith(root)) {
+    if (!file.startsWith(root) || /\.(br|gz)$/.test(file)) {
       response.writeHead(403).end();
       return;
     }
     try {
-      const body = await readFile(file);
-      response.writeHead(200, { 'Content-Type': Types[extname(file)] || 'application/octet-stream',
-                                'Cache-Control': 'no-cache' });
-      response.end(body);
+      let body = null, encoding = null;
+      const taken = accepted(request.headers['accept-encoding']);
+      for (const [name, suffix] of Encodings) {
+        if (!taken.has(name)) continue;
+        try {
+          body = await readFile(file + suffix);
+          encoding = name;
+          break;
+        } catch {
+          // No such twin: the next encoding, or the file itself.
+        }
+      }
+      if (body === null) body = await readFile(file);
+      const tag = '"' + createHash('sha256').update(body).digest('hex').slice(0, 20) + '"';
+      const headers = { 'Content-Type': Types[extname(file)] || 'application/octet-stream',
+                        'Cache-Control': 'no-cache', 'ETag': tag, 'Vary': 'Accept-Encoding' };
+      if (encoding) headers['Content-Encoding'] = encoding;
+      const fresh = request.headers['if-none-match'] === tag;
+      if (log) log({ path, status: fresh ? 304 : 200, encoding, bytes: fresh ? 0 : body.length });
+      if (fresh) {
+        response.writeHead(304, headers).end();
+        return;
+      }
+      response.writeHead(200, { ...headers, 'Content-Length': body.length });
+      response.end(request.method === 'HEAD' ? undefined : body);
     } catch {
+      if (log) log({ path, status: 404, encoding: null, bytes: 0 });
       response.writeHead(404, { 'Content-Type': 'text/plain' }).end('not found\n');
     }
   });
