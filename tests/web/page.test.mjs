@@ -1075,7 +1075,7 @@ test('a link that inflates to 1 GB is refused near the limit: the renderer under
     await page.waitForTimeout(200);
     const peakMb = await stop();
     const gapMs = await page.evaluate(() => window.gaps.max);
-    assert.match(await page.textContent('#messageText'), /\(it holds more than 16 MB\)\.$/);
+    assert.match(await page.textContent('#messageText'), /it holds more than 16 MB\.$/);
     await context.close();
     tries.push({ peakMb: Math.round(peakMb), gapMs: Math.round(gapMs) });
     assert.ok(peakMb < 400, `the renderer grew to ${Math.round(peakMb)} MB`);
