@@ -1,6 +1,7 @@
-// giffile.cpp - checked animated GIF files (giffile.h), with an LZW coder
-// of our own: giflib's spends most of its time in its hash table.
+// giffile.cpp - checked animated GIF files (giffile.h), coded by giflib.
 #include "files/giffile.h"
+
+#include <gif_lib.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -9,22 +10,26 @@
 #include "files/outfile.h"
 #include "files/quote.h"
 
-static void PutWord16(std::vector<uint8_t>& bytes, int v) {
-    bytes.push_back(uint8_t(v));
-    bytes.push_back(uint8_t(v >> 8));
+// giflib hands over the bytes; they go through our own stream so that every
+// write, the flush and the close are checked.
+static int GifWrite(GifFileType* gif, const GifByteType* bytes, int length) {
+    GifOutput& out = *static_cast<GifOutput*>(gif->UserData);
+    if (out.abandoned) return length;  // a device written in place gets no trailer
+    errno = 0;
+    const size_t written = std::fwrite(bytes, 1, size_t(length), out.out.file);
+    if (written != size_t(length) && out.writeErrno == 0) out.writeErrno = errno ? errno : EIO;
+    return int(written);
 }
 
-// What has been put together goes to the file; the first failure is kept.
-static bool Flush(GifOutput& out, std::string& error) {
-    errno = 0;
-    if (std::fwrite(out.bytes.data(), 1, out.bytes.size(), out.out.file) != out.bytes.size()) {
-        out.writeErrno = errno;
-        error = WriteFailure(out.path, out.writeErrno);
-        out.bytes.clear();
-        return false;
-    }
-    out.bytes.clear();
-    return true;
+static bool Failed(const GifOutput& out, std::string& error) {
+    error = out.writeErrno ? WriteFailure(out.path, out.writeErrno)
+                           : "cannot write " + out.path + ": " + GifErrorString(out.gif->Error);
+    return false;
+}
+
+static bool OutOfMemory(const GifOutput& out, std::string& error) {
+    error = "cannot write " + out.path + ": out of memory";
+    return false;
 }
 
 bool GifCreate(GifOutput& out, const std::string& path, int width, int height, std::string& error) {
@@ -38,108 +43,39 @@ bool GifCreate(GifOutput& out, const std::string& path, int width, int height, s
         return false;
     }
     if (!OutputOpen(out.out, path, error)) return false;
-    out.open = true;
+    int code = 0;
+    out.gif = EGifOpen(&out, GifWrite, &code);
+    if (!out.gif) {
+        error = "cannot write " + path + ": " + GifErrorString(code);
+        OutputDiscard(out.out);
+        return false;
+    }
+    EGifSetGifVersion(out.gif, true);
     return true;
 }
 
-static void PutColours(std::vector<uint8_t>& bytes, const uint8_t* rgb) { bytes.insert(bytes.end(), rgb, rgb + 768); }
-
-// The screen, with the first picture's colours as the file's, and the loop.
-static void StartScreen(GifOutput& out, const uint8_t* rgb) {
-    std::vector<uint8_t>& b = out.bytes;
-    const char* head = "GIF89a";
-    b.insert(b.end(), head, head + 6);
-    PutWord16(b, out.width);
-    PutWord16(b, out.height);
-    b.push_back(0xF7);  // a table of 256 colours, 8 bits of colour resolution
-    b.push_back(0);     // background
-    b.push_back(0);     // square pixels
-    PutColours(b, rgb);
-    std::memcpy(out.fileRgb, rgb, sizeof out.fileRgb);
-    const uint8_t loop[] = {0x21, 0xFF, 11, 'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0', 3, 1, 0, 0, 0};
-    b.insert(b.end(), loop, loop + sizeof loop);
-    out.started = true;
+static ColorMapObject* ColourMap(const uint8_t* rgb) {
+    GifColorType colours[256];
+    for (int i = 0; i < 256; i++) colours[i] = {rgb[i * 3], rgb[i * 3 + 1], rgb[i * 3 + 2]};
+    return GifMakeMapObject(256, colours);
 }
 
-// The LZW code of a w x h rectangle of 8-bit pixels (rows row bytes apart),
-// in sub-blocks of 255 bytes. The dictionary is a tree: each code's first
-// child and next sibling, and the byte that leads to it.
-static void PutLzw(std::vector<uint8_t>& b, const uint8_t* pixels, size_t row, int w, int h) {
-    constexpr int Clear = 256, End = 257, MaxCodes = 4096;
-    static uint16_t firstChild[MaxCodes], nextSibling[MaxCodes];
-    static uint8_t byteOf[MaxCodes];
-    b.push_back(8);  // minimum code size
-    size_t blockStart = b.size();
-    b.push_back(0);
-    uint32_t bits = 0;
-    int bitCount = 0;
-    auto put = [&](int code, int size) {
-        bits |= uint32_t(code) << bitCount;
-        bitCount += size;
-        while (bitCount >= 8) {
-            b.push_back(uint8_t(bits));
-            bits >>= 8;
-            bitCount -= 8;
-            if (b.size() - blockStart == 256) {
-                b[blockStart] = 255;
-                blockStart = b.size();
-                b.push_back(0);
-            }
-        }
-    };
-    int codeSize = 9, next = End + 1;
-    std::memset(firstChild, 0, sizeof firstChild);
-    put(Clear, codeSize);
-    int prefix = pixels[0];
-    for (int y = 0; y < h; y++) {
-        const uint8_t* line = pixels + size_t(y) * row;
-        for (int x = y == 0 ? 1 : 0; x < w; x++) {
-            const uint8_t k = line[x];
-            int child = firstChild[prefix], before = 0;
-            while (child != 0 && byteOf[child] != k) {
-                before = child;
-                child = nextSibling[child];
-            }
-            if (child != 0) {
-                // Found: first among its siblings from now on, as the
-                // pictures' runs ask for the same ones again and again.
-                if (before != 0) {
-                    nextSibling[before] = nextSibling[child];
-                    nextSibling[child] = firstChild[prefix];
-                    firstChild[prefix] = uint16_t(child);
-                }
-                prefix = child;
-                continue;
-            }
-            put(prefix, codeSize);
-            // Full a code before the end, as giflib clears, which every reader takes.
-            if (next < MaxCodes - 1) {
-                if (next == 1 << codeSize) codeSize++;
-                byteOf[next] = k;
-                nextSibling[next] = firstChild[prefix];
-                firstChild[next] = 0;
-                firstChild[prefix] = uint16_t(next);
-                next++;
-            } else {
-                put(Clear, codeSize);
-                std::memset(firstChild, 0, sizeof firstChild);
-                codeSize = 9;
-                next = End + 1;
-            }
-            prefix = k;
-        }
-    }
-    put(prefix, codeSize);
-    // The reader adds an entry for the last code too, and may widen its codes.
-    if (next == 1 << codeSize && codeSize < 12) codeSize++;
-    put(End, codeSize);
-    if (bitCount > 0) put(0, 8 - bitCount);
-    if (b.size() - blockStart == 1) {
-        b.pop_back();
-    } else {
-        b[blockStart] = uint8_t(b.size() - blockStart - 1);
-    }
-    b.push_back(0);  // the end of the picture's blocks
+// The screen, with the first picture's colours as the file's, and the loop.
+static bool StartScreen(GifOutput& out, const uint8_t* rgb, std::string& error) {
+    ColorMapObject* map = ColourMap(rgb);
+    if (!map) return OutOfMemory(out, error);
+    const bool screen = EGifPutScreenDesc(out.gif, out.width, out.height, 8, 0, map) != GIF_ERROR;
+    GifFreeMapObject(map);
+    if (!screen) return Failed(out, error);
+    std::memcpy(out.fileRgb, rgb, sizeof out.fileRgb);
+    const uint8_t netscape[] = {'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0'};
+    const uint8_t loop[] = {1, 0, 0};  // for ever
+    if (EGifPutExtensionLeader(out.gif, APPLICATION_EXT_FUNC_CODE) == GIF_ERROR ||
+        EGifPutExtensionBlock(out.gif, sizeof netscape, netscape) == GIF_ERROR ||
+        EGifPutExtensionBlock(out.gif, sizeof loop, loop) == GIF_ERROR || EGifPutExtensionTrailer(out.gif) == GIF_ERROR)
+        return Failed(out, error);
+    out.started = true;
+    return true;
 }
 
 // Shorter than this, browsers stretch a picture to 10 cs.
@@ -184,9 +120,9 @@ static bool WritePending(GifOutput& out, std::string& error) {
     const int delay = int(out.pendingUntil - out.centiseconds);
     out.centiseconds = out.pendingUntil;
     out.pending = false;
-    const uint8_t* pixels = out.pendingPixels.data();
+    uint8_t* pixels = out.pendingPixels.data();
     const uint8_t* rgb = out.pendingRgb;
-    if (!out.started) StartScreen(out, rgb);
+    if (!out.started && !StartScreen(out, rgb, error)) return false;
 
     // Over the same colours only the change is drawn; else the whole.
     ChangedRect rect = {0, 0, out.width, out.height};
@@ -195,21 +131,22 @@ static bool WritePending(GifOutput& out, std::string& error) {
         if (rect.w == 0) rect = {0, 0, 1, 1};  // a picture of its own all the same: it keeps its time
     }
 
-    std::vector<uint8_t>& b = out.bytes;
     // The picture stays in place under the next; delay in hundredths.
-    const uint8_t control[] = {0x21, 0xF9, 4, 1 << 2, uint8_t(delay), uint8_t(delay >> 8), 0, 0};
-    b.insert(b.end(), control, control + sizeof control);
-    b.push_back(0x2C);
-    PutWord16(b, rect.x);
-    PutWord16(b, rect.y);
-    PutWord16(b, rect.w);
-    PutWord16(b, rect.h);
-    const bool ownColours = std::memcmp(rgb, out.fileRgb, sizeof out.fileRgb) != 0;
-    b.push_back(ownColours ? 0x87 : 0);
-    if (ownColours) PutColours(b, rgb);
+    GraphicsControlBlock control = {DISPOSE_DO_NOT, false, delay, NO_TRANSPARENT_COLOR};
+    GifByteType extension[4];
+    EGifGCBToExtension(&control, extension);
+    if (EGifPutExtension(out.gif, GRAPHICS_EXT_FUNC_CODE, 4, extension) == GIF_ERROR) return Failed(out, error);
+
+    ColorMapObject* map = nullptr;
+    if (std::memcmp(rgb, out.fileRgb, sizeof out.fileRgb) != 0 && !(map = ColourMap(rgb)))
+        return OutOfMemory(out, error);
+    bool written = EGifPutImageDesc(out.gif, rect.x, rect.y, rect.w, rect.h, false, map) != GIF_ERROR;
+    GifFreeMapObject(map);
     const size_t row = size_t(out.width);
-    PutLzw(b, pixels + size_t(rect.y) * row + size_t(rect.x), row, rect.w, rect.h);
-    if (!Flush(out, error)) return false;
+    // The rows as they lie in the picture (giflib masks them in place: ours to change).
+    GifPixelType* line = pixels + size_t(rect.y) * row + size_t(rect.x);
+    for (int y = 0; written && y < rect.h; y++, line += row) written = EGifPutLine(out.gif, line, rect.w) != GIF_ERROR;
+    if (!written) return Failed(out, error);
 
     if (out.shownPixels.empty()) out.shownPixels.resize(row * size_t(out.height));
     for (int y = rect.y; y < rect.y + rect.h; y++)
@@ -240,7 +177,7 @@ bool GifAddPicture(GifOutput& out, const uint8_t* pixels, const uint8_t* rgb, in
 }
 
 bool GifFinish(GifOutput& out, std::string& error) {
-    if (!out.open) return true;
+    if (!out.gif) return true;
     if (out.pending && !WritePending(out, error)) {
         GifAbandon(out);
         return false;
@@ -250,9 +187,13 @@ bool GifFinish(GifOutput& out, std::string& error) {
         GifAbandon(out);
         return false;
     }
-    out.bytes.push_back(0x3B);  // the trailer
-    out.open = false;
-    if (!Flush(out, error)) {
+    // giflib writes the trailer and frees itself; the file stays ours.
+    int code = 0;
+    const bool closed = EGifCloseFile(out.gif, &code) != GIF_ERROR;
+    out.gif = nullptr;
+    if (!closed) {
+        error = out.writeErrno ? WriteFailure(out.path, out.writeErrno)
+                               : "cannot write " + out.path + ": " + GifErrorString(code);
         OutputDiscard(out.out);
         return false;
     }
@@ -260,7 +201,12 @@ bool GifFinish(GifOutput& out, std::string& error) {
 }
 
 void GifAbandon(GifOutput& out) {
-    out.open = false;
+    if (out.gif) {
+        int code = 0;
+        out.abandoned = true;
+        EGifCloseFile(out.gif, &code);
+        out.gif = nullptr;
+    }
     out.pending = false;
     OutputDiscard(out.out);
 }

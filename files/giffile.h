@@ -26,14 +26,17 @@
 
 #include "files/outfile.h"
 
+struct GifFileType;
+
+// Stays where it is while the file is open: giflib keeps its address.
 struct GifOutput {
     std::string path;
     OutputFile out;
-    bool open;
+    GifFileType* gif;  // giflib's coder, writing through out
+    bool abandoned;    // giflib's closing bytes go nowhere
     int width, height;
-    int writeErrno;              // why the last write to file failed
-    std::vector<uint8_t> bytes;  // what goes to the file next
-    int64_t centiseconds;        // time written so far, in hundredths
+    int writeErrno;        // why the last write to file failed
+    int64_t centiseconds;  // time written so far, in hundredths
     // The latest picture waits until the next shows how long it may stay.
     bool pending;
     int64_t pendingUntil;

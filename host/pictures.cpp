@@ -42,10 +42,15 @@ bool GifAnimationStart(GifAnimation& gif, const std::string& path, int width, in
 
 static bool AddPicture(GifAnimation& gif, const uint8_t* frame, std::string& error) {
     gif.lastKept = gif.framesSeen;
-    ScaleFrame(frame, gif.out.width, gif.out.height, gif.picture);
+    // The writer copies the picture; a frame of its own size goes as it is.
+    const uint8_t* picture = frame;
+    if (gif.out.width != ScreenWidth || gif.out.height != ScreenHeight) {
+        ScaleFrame(frame, gif.out.width, gif.out.height, gif.picture);
+        picture = gif.picture.data();
+    }
     uint8_t rgb[768];
     ColourTableRgb(rgb);
-    return GifAddPicture(gif.out, gif.picture.data(), rgb, FrameCentiseconds(gif.framesSeen + 1), error);
+    return GifAddPicture(gif.out, picture, rgb, FrameCentiseconds(gif.framesSeen + 1), error);
 }
 
 bool GifAnimationFrame(GifAnimation& gif, const uint8_t* frame, std::string& error) {

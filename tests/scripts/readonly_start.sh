@@ -7,6 +7,10 @@
 # Exit 0 pass, 1 fail, 77 skip (not root, or a tool missing). The node runner
 # is tried when SPLASH_NODE_RUNNER names it (or SOURCE_DIR/build-web has one).
 set -u
+# LeakSanitizer stops the world with ptrace, which neither strace nor a run
+# as another user allows it; every other test checks for leaks.
+ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+export ASAN_OPTIONS
 BUILD=$(cd "$1" && pwd)
 SOURCE=$(cd "$2" && pwd)
 HEADLESS=$BUILD/splash-headless
