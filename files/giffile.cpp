@@ -23,12 +23,12 @@ static int GifWrite(GifFileType* gif, const GifByteType* bytes, int length) {
 
 static bool Failed(const GifOutput& out, std::string& error) {
     error = out.writeErrno ? WriteFailure(out.path, out.writeErrno)
-                           : "cannot write " + out.path + ": " + GifErrorString(out.gif->Error);
+                           : "cannot write " + ShownName(out.path) + ": " + GifErrorString(out.gif->Error);
     return false;
 }
 
 static bool OutOfMemory(const GifOutput& out, std::string& error) {
-    error = "cannot write " + out.path + ": out of memory";
+    error = "cannot write " + ShownName(out.path) + ": out of memory";
     return false;
 }
 
@@ -46,7 +46,7 @@ bool GifCreate(GifOutput& out, const std::string& path, int width, int height, s
     int code = 0;
     out.gif = EGifOpen(&out, GifWrite, &code);
     if (!out.gif) {
-        error = "cannot write " + path + ": " + GifErrorString(code);
+        error = "cannot write " + ShownName(path) + ": " + GifErrorString(code);
         OutputDiscard(out.out);
         return false;
     }
@@ -193,7 +193,7 @@ bool GifFinish(GifOutput& out, std::string& error) {
     out.gif = nullptr;
     if (!closed) {
         error = out.writeErrno ? WriteFailure(out.path, out.writeErrno)
-                               : "cannot write " + out.path + ": " + GifErrorString(code);
+                               : "cannot write " + ShownName(out.path) + ": " + GifErrorString(code);
         OutputDiscard(out.out);
         return false;
     }
