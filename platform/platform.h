@@ -123,6 +123,9 @@ uint16_t FileClose(DosFile& file);
 // The program's name for its own messages on the host ("splash"), set by its
 // main; while it is not set, ReportFileFault says nothing.
 extern const char* ProgramName;
+// The current folder as the user named it (--data through a link stays the
+// link), for those lines; "" while the host's own name of it is used.
+extern std::string CurrentFolderName;
 // Called after a run-time error's report: when the file operation just made
 // failed with code, one line on standard error that names the program, the
 // file, its folder and why, in plain words:

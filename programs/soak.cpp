@@ -172,6 +172,12 @@ static void FrameDone(uint32_t frame) {
 }
 
 static uint8_t ProgramEnd(uint32_t, uint8_t status) {
+    if (Soak.framesSeen == 0 && status != 0) {
+        // The game stopped in its start-up (its own lines say why): no run to sum up.
+        std::printf("soak: FAIL: the game stopped before its first frame with exit code %u\n", unsigned(status));
+        FinishStandardOutput();
+        return status;
+    }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - Soak.started).count();
     const long rssEnd = PeakRssKb();
     std::printf("soak: %u frames in %.1f s (%.0f a second), %zu key events\n", Soak.framesSeen, seconds,
@@ -212,8 +218,10 @@ int main(int argc, char** argv) {
     app.add_flag("--no-rss", noRss, "leave the peak memory unchecked");
     CommandLineParse(app, argc, argv);
     const bool checkRss = !noRss;
-    if (!dataDir.empty() && chdir(dataDir.c_str()) != 0)
-        Refuse("cannot use data folder '" + dataDir + "': " + ErrnoText(errno));
+    if (!dataDir.empty()) {
+        CurrentFolderName = AbsolutePath(dataDir, CurrentFolder());
+        EnterFolder(dataDir, "data folder");
+    }
 
     Soak.frames = uint32_t(frames);
     Soak.flightBound = SlowestFlight();

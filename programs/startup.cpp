@@ -7,6 +7,7 @@
 
 #include "files/cmdline.h"
 #include "files/hostfile.h"
+#include "files/quote.h"
 #include "host/run.h"
 #include "platform/platform.h"
 #include "programs/install.h"
@@ -14,11 +15,17 @@
 
 RunSetup Startup;
 
+#ifdef __EMSCRIPTEN__
+// The node runner is not installed: its data folder is the source tree's.
+static const char DataFolderWords[] = "the source tree's data folder";
+#else
+static const char DataFolderWords[] = "the installed data folder";
+#endif
+
 void AddDataOption(CLI::App& app, std::string& dataDir) {
     AddPath(app, "--data", dataDir, "DIR",
-            "the folder of zeiger.scx, kanal.scx and gfx2.pal; without it the current folder, or the installed "
-            "data folder (" +
-                InstalledDataFolders().back() + ") when they are not all there");
+            "the folder of zeiger.scx, kanal.scx and gfx2.pal; without it the current folder, or " +
+                std::string(DataFolderWords) + " (" + InstalledDataFolders().back() + ") when they are not all there");
 }
 
 void EnterDataFolder(const std::string& dataDir) {
@@ -29,8 +36,10 @@ void EnterDataFolder(const std::string& dataDir) {
         if (!folder.empty() && chdir(folder.c_str()) != 0) {
             // Stay here; the game then reports the file it cannot find.
         }
-    } else if (HostChangeFolder(dataDir.c_str()) != 0) {
-        Refuse("cannot use data folder '" + dataDir + "': " + ErrnoText(errno));
+    } else {
+        // Named as given in the messages, not by where a link leads.
+        CurrentFolderName = AbsolutePath(dataDir, CurrentFolder());
+        EnterFolder(dataDir, "data folder");
     }
 }
 
@@ -49,7 +58,7 @@ void AddRunOptions(CLI::App& app) {
 }
 
 void StartRun(std::initializer_list<std::string*> outputFiles, std::initializer_list<std::string*> outputFolders,
-              bool clockSeed) {
+              bool clockSeed, bool recording) {
     RunSetup& s = Startup;
     if (s.seedGiven && !s.replayPath.empty())
         UsageError("--replay plays the recorded seed; --seed does not go with it");
@@ -71,7 +80,7 @@ void StartRun(std::initializer_list<std::string*> outputFiles, std::initializer_
         std::string error;
         if (!ReadRecordingFile(s.replayPath, s.replay, error, s.force)) Refuse(error);
         if (s.replay.cut)
-            SayLine(s.replayPath + " has no closing line (it was cut off): --force plays its " +
+            SayLine(ShownName(s.replayPath) + " has no closing line (it was cut off): --force plays its " +
                     std::to_string(s.replay.frames) + " frames, as far as its last whole line");
         s.seed = s.replay.seed;
         s.seedGiven = true;
@@ -90,8 +99,12 @@ void StartRun(std::initializer_list<std::string*> outputFiles, std::initializer_
     EnterDataFolder(s.dataDir);
     DataHashes why;
     s.hashes = DataFileHashes(&why);
-    if (std::string error; !s.replayPath.empty() && !s.force && !SameDataFiles(s.replay.data, s.hashes, error, &why))
-        Refuse(error + "; --force plays it anyway");
+    const std::string folder = CurrentFolderName.empty() ? CurrentFolder() : CurrentFolderName;
+    if (std::string error;
+        !s.replayPath.empty() && !s.force && !SameDataFiles(s.replay.data, s.hashes, error, &why, folder))
+        Refuse(ShownName(s.replayPath) + ": " + error + "; --force plays it anyway");
+    // A recording names its data files by their hashes: one without a hash would match anything.
+    if (const std::string error = UnhashedDataFiles(s.hashes, why, folder); recording && !error.empty()) Refuse(error);
     // Last, so that a run refused above leaves no file behind.
     if (std::string error; !TraceOpen(s.tracePath, error)) Refuse(error);
 }
