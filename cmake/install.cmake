@@ -39,15 +39,65 @@ function(splash_gzip source gzipped)
   set(SPLASH_GZIPPED ${SPLASH_GZIPPED} "${gzipped}" PARENT_SCOPE)
 endfunction()
 
-# The manual pages, with this build's version and data folder: one source,
-# dist/man/PAGE.in, for every prefix.
+# A page's exit codes (SPLASH_EXIT_STATUS, in roff) from the manual's table
+# "Exit codes": the rows of program and of every program, in their order.
+function(splash_exit_status program)
+  file(READ "${CMAKE_CURRENT_SOURCE_DIR}/docs/playing.md" readme)
+  string(REPLACE ";" "@SEMICOLON@" readme "${readme}")
+  string(FIND "${readme}" "\n### Exit codes\n" start)
+  if(start LESS 0)
+    message(FATAL_ERROR "docs/playing.md has no table of exit codes")
+  endif()
+  string(SUBSTRING "${readme}" ${start} -1 readme)
+  string(REPLACE "\n" ";" lines "${readme}")
+  set(roff "")
+  set(table FALSE)
+  foreach(line IN LISTS lines)
+    if(line MATCHES "^\\| Code \\| Programs \\| Meaning \\|$")
+      set(table TRUE)
+    elseif(table AND NOT line MATCHES "^\\|")
+      break()
+    elseif(table AND line MATCHES "^\\| ([^|]+) \\| ([^|]+) \\| ([^|]+) \\|$")
+      set(code "${CMAKE_MATCH_1}")
+      set(meaning "${CMAKE_MATCH_3}")
+      string(REPLACE ", " ";" programs "${CMAKE_MATCH_2}")
+      if(programs STREQUAL "every program" OR program IN_LIST programs)
+        foreach(var code meaning)
+          string(REPLACE "\\" "\\e" ${var} "${${var}}")
+          string(REPLACE "-" "\\-" ${var} "${${var}}")
+          string(REPLACE "–" "\\(en" ${var} "${${var}}")
+          string(REGEX REPLACE "`([^`]*)`" "\\\\fB\\1\\\\fR" ${var} "${${var}}")
+          string(REPLACE "@SEMICOLON@" ";" ${var} "${${var}}")
+        endforeach()
+        # A sentence of its own.
+        string(SUBSTRING "${meaning}" 0 1 first)
+        string(SUBSTRING "${meaning}" 1 -1 rest)
+        string(TOUPPER "${first}" first)
+        set(meaning "${first}${rest}")
+        string(APPEND roff ".TP\n.B \"${code}\"\n${meaning}.\n")
+      endif()
+    endif()
+  endforeach()
+  if(roff STREQUAL "")
+    message(FATAL_ERROR "docs/playing.md's exit codes have no row for ${program}")
+  endif()
+  string(REGEX REPLACE "\n$" "" roff "${roff}")
+  set(SPLASH_EXIT_STATUS "${roff}" PARENT_SCOPE)
+endfunction()
+
+# The manual pages, with this build's version, data folder and exit codes:
+# one source, dist/man/PAGE.in, for every prefix.
 set(SPLASH_MAN_PAGES splash.6 splash-headless.1 png2scx.1)
 foreach(page ${SPLASH_MAN_PAGES})
+  string(REGEX REPLACE "\\.[0-9]$" "" program "${page}")
+  splash_exit_status(${program})
   configure_file("dist/man/${page}.in" "${SPLASH_GENERATED}/man/${page}" @ONLY)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS docs/playing.md)
   splash_gzip("${SPLASH_GENERATED}/man/${page}" "${SPLASH_GENERATED}/man/${page}.gz")
 endforeach()
 # splash-atlas's page only for the Windows manual (scripts/windows-manual.sh),
 # which holds every program of the zip; the package has no splash-atlas.
+splash_exit_status(splash-atlas)
 configure_file("dist/man/splash-atlas.1.in" "${SPLASH_GENERATED}/man/splash-atlas.1" @ONLY)
 # The pages' OPTIONS and the documents' option tables, written again from the
 # programs' own definitions: cmake --build BUILD --target options (the test

@@ -209,13 +209,13 @@ static std::string Synopsis(const CLI::App& app) {
 [[noreturn]] void UsageError(const std::string& message) {
     const std::string usage = Command.app ? Synopsis(*Command.app) : Program();
     std::fflush(stdout);
-    std::fprintf(stderr, "%s: %s (usage: %s)\n", Program(), message.c_str(), usage.c_str());
+    std::fprintf(stderr, "%s: %s (usage: %s)\n", Program(), SafeLine(message).c_str(), usage.c_str());
     std::exit(ExitRefused);
 }
 
 void SayLine(const std::string& message) {
     std::fflush(stdout);
-    std::fprintf(stderr, "%s: %s\n", Program(), message.c_str());
+    std::fprintf(stderr, "%s: %s\n", Program(), SafeLine(message).c_str());
     std::fflush(stderr);
 }
 
@@ -232,6 +232,11 @@ void SayLine(const std::string& message) {
 // CLI11's own words for a missing value name the option first: "--seed: 1 required N missing".
 static std::string InOurWords(const CLI::ParseError& e) {
     const std::string what = e.what();
+    // A value given to a flag: "Could not convert: --force = VALUE", the value quoted by the rule.
+    const std::string convert = "Could not convert: ";
+    if (const size_t equals = what.find(" = "); what.rfind(convert, 0) == 0 && equals != std::string::npos)
+        return "bad value " + Quoted(what.substr(equals + 3)) + " for " +
+               what.substr(convert.size(), equals - convert.size()) + " (it takes none)";
     if (dynamic_cast<const CLI::ArgumentMismatch*>(&e) && what.rfind("-", 0) == 0) {
         const size_t colon = what.find(':');
         if (colon != std::string::npos) return "option " + what.substr(0, colon) + " needs a value";
@@ -269,8 +274,8 @@ void CommandLineParse(CLI::App& app, int argc, char** argv) {
     const std::vector<std::string> rest = app.remaining();
     if (!rest.empty()) {
         const std::string& first = rest.front();
-        if (first.size() > 1 && first[0] == '-') UsageError("unknown option '" + first + "'");
-        UsageError("unexpected argument '" + first + "'");
+        if (first.size() > 1 && first[0] == '-') UsageError("unknown option " + Quoted(first));
+        UsageError("unexpected argument " + Quoted(first));
     }
 }
 
@@ -281,7 +286,7 @@ CLI::Option* AddNumberOption(CLI::App& app, const std::string& name, unsigned lo
         unsigned long long n = 0;
         const std::string range = " (" + std::to_string(low) + " to " + std::to_string(high) + ")";
         if (!ParseNumber(text, ULLONG_MAX, n))
-            throw CLI::ValidationError("bad " + name + " value '" + text + "'" + range);
+            throw CLI::ValidationError("bad " + name + " value " + Quoted(text) + range);
         if (n < low) throw CLI::ValidationError(name + " must be at least " + std::to_string(low));
         if (n > high) throw CLI::ValidationError(name + " must be at most " + std::to_string(high));
         take(n);
@@ -374,12 +379,12 @@ static std::string CannotMakeFileIn(const std::string& folder) {
 std::string OutputFolderProblem(const std::string& folder) {
     struct stat info;
     if (stat(folder.c_str(), &info) != 0) {
-        if (errno == ENOENT) return "cannot write into " + folder + ": no such folder";
-        return "cannot write into " + folder + ": " + ErrnoText(errno);
+        if (errno == ENOENT) return "cannot write into " + ShownName(folder) + ": no such folder";
+        return "cannot write into " + ShownName(folder) + ": " + ErrnoText(errno);
     }
-    if (!S_ISDIR(info.st_mode)) return "cannot write into " + folder + ": not a folder";
+    if (!S_ISDIR(info.st_mode)) return "cannot write into " + ShownName(folder) + ": not a folder";
     const std::string why = CannotMakeFileIn(folder);
-    return why.empty() ? "" : "cannot write into " + folder + ": " + why;
+    return why.empty() ? "" : "cannot write into " + ShownName(folder) + ": " + why;
 }
 
 std::string OutputFileProblem(const std::string& path) {
@@ -387,7 +392,7 @@ std::string OutputFileProblem(const std::string& path) {
     struct stat info;
     if (stat(path.c_str(), &info) == 0) {
         // There already: a device or a file, which its own open decides.
-        if (S_ISDIR(info.st_mode)) return "cannot write " + path + ": it is a folder";
+        if (S_ISDIR(info.st_mode)) return "cannot write " + ShownName(path) + ": it is a folder";
 #ifndef _WIN32
         // A file is replaced from beside it: it and its folder must both take writes.
         struct stat link;
@@ -397,19 +402,20 @@ std::string OutputFileProblem(const std::string& path) {
                 why = ErrnoText(errno);
             else
                 why = CannotMakeFileIn(FolderOf(path));
-            return why.empty() ? "" : "cannot write " + path + ": " + why;
+            return why.empty() ? "" : "cannot write " + ShownName(path) + ": " + why;
         }
 #endif
         return "";
     }
     const std::string folder = FolderOf(path);
     if (stat(folder.c_str(), &info) != 0) {
-        if (errno == ENOENT) return "cannot write " + path + ": no such folder " + folder;
-        return "cannot write " + path + ": " + ErrnoText(errno);
+        if (errno == ENOENT) return "cannot write " + ShownName(path) + ": no such folder " + ShownName(folder);
+        return "cannot write " + ShownName(path) + ": " + ErrnoText(errno);
     }
-    if (!S_ISDIR(info.st_mode)) return "cannot write " + path + ": " + folder + " is not a folder";
+    if (!S_ISDIR(info.st_mode))
+        return "cannot write " + ShownName(path) + ": " + ShownName(folder) + " is not a folder";
     const std::string why = CannotMakeFileIn(folder);
-    return why.empty() ? "" : "cannot write " + path + ": " + why;
+    return why.empty() ? "" : "cannot write " + ShownName(path) + ": " + why;
 }
 
 void CheckOutputFile(const std::string& path) {
@@ -435,6 +441,15 @@ bool ParseNumber(const std::string& text, unsigned long long max, unsigned long 
     return errno == 0 && value <= max;
 }
 
+void EnterFolder(const std::string& folder, const std::string& what) {
+    if (HostChangeFolder(folder.c_str()) == 0) return;
+    const int error = errno;
+    const std::string start = "cannot use " + what + " " + QuotedName(folder) + ": ";
+    if (error == ENOENT) Refuse(start + "no such folder");
+    if (error == ENOTDIR) Refuse(start + "not a folder");
+    Refuse(start + ErrnoText(error));
+}
+
 std::string CurrentFolder() {
     char buffer[PATH_MAX];
     return getcwd(buffer, sizeof buffer) ? buffer : ".";
@@ -457,5 +472,5 @@ void MakeFolders(const std::string& path, std::error_code& error) {
 }
 
 std::string ReadFailure(const std::string& path, int error) {
-    return "cannot read " + path + ": " + (error != 0 ? ErrnoText(error) : std::string("read error"));
+    return "cannot read " + ShownName(path) + ": " + (error != 0 ? ErrnoText(error) : std::string("read error"));
 }

@@ -121,6 +121,10 @@ void FinishStandardOutput();
 // Decimal digits only (no sign, no blanks), at most max.
 bool ParseNumber(const std::string& text, unsigned long long max, unsigned long long& value);
 
+// Makes folder the current one, or Refuse()s: "cannot use data folder 'X':
+// no such folder" (what names the folder's use).
+void EnterFolder(const std::string& folder, const std::string& what);
+
 // The current folder; "." when the host cannot tell it.
 std::string CurrentFolder();
 // path as seen from cwd. "" (none), "-" (the standard stream) and absolute

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "files/outfile.h"
+#include "files/quote.h"
 
 // giflib hands over the bytes; they go through our own stream so that every
 // write, the flush and the close are checked.
@@ -22,12 +23,12 @@ static int GifWrite(GifFileType* gif, const GifByteType* bytes, int length) {
 
 static bool Failed(const GifOutput& out, std::string& error) {
     error = out.writeErrno ? WriteFailure(out.path, out.writeErrno)
-                           : "cannot write " + out.path + ": " + GifErrorString(out.gif->Error);
+                           : "cannot write " + ShownName(out.path) + ": " + GifErrorString(out.gif->Error);
     return false;
 }
 
 static bool OutOfMemory(const GifOutput& out, std::string& error) {
-    error = "cannot write " + out.path + ": out of memory";
+    error = "cannot write " + ShownName(out.path) + ": out of memory";
     return false;
 }
 
@@ -37,14 +38,15 @@ bool GifCreate(GifOutput& out, const std::string& path, int width, int height, s
     out.width = width;
     out.height = height;
     if (width < 1 || height < 1 || width > 65535 || height > 65535) {
-        error = "cannot write " + path + ": a GIF of " + std::to_string(width) + "x" + std::to_string(height);
+        error =
+            "cannot write " + ShownName(path) + ": a GIF of " + std::to_string(width) + "x" + std::to_string(height);
         return false;
     }
     if (!OutputOpen(out.out, path, error)) return false;
     int code = 0;
     out.gif = EGifOpen(&out, GifWrite, &code);
     if (!out.gif) {
-        error = "cannot write " + path + ": " + GifErrorString(code);
+        error = "cannot write " + ShownName(path) + ": " + GifErrorString(code);
         OutputDiscard(out.out);
         return false;
     }
@@ -181,7 +183,7 @@ bool GifFinish(GifOutput& out, std::string& error) {
         return false;
     }
     if (!out.started) {
-        error = "cannot write " + out.path + ": no picture was shown";
+        error = "cannot write " + ShownName(out.path) + ": no picture was shown";
         GifAbandon(out);
         return false;
     }
@@ -191,7 +193,7 @@ bool GifFinish(GifOutput& out, std::string& error) {
     out.gif = nullptr;
     if (!closed) {
         error = out.writeErrno ? WriteFailure(out.path, out.writeErrno)
-                               : "cannot write " + out.path + ": " + GifErrorString(code);
+                               : "cannot write " + ShownName(out.path) + ": " + GifErrorString(code);
         OutputDiscard(out.out);
         return false;
     }

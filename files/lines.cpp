@@ -5,8 +5,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "files/hostfile.h"
+#include "files/quote.h"
 
 static std::string Bytes(uint64_t n) {
     if (n >= (1u << 20) && n % (1u << 20) == 0) return std::to_string(n >> 20) + " MiB";
@@ -16,12 +18,20 @@ static std::string Bytes(uint64_t n) {
 void StartLines(LineReader& r, int fd, const std::string& name, LineLimits limits) {
     r.fd = fd;
     r.owned = false;
-    r.name = name;
+    r.name = ShownName(name);  // only ever shown
     r.limits = limits;
     r.total = 0;
     r.number = 0;
     r.at = r.end = 0;
     r.ended = false;
+    r.memory = nullptr;
+    r.memoryLeft = 0;
+}
+
+void StartLinesInMemory(LineReader& r, const char* text, size_t size, const std::string& name, LineLimits limits) {
+    StartLines(r, -1, name, limits);
+    r.memory = text;
+    r.memoryLeft = size;
 }
 
 bool OpenLines(LineReader& r, const std::string& path, LineLimits limits, std::string& error) {
@@ -32,14 +42,15 @@ bool OpenLines(LineReader& r, const std::string& path, LineLimits limits, std::s
     // Not waiting for a FIFO's writer on the open; its reads wait as usual.
     const int fd = HostOpenForReading(path.c_str());
     if (fd < 0) {
-        error = "cannot read " + path + ": " + ErrnoText(errno);
+        error = "cannot read " + ShownName(path) + ": " + ErrnoText(errno);
         return false;
     }
     struct stat info;
     if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
         const int why = S_ISDIR(info.st_mode) ? EISDIR : errno;
         close(fd);
-        error = "cannot read " + path + ": " + (why == EISDIR ? std::string("it is a folder") : ErrnoText(why));
+        error =
+            "cannot read " + ShownName(path) + ": " + (why == EISDIR ? std::string("it is a folder") : ErrnoText(why));
         return false;
     }
     HostMakeBlocking(fd);
@@ -51,6 +62,17 @@ bool OpenLines(LineReader& r, const std::string& path, LineLimits limits, std::s
 // More bytes into the buffer; false at the end or on a failure (error set).
 static bool Fill(LineReader& r, std::string& error) {
     if (r.ended) return false;
+    if (r.fd < 0) {
+        // In the same pieces as a file's reads.
+        const size_t n = r.memoryLeft < sizeof r.buffer ? r.memoryLeft : sizeof r.buffer;
+        std::memcpy(r.buffer, r.memory, n);
+        r.memory += n;
+        r.memoryLeft -= n;
+        r.at = 0;
+        r.end = n;
+        if (n == 0) r.ended = true;
+        return n > 0;
+    }
     for (;;) {
         const ssize_t n = read(r.fd, r.buffer, sizeof r.buffer);
         if (n < 0 && errno == EINTR) continue;
@@ -64,6 +86,19 @@ static bool Fill(LineReader& r, std::string& error) {
         if (n == 0) r.ended = true;
         return n > 0;
     }
+}
+
+bool FirstLineIsUtf8(std::string& line, const std::string& name, std::string& error) {
+    if (line.rfind("\xEF\xBB\xBF", 0) == 0) {
+        line.erase(0, 3);
+        return true;
+    }
+    const bool marked = line.rfind("\xFF\xFE", 0) == 0 || line.rfind("\xFE\xFF", 0) == 0;
+    // Without its mark, UTF-16 of plain text has a NUL in one of its first two bytes.
+    const bool unmarked = line.size() >= 2 && (line[0] == 0) != (line[1] == 0);
+    if (!marked && !unmarked) return true;
+    error = name + " is UTF-16 text: save it as UTF-8";
+    return false;
 }
 
 bool NextLine(LineReader& r, std::string& line, std::string& error) {
@@ -90,9 +125,14 @@ bool NextLine(LineReader& r, std::string& line, std::string& error) {
         }
         line.append(r.buffer + r.at, stop - r.at);
         r.at += taken;
-        // One byte more than a line may hold may be the "\r" of "\r\n".
-        if (line.size() > r.limits.line + 1) break;
+        // One byte more than a line may hold may be the "\r" of "\r\n", and
+        // three more in the first line its byte-order mark.
+        if (line.size() > r.limits.line + 1 + (r.number == 1 ? 3 : 0)) break;
         if (stop < r.end) break;
+    }
+    if (r.number == 1 && !FirstLineIsUtf8(line, r.name, error)) {
+        r.ended = true;
+        return false;
     }
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.size() > r.limits.line) {

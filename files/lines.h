@@ -10,7 +10,8 @@
 //   CloseLines(in);
 //
 // A line is what comes before "\n" (a "\r" before it is dropped); the last one
-// needs no line end.
+// needs no line end. A UTF-8 byte-order mark before the first line is
+// dropped (Notepad's "UTF-8 with BOM"); UTF-16 text is refused by name.
 #pragma once
 
 #include <cstddef>
@@ -32,6 +33,8 @@ struct LineReader {
     char buffer[65536];
     size_t at, end;
     bool ended;
+    const char* memory;  // the bytes still to come of a text in memory (fd -1)
+    size_t memoryLeft;
     bool unended;  // the line last returned is the text's last, without its line end
 };
 
@@ -40,7 +43,13 @@ struct LineReader {
 bool OpenLines(LineReader& r, const std::string& path, LineLimits limits, std::string& error);
 // Reads from fd, which stays open (standard input).
 void StartLines(LineReader& r, int fd, const std::string& name, LineLimits limits);
+// Reads the size bytes at text (which must stay until the end) the same
+// way, line by line and within the limits, byte for byte as from a file.
+void StartLinesInMemory(LineReader& r, const char* text, size_t size, const std::string& name, LineLimits limits);
 // The next line. False at the end of the text (error empty) or when a limit
 // was passed or a read failed (error says which, naming the file and line).
 bool NextLine(LineReader& r, std::string& line, std::string& error);
 void CloseLines(LineReader& r);
+// The first line's check of the rule above, for a text read otherwise: false
+// with "NAME is UTF-16 text: ..." (name as shown), else the mark dropped.
+bool FirstLineIsUtf8(std::string& line, const std::string& name, std::string& error);

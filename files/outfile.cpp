@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "files/quote.h"
+
 #ifndef O_BINARY
 #define O_BINARY 0
 #endif
@@ -19,7 +21,7 @@
 #endif
 
 std::string WriteFailure(const std::string& path, int error) {
-    return "cannot write " + path + ": " + (error != 0 ? ErrnoText(error) : std::string("write error"));
+    return "cannot write " + ShownName(path) + ": " + (error != 0 ? ErrnoText(error) : std::string("write error"));
 }
 
 FILE* CreateOutput(const std::string& path, std::string& error) {

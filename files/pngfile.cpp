@@ -6,12 +6,13 @@
 #include <cerrno>
 
 #include "files/outfile.h"
+#include "files/quote.h"
 
 static bool WriteImage(png_image& image, FILE* file, const std::string& path, const void* pixels, const void* colourMap,
                        std::string& error) {
     errno = 0;
     if (png_image_write_to_stdio(&image, file, 0, pixels, 0, colourMap)) return true;
-    error = errno != 0 ? WriteFailure(path, errno) : "cannot write " + path + ": " + image.message;
+    error = errno != 0 ? WriteFailure(path, errno) : "cannot write " + ShownName(path) + ": " + image.message;
     return false;
 }
 

@@ -3,6 +3,7 @@
 
 #include <png.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <csetjmp>
@@ -10,6 +11,7 @@
 #include <cstring>
 
 #include "files/hostfile.h"
+#include "files/quote.h"
 
 namespace {
 
@@ -21,18 +23,61 @@ struct PngSource {
     size_t size, at;
     char message[200];  // libpng's error
     char warning[200];  // and its last warning, which may say why
+    // The chunks as they pass: libpng skips the ones it does not keep without
+    // a limit, so their count and size are checked here.
+    uint64_t untilHeader;  // bytes of the current chunk (and its CRC) still to pass
+    uint8_t header[8];     // the next chunk's length and type, as far as read
+    uint32_t headerHave;
+    uint32_t ancillary;  // ancillary chunks met so far
 };
+
+// Follows the chunk layout through the bytes just read; png_error() on an
+// ancillary chunk past the count or above the size the header promises.
+void WatchChunks(png_structp png, PngSource& s, const uint8_t* bytes, size_t count) {
+    while (count > 0) {
+        if (s.untilHeader > 0) {
+            const size_t skip = s.untilHeader < count ? size_t(s.untilHeader) : count;
+            s.untilHeader -= skip;
+            bytes += skip;
+            count -= skip;
+            continue;
+        }
+        s.header[s.headerHave++] = *bytes++;
+        count--;
+        if (s.headerHave < 8) continue;
+        s.headerHave = 0;
+        const uint32_t length =
+            uint32_t(s.header[0]) << 24 | uint32_t(s.header[1]) << 16 | uint32_t(s.header[2]) << 8 | s.header[3];
+        s.untilHeader = uint64_t(length) + 4;
+        if ((s.header[4] & 0x20) == 0) continue;  // critical: IHDR, PLTE, IDAT, IEND
+        char type[5] = {0};
+        for (int k = 0; k < 4; k++) {
+            const uint8_t c = s.header[4 + k];
+            type[k] = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ? char(c) : '?';
+        }
+        if (++s.ancillary > PngChunkCountMax) {
+            std::snprintf(s.message, sizeof s.message, "more than %u ancillary chunks", unsigned(PngChunkCountMax));
+            png_longjmp(png, 1);
+        }
+        if (length > PngChunkMax) {
+            std::snprintf(s.message, sizeof s.message, "a %s chunk of %lu bytes: more than %lu", type,
+                          static_cast<unsigned long>(length), static_cast<unsigned long>(PngChunkMax));
+            png_longjmp(png, 1);
+        }
+    }
+}
 
 void ReadBytes(png_structp png, png_bytep to, size_t count) {
     PngSource& s = *static_cast<PngSource*>(png_get_io_ptr(png));
     if (s.file) {
         if (std::fread(to, 1, count, s.file) != count)
             png_error(png, std::ferror(s.file) ? "a read failed" : "the file ends early");
-        return;
+    } else {
+        if (count > s.size - s.at) png_error(png, "the file ends early");
+        std::memcpy(to, s.data + s.at, count);
+        s.at += count;
     }
-    if (count > s.size - s.at) png_error(png, "the file ends early");
-    std::memcpy(to, s.data + s.at, count);
-    s.at += count;
+    WatchChunks(png, s, to, count);
 }
 
 void OnError(png_structp png, png_const_charp message) {
@@ -138,20 +183,28 @@ bool ReadPng(PngSource& source, const std::string& name, const PngLimits& limits
 
 bool ReadPngFile(const std::string& path, const PngLimits& limits, std::vector<uint8_t>& rgba, uint32_t& width,
                  uint32_t& height, std::string& error) {
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) {
-        error = "cannot read " + path + ": " + ErrnoText(errno);
+    // Opened without waiting for a FIFO's writer; one without any then ends at once.
+    const int fd = HostOpenForReading(path.c_str());
+    if (fd < 0) {
+        error = "cannot read " + ShownName(path) + ": " + ErrnoText(errno);
         return false;
     }
     struct stat info;
-    if (fstat(fileno(file), &info) == 0 && S_ISDIR(info.st_mode)) {
-        std::fclose(file);
-        error = "cannot read " + path + ": it is a folder";
+    if (fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+        close(fd);
+        error = "cannot read " + ShownName(path) + ": it is a folder";
+        return false;
+    }
+    HostMakeBlocking(fd);
+    FILE* file = fdopen(fd, "rb");
+    if (!file) {
+        error = "cannot read " + ShownName(path) + ": " + ErrnoText(errno);
+        close(fd);
         return false;
     }
     PngSource source{};
     source.file = file;
-    const bool ok = ReadPng(source, path, limits, rgba, width, height, error);
+    const bool ok = ReadPng(source, ShownName(path), limits, rgba, width, height, error);
     std::fclose(file);
     return ok;
 }
@@ -161,5 +214,5 @@ bool ReadPngMemory(const uint8_t* data, size_t size, const std::string& name, co
     PngSource source{};
     source.data = data;
     source.size = size;
-    return ReadPng(source, name, limits, rgba, width, height, error);
+    return ReadPng(source, ShownName(name), limits, rgba, width, height, error);
 }

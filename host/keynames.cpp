@@ -341,8 +341,7 @@ static bool ParseKeyItem(std::string_view item, KeyEvents& events, std::string& 
     return true;
 }
 
-bool ParseKeyScript(std::string_view text, KeyEvents& events, std::string& error) {
-    KeyEvents parsed;
+bool ParseKeyEvents(std::string_view text, KeyEvents& parsed, std::string& error) {
     size_t start = 0;
     for (size_t i = 0; i <= text.size(); i++) {
         const char c = i < text.size() ? text[i] : ',';
@@ -354,6 +353,12 @@ bool ParseKeyScript(std::string_view text, KeyEvents& events, std::string& error
         if (b == std::string_view::npos) continue;
         if (!ParseKeyItem(item.substr(b, e - b + 1), parsed, error)) return false;
     }
+    return true;
+}
+
+bool ParseKeyScript(std::string_view text, KeyEvents& events, std::string& error) {
+    KeyEvents parsed;
+    if (!ParseKeyEvents(text, parsed, error)) return false;
     std::stable_sort(parsed.begin(), parsed.end(),
                      [](const KeyEvent& a, const KeyEvent& b) { return a.frame < b.frame; });
     events.insert(events.end(), parsed.begin(), parsed.end());
@@ -369,7 +374,7 @@ bool ReadKeyScriptFile(const std::string& path, KeyEvents& events, std::string& 
     while (ok && NextLine(in, line, error)) {
         std::string why;
         if (!ParseKeyScript(line, parsed, why)) {
-            error = path + ": line " + std::to_string(in.number) + ": " + why;
+            error = ShownName(path) + ": line " + std::to_string(in.number) + ": " + why;
             ok = false;
         }
     }

@@ -81,6 +81,9 @@ std::string FormatKeyEvent(const KeyEvent& e);
 // Events come out sorted by frame, those of one frame in the order written
 // (a tap's release joins the next frame where it was written).
 bool ParseKeyScript(std::string_view text, KeyEvents& events, std::string& error);
+// The same items in the order written, unsorted (a recording's line, whose
+// order is checked).
+bool ParseKeyEvents(std::string_view text, KeyEvents& events, std::string& error);
 
 // A key script file is read line by line within these limits (a script of
 // one long line of items is allowed).

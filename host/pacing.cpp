@@ -132,8 +132,8 @@ void StatsReport(const char* program, bool withLatency) {
                 sum += double(v);
                 max = std::max(max, v);
             }
-            line += Format(", key-to-present latency mean %.1f ms, max %.1f ms (%zu keys)",
-                           sum / double(l.size()) / 1e6, double(max) / 1e6, l.size());
+            line += Format(", key-to-present latency mean %.1f ms, max %.1f ms (%zu %s)", sum / double(l.size()) / 1e6,
+                           double(max) / 1e6, l.size(), l.size() == 1 ? "key" : "keys");
         }
     }
     std::fprintf(stderr, "%s\n", line.c_str());

@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "files/outfile.h"
+#include "files/quote.h"
 #include "host/pacing.h"
 #include "platform/scancodes.h"
 
@@ -77,7 +78,7 @@ int RunJournalOpen(const std::string& path, const std::string& header, std::stri
     int n = 0;
     while (n < RunJournalMax && Journals[n].file) n++;
     if (n == RunJournalMax) {
-        error = "cannot write " + path + ": more recordings than a run keeps";
+        error = "cannot write " + ShownName(path) + ": more recordings than a run keeps";
         return -1;
     }
     RunJournal& j = Journals[n];
@@ -91,10 +92,11 @@ int RunJournalOpen(const std::string& path, const std::string& header, std::stri
         std::string aside;
         for (int k = 1; aside.empty() || Exists(aside); k++) aside = j.writing + "." + std::to_string(k);
         if (std::rename(j.writing.c_str(), aside.c_str()) != 0) {
-            error = "cannot move " + j.writing + " (an unfinished game) aside: " + ErrnoText(errno);
+            error = "cannot move " + ShownName(j.writing) + " (an unfinished game) aside: " + ErrnoText(errno);
             return -1;
         }
-        notice = j.writing + " held the unfinished game of an earlier run; it is kept as " + aside;
+        notice =
+            ShownName(j.writing) + " held the unfinished game of an earlier run; it is kept as " + ShownName(aside);
     }
     j.file = CreateOutput(j.writing, error);
     if (!j.file) return -1;
@@ -141,7 +143,7 @@ bool RunJournalFinish(int journal, std::string& error) {
     std::remove(j.path.c_str());  // Windows renames onto no file
 #endif
     if (std::rename(j.writing.c_str(), j.path.c_str()) != 0) {
-        error = "cannot rename " + j.writing + " to " + j.path + ": " + ErrnoText(errno);
+        error = "cannot rename " + ShownName(j.writing) + " to " + ShownName(j.path) + ": " + ErrnoText(errno);
         return false;
     }
     return true;

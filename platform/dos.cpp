@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "files/hostfile.h"
+#include "files/quote.h"
 #include "platform/platform.h"
 
 // Codes beyond the DosError names, as the run-time support reports them.
@@ -107,6 +108,8 @@ static void SetOwned(int fd, bool owned, const std::string& place = std::string(
 
 // ---------------------------------------------------------------- what failed
 
+std::string CurrentFolderName;
+
 // The last file operation's failure in plain words, for the line after a
 // run-time error's report. Every operation clears it as it begins.
 struct FileFault {
@@ -132,16 +135,20 @@ static void SplitPath(const std::string& path, std::string& folder, std::string&
     folder = slash == std::string::npos ? "" : slash == 0 ? "/" : trimmed.substr(0, slash);
     if (folder.empty() || folder[0] != '/') {
         char cwd[4096];
-        const std::string here = getcwd(cwd, sizeof cwd) ? cwd : ".";
+        std::string here = !CurrentFolderName.empty() ? CurrentFolderName : getcwd(cwd, sizeof cwd) ? cwd : ".";
+        while (here.size() > 1 && here.back() == '/') here.pop_back();
         folder = folder.empty() ? here : here == "/" ? "/" + folder : here + "/" + folder;
     }
+    // Only ever shown in messages.
+    folder = ShownName(folder);
+    file = ShownName(file);
 }
 
 void ReportFileFault(uint16_t code) {
     if (!Fault.pending || Fault.code != code || ProgramName == nullptr) return;
     Fault.pending = false;
     std::fflush(stdout);
-    std::fprintf(stderr, "%s: %s\n", ProgramName, Fault.text.c_str());
+    std::fprintf(stderr, "%s: %s\n", ProgramName, SafeLine(Fault.text).c_str());
     std::fflush(stderr);
 }
 

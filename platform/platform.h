@@ -124,6 +124,9 @@ uint16_t FileClose(DosFile& file);
 
 // ProgramName (files/program.h), set by the program's command line: while it
 // is not set, ReportFileFault says nothing.
+// The current folder as the user named it (--data through a link stays the
+// link), for those lines; "" while the host's own name of it is used.
+extern std::string CurrentFolderName;
 // Called after a run-time error's report: when the file operation just made
 // failed with code, one line on standard error that names the program, the
 // file, its folder and why, in plain words:

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <charconv>
 
+#include "files/hostfile.h"
 #include "files/outfile.h"
 #include "files/quote.h"
 #include "files/sha256.h"
@@ -57,10 +58,10 @@ void RecordingCheckStart(RecordingCheck& c, GameRecord& r, bool force) {
     c.force = force;
 }
 
-// An event past the frame count.
-static std::string PastTheEnd(const KeyEvent& e, uint32_t frames) {
-    return "the event " + FormatKeyEvent(e) + " lies past the recording's " + std::to_string(frames) +
-           " frames; --force plays it without the events past its end";
+// An event past the frame count; the page has no --force.
+static std::string PastTheEnd(const KeyEvent& e, uint32_t frames, bool page) {
+    return "the event " + FormatKeyEvent(e) + " lies past the recording's " + std::to_string(frames) + " frames" +
+           (page ? "" : "; --force plays it without the events past its end");
 }
 
 bool RecordingLine(RecordingCheck& c, std::string_view line, long number, std::string& error) {
@@ -136,25 +137,26 @@ bool RecordingLine(RecordingCheck& c, std::string_view line, long number, std::s
             return false;
         }
         if (c.lastFrame > r.frames && !c.force) {
-            error = where + PastTheEnd(r.keys.back(), r.frames);
+            error = where + PastTheEnd(r.keys.back(), r.frames, c.page);
             return false;
         }
         c.frames = true;
     } else {
         KeyEvents events;
         std::string keyError;
-        if (!ParseKeyScript(line, events, keyError)) {
+        if (!ParseKeyEvents(line, events, keyError)) {
             error = where + keyError;
             return false;
         }
         for (const KeyEvent& e : events) {
             if (e.frame < c.lastFrame) {
-                error = where + "key events out of frame order";
+                error = where + "the event " + FormatKeyEvent(e) + " comes after an event of frame " +
+                        std::to_string(c.lastFrame) + ": key events are in frame order";
                 return false;
             }
             if (e.frame > RecordingMaxFrames || (c.frames && e.frame > r.frames)) {
                 if (!c.force) {
-                    error = where + PastTheEnd(e, c.frames ? r.frames : RecordingMaxFrames);
+                    error = where + PastTheEnd(e, c.frames ? r.frames : RecordingMaxFrames, c.page);
                     return false;
                 }
                 c.pastEnd = true;
@@ -184,8 +186,8 @@ bool RecordingCheckEnd(RecordingCheck& c, std::string& error) {
             return false;
         }
     if (!c.end && !c.force) {
-        error = std::string("the recording ends without its closing line '") + Closing +
-                "': it was cut off; --force plays what there is";
+        error = std::string("the recording ends without its closing line '") + Closing + "': it was cut off" +
+                (c.page ? "" : "; --force plays what there is");
         return false;
     }
     if (!c.frames && c.force && !c.end) {
@@ -207,73 +209,73 @@ bool RecordingCheckEnd(RecordingCheck& c, std::string& error) {
     return true;
 }
 
-bool ParseRecording(std::string_view text, GameRecord& r, std::string& error, bool force) {
+// The recording's lines from in, which is closed; messages start with prefix.
+static bool ReadRecordingLines(LineReader& in, GameRecord& r, std::string& error, bool force, bool page,
+                               const std::string& prefix) {
     RecordingCheck c;
     RecordingCheckStart(c, r, force);
-    if (text.size() > RecordingMaxSize) {
-        error = "the recording is larger than " + std::to_string(RecordingMaxSize >> 20) + " MiB, more than it may be";
-        return false;
-    }
-    // The lines as the file reader gives them (lines.h).
-    long number = 0;
-    while (!text.empty()) {
-        const size_t end = text.find('\n');
-        std::string_view line = text.substr(0, end);
-        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        if (line.size() > RecordingMaxLine) {
-            error =
-                "line " + std::to_string(number + 1) + " is longer than " + std::to_string(RecordingMaxLine) + " bytes";
-            return false;
-        }
-        // A last line without its line end was cut, whatever it looks like.
-        if (end == std::string_view::npos && force) break;
-        if (!RecordingLine(c, line, ++number, error)) return false;
-    }
-    return RecordingCheckEnd(c, error);
-}
-
-bool ReadRecordingFile(const std::string& path, GameRecord& r, std::string& error, bool force) {
-    LineReader in;
-    RecordingCheck c;
-    RecordingCheckStart(c, r, force);
-    if (!OpenLines(in, path, RecordingLimits, error)) return false;
+    c.page = page;
     std::string line;
     bool ok = true;
     while (ok && NextLine(in, line, error)) {
         // A last line without its line end was cut, whatever it looks like.
         if (in.unended && force) break;
         ok = RecordingLine(c, line, in.number, error);
-        if (!ok) error = path + ": " + error;
+        if (!ok) error = prefix + error;
     }
     CloseLines(in);
     if (!ok || !error.empty()) return false;
     if (!RecordingCheckEnd(c, error)) {
-        error = path + ": " + error;
+        error = prefix + error;
         return false;
     }
     return true;
 }
 
-// The hash of one data file, or why there is none.
-static bool HashDataFile(const char* name, std::string& hash, std::string& why) {
+bool ParseRecording(std::string_view text, GameRecord& r, std::string& error, bool force, bool page) {
+    // The file reader's own lines and limits: the same bytes, the same answer.
+    LineReader in;
+    StartLinesInMemory(in, text.data(), text.size(), "the recording", RecordingLimits);
+    return ReadRecordingLines(in, r, error, force, page, "");
+}
+
+bool ReadRecordingFile(const std::string& path, GameRecord& r, std::string& error, bool force) {
+    LineReader in;
+    if (!OpenLines(in, path, RecordingLimits, error)) return false;
+    return ReadRecordingLines(in, r, error, force, false, ShownName(path) + ": ");
+}
+
+// The hash of one data file, or why there is none: missing is true only
+// when it is not there.
+static bool HashDataFile(const char* name, std::string& hash, std::string& why, bool& missing) {
     DosFile file{-1};
-    if (FileOpen(name, file) != DosOk) {
+    missing = false;
+    const uint16_t rc = FileOpen(name, file);
+    if (rc == DosFileNotFound || rc == DosPathNotFound) {
         why = "no such file";
+        missing = true;
         return false;
     }
-    // The type and size first: a device or FIFO would never end.
+    if (rc != DosOk) {
+        why = "cannot open it";
+        return false;
+    }
+    // The type and size first: a device or FIFO would never end, or end
+    // another way for the game.
     struct stat info;
     bool ok = fstat(file.fd, &info) == 0;
-    if (ok && !S_ISREG(info.st_mode)) {
+    if (!ok) {
+        why = ErrnoText(errno);
+    } else if (!S_ISREG(info.st_mode)) {
         why = "not a regular file";
         ok = false;
-    } else if (ok && uint64_t(info.st_size) > DataFileMaxSize) {
-        why = std::to_string(info.st_size) + " bytes, more than a data file may hold (" +
-              std::to_string(DataFileMaxSize) + ")";
+    } else if (uint64_t(info.st_size) > DataFileMaxSize) {
+        why = std::to_string(info.st_size) + " bytes, more than a data file may hold to be hashed (" +
+              std::to_string(DataFileMaxSize >> 20) + " MiB)";
         ok = false;
     }
     if (ok) {
+        // In pieces: the memory is the buffer's, whatever the size.
         Sha256 h;
         Sha256Start(h);
         uint8_t buffer[65536];
@@ -287,7 +289,7 @@ static bool HashDataFile(const char* name, std::string& hash, std::string& why) 
         if (ok)
             hash = Sha256Hex(h);
         else
-            why = "cannot read it";
+            why = n < 0 ? "cannot read it: " + ErrnoText(errno) : "it grew while it was read";
     }
     FileClose(file);
     return ok;
@@ -297,28 +299,40 @@ DataHashes DataFileHashes(DataHashes* why) {
     DataHashes hashes;
     for (int i = 0; i < DataFileCount; i++) {
         std::string reason;
-        if (!HashDataFile(DataFileNames[i], hashes[i], reason)) hashes[i] = "missing";
+        bool missing = false;
+        if (!HashDataFile(DataFileNames[i], hashes[i], reason, missing)) hashes[i] = missing ? "missing" : "";
         if (why) (*why)[i] = reason;
     }
     return hashes;
 }
 
-bool SameDataFiles(const DataHashes& recorded, const DataHashes& here, std::string& error, const DataHashes* why) {
-    std::string differ, missing;
+std::string UnhashedDataFiles(const DataHashes& here, const DataHashes& why, const std::string& folder) {
+    std::string list;
+    for (int i = 0; i < DataFileCount; i++)
+        if (here[i].empty()) list += (list.empty() ? "" : ", ") + std::string(DataFileNames[i]) + " (" + why[i] + ")";
+    if (list.empty()) return "";
+    return "cannot record with the data files in " + ShownName(folder) + ": no hash of " + list;
+}
+
+bool SameDataFiles(const DataHashes& recorded, const DataHashes& here, std::string& error, const DataHashes* why,
+                   const std::string& folder) {
+    std::string list;
     error.clear();
     for (int i = 0; i < DataFileCount; i++) {
-        if (recorded[i] == here[i]) continue;
-        if (here[i] == "missing") {
-            missing += std::string(missing.empty() ? "" : ", ") + DataFileNames[i];
-            if (why && !(*why)[i].empty()) missing += " (" + (*why)[i] + ")";
-        } else {
-            differ += std::string(differ.empty() ? "" : ", ") + DataFileNames[i];
-        }
+        if (recorded[i] == here[i] && !here[i].empty()) continue;
+        list += std::string(list.empty() ? "" : ", ") + DataFileNames[i];
+        const std::string reason = why && !(*why)[i].empty() ? " (" + (*why)[i] + ")" : "";
+        if (here[i] == "missing")
+            list += " is missing here" + reason;
+        else if (here[i].empty())
+            list += " cannot be hashed" + reason;
+        else if (recorded[i] == "missing")
+            list += " was missing in the recorded game";
+        else
+            list += " differs";
     }
-    if (differ.empty() && missing.empty()) return true;
-    if (!missing.empty()) error = "the data folder lacks data files of the recording: " + missing;
-    if (!differ.empty())
-        error += (missing.empty() ? "" : "; ") + std::string("the recording was made with other data files (") +
-                 differ + " differ)";
+    if (list.empty()) return true;
+    error = "the data files " + (folder.empty() ? std::string() : "in " + ShownName(folder) + " ") +
+            "are not the recording's: " + list;
     return false;
 }

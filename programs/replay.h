@@ -3,7 +3,7 @@
 // A recording is text, one item a line:
 //   splash-recording 1
 //   seed 3141592653                   the random generator's seed at start-up
-//   data zeiger.scx 9f86d0...         SHA-256 of each data file ("missing")
+//   data zeiger.scx 9f86d0...         SHA-256 of each data file ("missing": not there)
 //   data kanal.scx ...
 //   data gfx2.pal ...
 //   12:+space                         the key events in the key language
@@ -12,11 +12,12 @@
 //   frames 812                        frames shown before the game ended
 //   end                               the closing line: nothing was cut off
 // Blank lines and lines starting with # are ignored. seed, frames and each
-// data line come once; every event lies in frames 1 to the frame count. A
-// recording is written as the game runs (host/run.h): header first, the
-// frames line and the closing line last. One that was cut off (its program
-// killed) plays with force as far as its last whole line: the frames that
-// its "played" lines and events reach.
+// data line come once; every event lies in frames 1 to the frame count, in
+// frame order (also within a line). A UTF-8 byte-order mark first is
+// ignored; UTF-16 is refused. A recording is written as the game runs
+// (host/run.h): header first, the frames line and the closing line last. One
+// that was cut off (its program killed) plays with force as far as its last
+// whole line: the frames that its "played" lines and events reach.
 //
 //   GameRecord r; std::string error;
 //   if (!ReadRecordingFile(path, r, error)) ...;
@@ -64,6 +65,7 @@ struct RecordingCheck {
     bool force;
     bool magic, seed, frames, end;
     bool data[DataFileCount];
+    bool page;           // for the page, whose messages offer no --force
     bool pastEnd;        // an event beyond the frame count was left out
     uint32_t lastFrame;  // of the last event
     uint32_t played;     // the most frames a "played" line gave
@@ -75,20 +77,30 @@ bool RecordingLine(RecordingCheck& c, std::string_view line, long number, std::s
 // After the last line: false when something the recording needs is missing.
 bool RecordingCheckEnd(RecordingCheck& c, std::string& error);
 
-// The whole recording in text; false with a message naming the line that is wrong.
-bool ParseRecording(std::string_view text, GameRecord& r, std::string& error, bool force = false);
+// The whole recording in text (any bytes, NULs too), read as a file of them
+// is; false with a message naming the line that is wrong. page: the
+// messages offer no --force.
+bool ParseRecording(std::string_view text, GameRecord& r, std::string& error, bool force = false, bool page = false);
 // The recording in the file at path, read line by line (RecordingLimits);
 // false with a message that names the file.
 bool ReadRecordingFile(const std::string& path, GameRecord& r, std::string& error, bool force = false);
 
 // A data file is hashed only when it is a regular file of at most this many
-// bytes: more than the largest picture that fits the game's heap (592,138).
-constexpr uint64_t DataFileMaxSize = 1024 * 1024;
+// bytes, read in pieces: far more than the largest picture the game's heap
+// holds (592,138 bytes), as the game reads a BMP's rows from anywhere in it.
+constexpr uint64_t DataFileMaxSize = 64 * 1024 * 1024;
 // SHA-256 of each data file in the current folder (names without regard to
-// case, as the game opens them); "missing" for one that is not there or not
-// usable, with the reason in why (when given; empty for a hashed file).
+// case, as the game opens them): "missing" only for one that is not there,
+// "" for one that is but has no hash (a FIFO, a device, a file too large),
+// with the reason in why (when given; empty for a hashed file).
 DataHashes DataFileHashes(DataHashes* why = nullptr);
-// False with a message naming the files that differ, and those missing here
-// (with the reasons, when given).
+// "" when every file here has a hash or is missing; else why a recording
+// cannot be made: "cannot record with the data files in FOLDER: no hash of
+// kanal.scx (REASON)".
+std::string UnhashedDataFiles(const DataHashes& here, const DataHashes& why, const std::string& folder);
+// False with a message naming each file that is not the recording's, and
+// how: "the data files in FOLDER are not the recording's: gfx2.pal differs,
+// kanal.scx is missing here (no such file)". A missing file matches only a
+// file recorded as missing; one without a hash matches nothing.
 bool SameDataFiles(const DataHashes& recorded, const DataHashes& here, std::string& error,
-                   const DataHashes* why = nullptr);
+                   const DataHashes* why = nullptr, const std::string& folder = "");

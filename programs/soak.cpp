@@ -173,6 +173,12 @@ static void FrameDone(uint32_t frame) {
 }
 
 static uint8_t ProgramEnd(uint32_t, uint8_t status) {
+    if (Soak.framesSeen == 0 && status != 0) {
+        // The game stopped in its start-up (its own lines say why): no run to sum up.
+        std::printf("soak: FAIL: the game stopped before its first frame with exit code %u\n", unsigned(status));
+        FinishStandardOutput();
+        return status;
+    }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - Soak.started).count();
     const long rssEnd = PeakRssKb();
     std::printf("soak: %u frames in %.1f s (%.0f a second), %zu key events\n", Soak.framesSeen, seconds,

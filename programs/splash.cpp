@@ -14,6 +14,7 @@
 
 #include "files/cmdline.h"
 #include "files/outfile.h"
+#include "files/quote.h"
 #include "game/game.h"
 #include "host/pacing.h"
 #include "host/sdl/capture.h"
@@ -57,10 +58,17 @@ static void StartKeeping() {
     if (Program.keptFolder.empty() || made) {
         if (made) why = ErrnoText(made.value());
         SayLine("cannot keep this game in " +
-                (Program.keptFolder.empty() ? std::string("a state folder") : Program.keptFolder) + ": " + why +
-                "; it plays on (--no-keep keeps none)");
+                (Program.keptFolder.empty() ? std::string("a state folder") : ShownName(Program.keptFolder)) + ": " +
+                why + "; it plays on (--no-keep keeps none)");
         return;
     }
+    // A data file without a hash would make a recording that matches anything.
+    for (int i = 0; i < DataFileCount; i++)
+        if (Startup.hashes[i].empty()) {
+            SayLine(std::string("cannot keep this game: ") + DataFileNames[i] +
+                    " has no hash (--record says why); it plays on");
+            return;
+        }
     PruneKeptGames(Program.keptFolder, KeptGamesMax - 1);
     GameRecord header{};
     header.seed = Startup.seed;
@@ -143,7 +151,7 @@ int main(int argc, char** argv) {
         if (Startup.replayPath.empty()) Refuse("no kept game to replay in " + kept);
     }
 
-    StartRun({&Program.recordPath}, {&captures}, true);
+    StartRun({&Program.recordPath}, {&captures}, true, !Program.recordPath.empty());
     WindowSetup.capturesFolder = captures.empty() ? CapturesFolder() : captures;
     if (!Startup.replayPath.empty()) {
         Run.fromSource = true;

@@ -124,6 +124,7 @@ int main(int argc, char** argv) {
     OptionManual(app.add_option_function<std::string>(
                         "--keys-file",
                         [&](const std::string& path) {
+                            if (path.empty()) throw CLI::ValidationError("--keys-file needs a name, not an empty one");
                             keySources.push_back({true, path});
                         },
                         "key events from a file, by commas or lines")
@@ -173,9 +174,9 @@ int main(int argc, char** argv) {
     // A recording needs the seed: without --seed or --replay, the clock's, known now.
     const bool recording = !RecordPath.empty();
 #if SPLASH_HEADLESS_PICTURES
-    StartRun({&Pictures.pngPath, &Pictures.gifPath, &RecordPath}, {&Pictures.framesDir}, recording);
+    StartRun({&Pictures.pngPath, &Pictures.gifPath, &RecordPath}, {&Pictures.framesDir}, recording, recording);
 #else
-    StartRun({&RecordPath}, {}, recording);
+    StartRun({&RecordPath}, {}, recording, recording);
 #endif
     if (!Startup.replayPath.empty()) {
         events = Startup.replay.keys;

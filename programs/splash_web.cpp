@@ -128,11 +128,12 @@ EMSCRIPTEN_KEEPALIVE void SplashTraceOn() {
 
 // Before main: the game replays the recording text. Each data file in /game
 // that is not the one the recording names is replaced by the default one in
-// /default when that is. "" when the replay can start, else why not.
-EMSCRIPTEN_KEEPALIVE const char* SplashPrepareReplay(const char* text) {
+// /default when that is. "" when the replay can start, else why not. The
+// recording's size bytes at text, as they are: read as a file of them is.
+EMSCRIPTEN_KEEPALIVE const char* SplashPrepareReplay(const char* text, uint32_t size) {
     Page.answer.clear();
     GameRecord r;
-    if (!ParseRecording(text, r, Page.answer)) return Page.answer.c_str();
+    if (!ParseRecording(std::string_view(text, size), r, Page.answer, false, true)) return Page.answer.c_str();
     const DataHashes defaults = HashesIn("/default");
     const DataHashes here = HashesIn("/game");
     for (int i = 0; i < DataFileCount; i++) {

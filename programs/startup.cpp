@@ -7,6 +7,7 @@
 
 #include "files/cmdline.h"
 #include "files/hostfile.h"
+#include "files/quote.h"
 #include "host/run.h"
 #include "platform/platform.h"
 #include "programs/install.h"
@@ -14,14 +15,21 @@
 
 RunSetup Startup;
 
+#ifdef __EMSCRIPTEN__
+// The node runner is not installed: its data folder is the source tree's.
+static const char DataFolderWords[] = "the source tree's data folder";
+#else
+static const char DataFolderWords[] = "the installed data folder";
+#endif
+
 void AddDataOption(CLI::App& app, std::string& dataDir) {
     const std::string installed =
         HostWords(InstalledDataFolders().back(), "{@SPLASH_INSTALLED_DATA@|the folder of the programs}",
                   "`share/splash` of the install; on Windows the folder of the programs");
-    OptionManual(
-        AddDataFolderOption(app, dataDir,
-                            "the current folder when it holds all three, else the installed data folder, " + installed),
-        "The names are matched without regard to case.");
+    OptionManual(AddDataFolderOption(app, dataDir,
+                                     "the current folder when it holds all three, else " +
+                                         std::string(DataFolderWords) + ", " + installed),
+                 "The names are matched without regard to case.");
 }
 
 void EnterDataFolder(const std::string& dataDir) {
@@ -32,8 +40,10 @@ void EnterDataFolder(const std::string& dataDir) {
         if (!folder.empty() && chdir(folder.c_str()) != 0) {
             // Stay here; the game then reports the file it cannot find.
         }
-    } else if (HostChangeFolder(dataDir.c_str()) != 0) {
-        Refuse("cannot use data folder '" + dataDir + "': " + ErrnoText(errno));
+    } else {
+        // Named as given in the messages, not by where a link leads.
+        CurrentFolderName = AbsolutePath(dataDir, CurrentFolder());
+        EnterFolder(dataDir, "data folder");
     }
 }
 
@@ -73,7 +83,7 @@ void AddRecordOption(CLI::App& app, std::string& path) {
 }
 
 void StartRun(std::initializer_list<std::string*> outputFiles, std::initializer_list<std::string*> outputFolders,
-              bool clockSeed) {
+              bool clockSeed, bool recording) {
     RunSetup& s = Startup;
     if (s.seedGiven && !s.replayPath.empty())
         UsageError("--replay plays the recorded seed; --seed does not go with it");
@@ -95,7 +105,7 @@ void StartRun(std::initializer_list<std::string*> outputFiles, std::initializer_
         std::string error;
         if (!ReadRecordingFile(s.replayPath, s.replay, error, s.force)) Refuse(error);
         if (s.replay.cut)
-            SayLine(s.replayPath + " has no closing line (it was cut off): --force plays its " +
+            SayLine(ShownName(s.replayPath) + " has no closing line (it was cut off): --force plays its " +
                     std::to_string(s.replay.frames) + " frames, as far as its last whole line");
         s.seed = s.replay.seed;
         s.seedGiven = true;
@@ -114,8 +124,12 @@ void StartRun(std::initializer_list<std::string*> outputFiles, std::initializer_
     EnterDataFolder(s.dataDir);
     DataHashes why;
     s.hashes = DataFileHashes(&why);
-    if (std::string error; !s.replayPath.empty() && !s.force && !SameDataFiles(s.replay.data, s.hashes, error, &why))
-        Refuse(error + "; --force plays it anyway");
+    const std::string folder = CurrentFolderName.empty() ? CurrentFolder() : CurrentFolderName;
+    if (std::string error;
+        !s.replayPath.empty() && !s.force && !SameDataFiles(s.replay.data, s.hashes, error, &why, folder))
+        Refuse(ShownName(s.replayPath) + ": " + error + "; --force plays it anyway");
+    // A recording names its data files by their hashes: one without a hash would match anything.
+    if (const std::string error = UnhashedDataFiles(s.hashes, why, folder); recording && !error.empty()) Refuse(error);
     // Last, so that a run refused above leaves no file behind.
     if (std::string error; !TraceOpen(s.tracePath, error)) Refuse(error);
 }

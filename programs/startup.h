@@ -7,7 +7,7 @@
 //   AddRunOptions(app);                        // --data --seed --replay --force --trace
 //   ... the program's own options ...
 //   CommandLineParse(app, argc, argv);
-//   StartRun({&pngPath}, {&framesDir}, false);  // refuses with exit 2 what cannot be done
+//   StartRun({&pngPath}, {&framesDir}, false, false);  // refuses with exit 2 what cannot be done
 //   ... Startup.replay, Startup.hashes, TraceFrame(frame, error) ...
 #pragma once
 
@@ -47,9 +47,11 @@ void EnterDataFolder(const std::string& dataDir);
 // (made absolute, the files' and folders' places checked), the recording
 // read, the seed fixed (from the recording, --seed, or with clockSeed the
 // clock now, so that it is known), the data folder entered and, when
-// replaying, its files compared with the recording's, the trace opened.
+// replaying, its files compared with the recording's (the recording named
+// in the refusal), the trace opened. With recording, a data file that is
+// there but has no hash is refused.
 void StartRun(std::initializer_list<std::string*> outputFiles, std::initializer_list<std::string*> outputFolders,
-              bool clockSeed);
+              bool clockSeed, bool recording);
 
 // --record: the recording of the game, written as it runs (host/run.h),
 // its header now; its journal's number (run.h), -1 for an empty path.

@@ -158,6 +158,11 @@ case "$COMMAND" in
     build
     ;;
   serve)
+    # Checked before the build, in a line of its own.
+    case "${1:-8000}" in
+      '' | *[!0-9]* ) echo "web.sh: the port must be a number from 0 to 65535" >&2; exit 2 ;;
+    esac
+    [ "${1:-8000}" -le 65535 ] || { echo "web.sh: the port must be a number from 0 to 65535" >&2; exit 2; }
     build
     need_node
     exec node "$ROOT/tests/web/serve.mjs" "$OUT/site" "${1:-8000}"

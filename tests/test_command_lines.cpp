@@ -130,7 +130,7 @@ TEST(CommandLines, EveryProgramFailsInOneStyle) {
          {"--data", "DIR/none"},
          false,
          2,
-         "splash-atlas: cannot use data folder 'DIR/none': no such file or directory"},
+         "splash-atlas: cannot use data folder 'DIR/none': no such folder"},
         {"splash-atlas",
          {"--data", "DATA", "--csv", "DIR/no/a.csv"},
          false,
@@ -148,11 +148,7 @@ TEST(CommandLines, EveryProgramFailsInOneStyle) {
          "splash-atlas: cannot write the standard output: no space left on device"},
 
         {"soak", {"--bogus"}, false, 2, "soak: unknown option '--bogus' (usage: "},
-        {"soak",
-         {"--data", "DIR/none"},
-         false,
-         2,
-         "soak: cannot use data folder 'DIR/none': no such file or directory"},
+        {"soak", {"--data", "DIR/none"}, false, 2, "soak: cannot use data folder 'DIR/none': no such folder"},
         {"soak",
          {"--data", "DATA", "--frames", "10"},
          true,
@@ -201,7 +197,7 @@ TEST(CommandLines, EveryProgramFailsInOneStyle) {
          {"--data", "DIR/none", "--out", "DIR"},
          false,
          2,
-         "mkicon: cannot use data folder 'DIR/none': no such file or directory"},
+         "mkicon: cannot use data folder 'DIR/none': no such folder"},
         {"mkicon", {"--data", "DATA", "--out", "DIR/no"}, false, 2, "mkicon: cannot write into DIR/no: no such folder"},
         {"mkicon",
          {"--data", "DATA", "--out", "DIR", "--maskable", "--ico", "DIR/a.ico"},
@@ -217,6 +213,72 @@ TEST(CommandLines, EveryProgramFailsInOneStyle) {
         }
         Check(c);
     }
+}
+
+// Names, folders and option values with terminal controls, bidi marks and
+// quotes reach the terminal escaped, from every program.
+TEST(CommandLines, OutsideBytesAreEscapedInEveryMessage) {
+    const std::vector<Case> cases = {
+        {"splash-headless",
+         {"--replay", "DIR/no\x1b]0;PWNED\x07.rec"},
+         false,
+         2,
+         "splash-headless: cannot read DIR/no\\x1b]0;PWNED\\x07.rec: no such file or directory"},
+        {"splash-headless",
+         {"--frames", "1\x1b[31m"},
+         false,
+         2,
+         "splash-headless: bad --frames value '1\\x1b[31m' (1 to 4294967295) (usage: "},
+        {"splash-headless",
+         {"--b\xE2\x80\xAEgus"},
+         false,
+         2,
+         "splash-headless: unknown option '--b\\u202egus' (usage: "},
+        {"splash-headless", {"it's"}, false, 2, "splash-headless: unexpected argument 'it\\'s' (usage: "},
+        {"splash-headless",
+         {"--force=a'\x1b[31m"},
+         false,
+         2,
+         "splash-headless: bad value 'a\\'\\x1b[31m' for --force (it takes none) (usage: "},
+        {"splash-headless",
+         {"--data", "DATA", "--keys-file", "DIR/\x9b\xff"},
+         false,
+         2,
+         "splash-headless: cannot read DIR/\\x9b\\xff: no such file or directory"},
+        {"splash-headless",
+         {"--keys-file", ""},
+         false,
+         2,
+         "splash-headless: --keys-file needs a name, not an empty one (usage: "},
+        {"splash-headless",
+         {"--data", "DIR/in.png", "--frames", "1"},
+         false,
+         2,
+         "splash-headless: cannot use data folder 'DIR/in.png': not a folder"},
+        {"splash-atlas",
+         {"--data", "DIR/it's\x1b"},
+         false,
+         2,
+         "splash-atlas: cannot use data folder 'DIR/it\\'s\\x1b': no such folder"},
+        {"soak", {"--frames", "\x07"}, false, 2, "soak: bad --frames value '\\x07' (10 to 4294967295) (usage: "},
+        {"png2scx",
+         {"--palette", "DATA/gfx2.pal", "DIR/\xE2\x80\xAEgnp.scx", "DIR/o.scx"},
+         false,
+         2,
+         "png2scx: cannot read DIR/\\u202egnp.scx: no such file or directory"},
+        {"png2scx",
+         {"--palette", "DIR/\x1b[2J", "DIR/in.png", "DIR/o.scx"},
+         false,
+         2,
+         "png2scx: cannot read the palette DIR/\\x1b[2J: no such file or directory"},
+        {"mkdata", {"--out", "DIR/\x1b/no"}, false, 2, "mkdata: cannot write into DIR/\\x1b/no: no such folder"},
+        {"fontsheet",
+         {"DIR/\x1b/f.png"},
+         false,
+         2,
+         "fontsheet: cannot write DIR/\\x1b/f.png: no such folder DIR/\\x1b"},
+    };
+    for (const Case& c : cases) Check(c);
 }
 
 // An empty output name is the command line's fault, for every option that names one.
@@ -261,10 +323,48 @@ TEST(CommandLines, AFramesFolderThatTakesNoFileIsRefusedBeforeTheRun) {
     chmod((dir / "closed").c_str(), 0755);
 }
 
+// A data folder given through a link is named as given, not by its target.
+TEST(CommandLines, ADataFolderIsNamedAsGiven) {
+    TempDir dir;
+    fs::create_directory(dir / "empty");
+    fs::create_directory_symlink("empty", dir / "link");
+    for (const std::string& given : std::vector<std::string>{"link", "link/", dir / "link"}) {
+        SCOPED_TRACE(given);
+        const RunResult r = RunProgram({Program("splash-headless"), "--data", given, "--frames", "1"}, dir.path);
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_EQ(r.err, "splash-headless: zeiger.scx: no such file in " + dir.path + "/link\n");
+    }
+}
+
+// The game's own file lines name the folder by the same rule.
+TEST(CommandLines, TheGamesFileLinesEscapeTheFolder) {
+    TempDir dir;
+    const std::string folder = dir /
+                               "a\x1b]0;x\x07\xE2\x80\xAE"
+                               "b";
+    fs::create_directory(folder);
+    const RunResult r = RunProgram({Program("splash-headless"), "--data", folder, "--frames", "1"});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(r.err, "splash-headless: zeiger.scx: no such file in " + dir.path + "/a\\x1b]0;x\\x07\\u202eb\n");
+}
+
+// soak in a folder without data: the game's own report, and one line of
+// soak's that says no run took place (no figures of it).
+TEST(CommandLines, SoakWithoutDataSumsUpNoRun) {
+    TempDir dir;
+    const RunResult r = RunProgram({Program("soak"), "--data", dir.path, "--frames", "10"});
+    EXPECT_NE(r.exitCode, 0);
+    EXPECT_EQ(r.out,
+              "Runtime error 002 at 3000:0010.\r\nsoak: FAIL: the game stopped before its first frame with "
+              "exit code " +
+                  std::to_string(r.exitCode) + "\n");
+    EXPECT_NE(r.err.find("no such file in " + dir.path), std::string::npos) << r.err;
+}
+
 // --help lists what this build does; --version names the program.
 TEST(CommandLines, HelpAndVersion) {
-    for (const char* name :
-         {"splash-headless", "splash-atlas", "soak", "png2scx", "mkdata", "extcalc", "fontsheet", "mkicon", "splash"}) {
+    for (const char* name : {"splash-headless", "splash-atlas", "soak", "png2scx", "mkdata", "extcalc", "fontsheet",
+                             "mkicon", "mkfont", "splash"}) {
         if (!BuildHas(name)) continue;
         SCOPED_TRACE(name);
         if (!fs::exists(Program(name))) {

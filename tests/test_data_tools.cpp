@@ -1,14 +1,19 @@
 // The default data files: made by mkdata from data/src, fit for the game; and
 // the png2scx converter.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <thread>
 
+#include "files/hostfile.h"
 #include "imagefiles/loadimage.h"
 #include "imagefiles/palette.h"
 #include "platform/platform.h"
@@ -45,6 +50,30 @@ TEST(DefaultData, MkdataUsageErrorsAreOneLineWithCode2) {
         EXPECT_EQ(r.err.rfind("mkdata: ", 0), 0u) << r.err;
         EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
     }
+}
+
+// A preview alone, outside the clone, writes the preview and nothing else;
+// --scale without it is the command line's fault, and --help keeps each
+// option's words in their column.
+TEST(DefaultData, MkdataWritesAPreviewAlone) {
+    TempDir dir;
+    RunResult r = RunProgram({Tool("mkdata"), "--src", SourcePath("data/src"), "--preview", "shot.png"}, dir.path);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_TRUE(fs::exists(dir / "shot.png"));
+    EXPECT_FALSE(fs::exists(dir / "data"));
+    r = RunProgram({Tool("mkdata"), "--scale", "2"}, dir.path);
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(r.err.rfind("mkdata: --scale is for the preview: it goes with --preview (usage: ", 0), 0u) << r.err;
+    // Its sources are read within limits too.
+    fs::create_directory(dir / "src");
+    WriteFile(dir / "src/gfx2.txt", std::string(65536, '#') + "\n" + std::string(65537, '#') + "\n");
+    r = RunProgram({Tool("mkdata"), "--src", "src", "--out", "."}, dir.path);
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(r.err, "mkdata: src/gfx2.txt: line 2 is longer than 65536 bytes\n");
+    r = RunProgram({Tool("mkdata"), "--help"});
+    EXPECT_EQ(r.out.find("Needs:"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("  --scale K      "), std::string::npos) << r.out;
 }
 
 std::vector<uint8_t> DefaultPalette() { return ReadFileBytes(SourcePath("data/gfx2.pal")); }
@@ -422,7 +451,7 @@ TEST_F(InFolder, Png2scxRefusesAPictureLargerThanTheGameCanLoad) {
         {"huge.png", "huge.png is 65535 x 65535 pixels: more than 591360 pixels"},
         {"tall.png", "cannot read tall.png: Invalid IHDR data (Image height exceeds user limit in IHDR)"},
         {"wider.png", "cannot read wider.png: Invalid IHDR data (Image width exceeds user limit in IHDR)"},
-        {"text.png", "cannot read text.png: the file ends early"},
+        {"text.png", "cannot read text.png: a tEXt chunk of 2147483632 bytes: more than 1048576"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
@@ -432,6 +461,90 @@ TEST_F(InFolder, Png2scxRefusesAPictureLargerThanTheGameCanLoad) {
         EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
         EXPECT_FALSE(fs::exists("o.scx"));
     }
+}
+
+// A whole 1 x 1 picture with these chunks before its pixels.
+std::string PngWith(const std::string& chunks) {
+    const unsigned char row[5] = {0, 10, 20, 30, 255};  // filter 0, one RGBA pixel
+    unsigned char packed[64];
+    uLongf size = sizeof packed;
+    compress(packed, &size, row, sizeof row);
+    return PngSignature + Ihdr(1, 1) + chunks + Chunk("IDAT", std::string(reinterpret_cast<char*>(packed), size)) +
+           Chunk("IEND", "");
+}
+
+std::string Repeated(const std::string& chunk, size_t count) {
+    std::string out;
+    out.reserve(chunk.size() * count);
+    for (size_t i = 0; i < count; i++) out += chunk;
+    return out;
+}
+
+// The ancillary chunks' limits, at the edge and one past it; libpng itself
+// skips the chunks it does not keep without counting them.
+TEST_F(InFolder, Png2scxKeepsTheChunkLimits) {
+    const std::string pal = SourcePath("data/gfx2.pal");
+    const std::string text = Chunk("tEXt", std::string("k\0v", 3));
+    const struct {
+        const char* name;
+        std::string chunks;
+        const char* says;  // "" when it converts
+    } cases[] = {
+        {"1000 text chunks", Repeated(text, 1000), ""},
+        {"1001 text chunks", Repeated(text, 1001), "cannot read c.png: more than 1000 ancillary chunks"},
+        {"200000 private chunks", Repeated(Chunk("prVt", ""), 200000),
+         "cannot read c.png: more than 1000 ancillary chunks"},
+        {"a text chunk of 1 MiB", Chunk("tEXt", "k" + std::string(1, '\0') + std::string((1 << 20) - 2, 'v')), ""},
+        {"a text chunk of 2 MiB", Chunk("tEXt", "k" + std::string(1, '\0') + std::string(2 << 20, 'v')),
+         "cannot read c.png: a tEXt chunk of 2097154 bytes: more than 1048576"},
+        {"a private chunk one byte over", Chunk("prVt", std::string((1 << 20) + 1, 'x')),
+         "cannot read c.png: a prVt chunk of 1048577 bytes: more than 1048576"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile("c.png", PngWith(c.chunks));
+        const RunResult r = RunProgram({Tool("png2scx"), "--palette", pal, "c.png", "c.scx"});
+        if (c.says[0] == 0) {
+            EXPECT_EQ(r.exitCode, 0) << r.err;
+            EXPECT_TRUE(fs::exists("c.scx"));
+        } else {
+            EXPECT_EQ(r.exitCode, 2);
+            EXPECT_EQ(r.err, std::string("png2scx: ") + c.says + "\n");
+            EXPECT_FALSE(fs::exists("c.scx"));
+        }
+        fs::remove("c.scx");
+    }
+}
+
+// A FIFO without a writer is an empty file at once, as the picture and as
+// the palette; one that feeds chunks for ever is refused at the count.
+TEST_F(InFolder, Png2scxReadsFifosWithinItsLimits) {
+    const std::string pal = SourcePath("data/gfx2.pal");
+    WritePng("bild.png", 1, 1, Opaque(4));
+    ASSERT_EQ(mkfifo("idle", 0600), 0);
+    RunResult r = RunProgram({Tool("png2scx"), "--palette", pal, "idle", "o.scx"});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(r.err, "png2scx: idle is not a PNG file\n");
+    r = RunProgram({Tool("png2scx"), "--palette", "idle", "bild.png", "o.scx"});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(r.err, "png2scx: idle holds fewer than 768 bytes: not a palette\n");
+
+    ASSERT_EQ(mkfifo("endless", 0600), 0);
+    std::thread writer([] {
+        const int fd = open("endless", O_WRONLY);
+        if (fd < 0) return;
+        const std::string start = PngSignature + Ihdr(1, 1), chunk = Chunk("prVt", std::string(100, 'x'));
+        // Until the reader goes away (EPIPE: HostWriteAll keeps the signal back).
+        if (HostWriteAll(fd, start.data(), start.size()) == 0)
+            while (HostWriteAll(fd, chunk.data(), chunk.size()) == 0) {
+            }
+        close(fd);
+    });
+    r = RunProgram({Tool("png2scx"), "--palette", pal, "endless", "o.scx"});
+    writer.join();
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(r.err, "png2scx: cannot read endless: more than 1000 ancillary chunks\n");
+    EXPECT_FALSE(fs::exists("o.scx"));
 }
 
 TEST_F(InFolder, Png2scxRefusesWithOneLine) {
@@ -450,7 +563,10 @@ TEST_F(InFolder, Png2scxRefusesWithOneLine) {
         {{"--empty", "12345G", "bild.png", "o.scx"}, true, "bad --empty colour '12345G'"},
         {{"--palette", pal, "text.png", "o.scx"}, false, "text.png is not a PNG file"},
         {{"--palette", pal, "none.png", "o.scx"}, false, "cannot read none.png: no such file or directory"},
-        {{"bild.png", "o.scx"}, false, "cannot read the palette gfx2.pal (the default; --palette FILE names another)"},
+        {{"bild.png", "o.scx"},
+         false,
+         "cannot read the palette gfx2.pal: no such file or directory (the default; --palette FILE names another)"},
+        {{"--palette", ".", "bild.png", "o.scx"}, false, "cannot read the palette .: it is a folder"},
         {{"--palette", "bild.png", "bild.png", "o.scx"}, false, "bild.png holds fewer than 768 bytes"},
         {{"--palette", pal, "bild.png", "no/such/o.scx"}, false, "cannot write no/such/o.scx: no such folder no/such"},
     };

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 
 #include "files/lines.h"
@@ -31,6 +32,14 @@ TEST(Quoted, EscapesControlsAndCutsLongTexts) {
          "'\\xc2\\x9bc1'"},                                // a C1 control does not
         {"\xFF\xA3\xA3 \xC3", "'\\xff\\xa3\\xa3 \\xc3'"},  // nor broken UTF-8
         {"\x7f", "'\\x7f'"},
+        {"it's", "'it\\'s'"},  // a quote inside the quote
+        // The marks that turn text around or hide it.
+        {"a\xE2\x80\xAE"
+         "b\xE2\x81\xA6"
+         "c\xE2\x80\x8F\xD8\x9C\xEF\xBB\xBF",
+         "'a\\u202eb\\u2066c\\u200f\\u061c\\ufeff'"},
+        {"\xE2\x80\xAA\xE2\x81\xA9\xE2\x80\x8E", "'\\u202a\\u2069\\u200e'"},
+        {"\xE2\x80\x94", "'\xE2\x80\x94'"},  // a dash beside them is text
         {std::string(200, 'x'), std::string("'") + std::string(200, 'x') + "'"},
         {std::string(201, 'x'), std::string("'") + std::string(200, 'x') + "...' (201 bytes)"},
         {std::string(1 << 20, '\x1b'), std::string("'") +
@@ -42,6 +51,22 @@ TEST(Quoted, EscapesControlsAndCutsLongTexts) {
                                            "...' (1048576 bytes)"},
     };
     for (const auto& c : cases) EXPECT_EQ(Quoted(c.text), c.quoted) << c.text.substr(0, 40);
+}
+
+// A name by the same rule, without quotes: a quote stays, and it is cut only
+// far beyond any real path.
+TEST(Quoted, NamesFollowTheSameRule) {
+    EXPECT_EQ(ShownName("it's/no\x1b]0;PWNED\x07.rec"), "it's/no\\x1b]0;PWNED\\x07.rec");
+    EXPECT_EQ(ShownName("a\xE2\x80\xAE"
+                        "b\xFF"),
+              "a\\u202eb\\xff");
+    EXPECT_EQ(ShownName(std::string(NameMax, 'x')), std::string(NameMax, 'x'));
+    EXPECT_EQ(ShownName(std::string(NameMax + 1, 'x')), std::string(NameMax, 'x') + "...");
+    EXPECT_EQ(QuotedName("it's\x1b"), "'it\\'s\\x1b'");
+    // The last guard of a line leaves what is already escaped as it is.
+    const std::string line = "bad seed " + Quoted("\x1b\\'");
+    EXPECT_EQ(SafeLine(line), line);
+    EXPECT_EQ(SafeLine("a\x1b[31mb\xE2\x80\xAE"), "a\\x1b[31mb\\u202e");
 }
 
 // Every line of the file, or the error that stopped the reading.
@@ -72,6 +97,33 @@ TEST(Lines, LimitsOneByteUnderAndOneOver) {
         {"ab\ncd\ne", {4, 6}, "error: " + f + " is larger than 6 bytes, more than it may be"},
         {"", {4, 6}, ""},
         {"\n\n", {4, 6}, "[][]"},
+        // A UTF-8 byte-order mark is dropped, also before a line of the longest length.
+        {"\xEF\xBB\xBF"
+         "abcd\nef",
+         {4, 0},
+         "[abcd][ef]"},
+        {"\xEF\xBB\xBF"
+         "abcde",
+         {4, 0},
+         "error: " + f + ": line 1 is longer than 4 bytes"},
+        {"ab\n\xEF\xBB\xBF", {4, 0}, "[ab][\xEF\xBB\xBF]"},  // only at the start
+        // UTF-16, with its mark or without.
+        {"\xFF\xFE"
+         "1\0"
+         ":\0"
+         "a\0",
+         {40, 0},
+         "error: " + f + " is UTF-16 text: save it as UTF-8"},
+        {"\xFE\xFF\0"
+         "1",
+         {40, 0},
+         "error: " + f + " is UTF-16 text: save it as UTF-8"},
+        {std::string("1\0:\0a\0\n\0", 8), {40, 0}, "error: " + f + " is UTF-16 text: save it as UTF-8"},
+        {std::string("\0"
+                     "1\0:",
+                     4),
+         {40, 0},
+         "error: " + f + " is UTF-16 text: save it as UTF-8"},
     };
     for (const auto& c : cases) {
         WriteFile(f, c.text);
@@ -80,6 +132,16 @@ TEST(Lines, LimitsOneByteUnderAndOneOver) {
     EXPECT_EQ(ReadAll(dir.path, {4, 0}), "error: cannot read " + dir.path + ": it is a folder");
     EXPECT_EQ(ReadAll(dir / "none", {4, 0}), "error: cannot read " + dir.path + "/none: no such file or directory");
     EXPECT_EQ(ReadAll("/dev/zero", {4, 0}), "error: /dev/zero: line 1 is longer than 4 bytes");
+    // A FIFO without a writer is opened without waiting for one, and is empty.
+    ASSERT_EQ(mkfifo((dir / "idle").c_str(), 0600), 0);
+    EXPECT_EQ(ReadAll(dir / "idle", {4, 0}), "");
+    GameRecord r{};
+    std::string error;
+    EXPECT_FALSE(ReadRecordingFile(dir / "idle", r, error));
+    EXPECT_EQ(error, dir / "idle" + ": not a Splash recording (it is empty)");
+    KeyEvents events;
+    EXPECT_TRUE(ReadKeyScriptFile(dir / "idle", events, error)) << error;
+    EXPECT_TRUE(events.empty());
 }
 
 // A valid recording of exactly size bytes, padded with a comment line.
@@ -141,6 +203,15 @@ TEST(Lines, KeyScriptLimitsOneByteUnderAndOneOver) {
         {"the largest file", size(KeyScriptMaxSize), ""},
         {"a file too large", size(KeyScriptMaxSize + 1), f + " is larger than 4 MiB, more than it may be"},
         {"a bad item", "1:a\n\n3:b, 4:\x1b[31m\n", f + ": line 3: unknown key '\\x1b[31m' in '4:\\x1b[31m'"},
+        {"a bidi mark",
+         "1:\xE2\x80\xAE"
+         "a\n",
+         f + ": line 1: unknown key '\\u202ea' in '1:\\u202ea'"},
+        {"Notepad's UTF-8 with BOM", "\xEF\xBB\xBF" + line(KeyScriptMaxLine), ""},
+        {"Notepad's Unicode",
+         "\xFF\xFE"
+         "1\0:\0a\0",
+         f + " is UTF-16 text: save it as UTF-8"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -156,10 +227,13 @@ TEST(Lines, KeyScriptLimitsOneByteUnderAndOneOver) {
 }
 
 // Data files are hashed only as regular files the game could load: a FIFO or
-// a link to a device is refused at once, a file too large by its size.
+// a link to a device is refused at once, a file too large by its size (the
+// largest is hashed whole, in pieces). None of them is "missing".
 TEST(Lines, DataFilesOfOtherKindsAreNotHashed) {
     TempDir dir;
-    WriteFile(dir / "zeiger.scx", std::string(DataFileMaxSize, 'z'));
+    // Sparse: the size without the disk.
+    WriteFile(dir / "zeiger.scx", "z");
+    std::filesystem::resize_file(dir / "zeiger.scx", DataFileMaxSize);
     ASSERT_EQ(symlink("/dev/zero", (dir / "kanal.scx").c_str()), 0);
     ASSERT_EQ(mkfifo((dir / "gfx2.pal").c_str(), 0600), 0);
     char cwd[4096];
@@ -168,21 +242,55 @@ TEST(Lines, DataFilesOfOtherKindsAreNotHashed) {
     DataHashes why;
     DataHashes here = DataFileHashes(&why);
     EXPECT_EQ(here[0].size(), 64u);
-    EXPECT_EQ(here[1], "missing");
+    EXPECT_EQ(here[1], "");
     EXPECT_EQ(why[1], "not a regular file");
-    EXPECT_EQ(here[2], "missing");
+    EXPECT_EQ(here[2], "");
     EXPECT_EQ(why[2], "not a regular file");
-    WriteFile(dir / "zeiger.scx", std::string(DataFileMaxSize + 1, 'z'));
+    std::filesystem::resize_file(dir / "zeiger.scx", DataFileMaxSize + 1);
     here = DataFileHashes(&why);
     ASSERT_EQ(chdir(cwd), 0);
-    EXPECT_EQ(here[0], "missing");
-    EXPECT_EQ(why[0], "1048577 bytes, more than a data file may hold (1048576)");
+    EXPECT_EQ(here[0], "");
+    EXPECT_EQ(why[0], "67108865 bytes, more than a data file may hold to be hashed (64 MiB)");
     std::string error;
     const DataHashes recorded = {std::string(64, 'a'), std::string(64, 'b'), "missing"};
     EXPECT_FALSE(SameDataFiles(recorded, here, error, &why));
     EXPECT_EQ(error,
-              "the data folder lacks data files of the recording: zeiger.scx (1048577 bytes, more than a data file may "
-              "hold (1048576)), kanal.scx (not a regular file)");
+              "the data files are not the recording's: zeiger.scx cannot be hashed (67108865 bytes, more than a data "
+              "file may hold to be hashed (64 MiB)), kanal.scx cannot be hashed (not a regular file), gfx2.pal cannot "
+              "be hashed (not a regular file)");
+    EXPECT_EQ(UnhashedDataFiles(here, why, "/d"),
+              "cannot record with the data files in /d: no hash of zeiger.scx (67108865 bytes, more than a data file "
+              "may hold to be hashed (64 MiB)), kanal.scx (not a regular file), gfx2.pal (not a regular file)");
+}
+
+// A data file the game would play but that cannot be hashed is refused when
+// a recording starts; two different large pictures never match as
+// "missing"; a missing file matches only a missing one.
+TEST(Lines, ARecordingNeverPlaysAnotherGameUnnoticed) {
+    TempDir dir;
+    CopyDefaultData(dir.path);
+    // A picture the game plays, over any old limit: its header and then a tail the game never reads.
+    std::vector<uint8_t> big = ReadFileBytes(dir / "kanal.scx");
+    big.resize(2 << 20, 7);
+    WriteFile(dir / "kanal.scx", big);
+    RunResult r = RunHeadless({"--data", dir.path, "--frames", "5", "--seed", "1", "--record", dir / "big.rec"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(ReadFileText(dir / "big.rec").find("missing"), std::string::npos);
+    big.back() = 8;  // another picture of the same size
+    WriteFile(dir / "kanal.scx", big);
+    r = RunHeadless({"--data", dir.path, "--replay", dir / "big.rec"});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(r.err, "splash-headless: " + dir / "big.rec" + ": the data files in " + dir.path +
+                         " are not the recording's: kanal.scx differs; --force plays it anyway\n");
+
+    // A FIFO the game could read is no file a recording can name.
+    ASSERT_EQ(unlink((dir / "gfx2.pal").c_str()), 0);
+    ASSERT_EQ(mkfifo((dir / "gfx2.pal").c_str(), 0600), 0);
+    r = RunHeadless({"--data", dir.path, "--frames", "5", "--record", dir / "fifo.rec"});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(r.err, "splash-headless: cannot record with the data files in " + dir.path +
+                         ": no hash of gfx2.pal (not a regular file)\n");
+    EXPECT_FALSE(std::filesystem::exists(dir / "fifo.rec"));
 }
 
 }  // namespace

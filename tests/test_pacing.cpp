@@ -86,6 +86,12 @@ TEST(PacingStats, ReportHasFramesMeanPeriodDeviationAndCpu) {
                                           "p99 deviation 0\\.268 ms, CPU [0-9.]+ ms/s \\([0-9.]+% of a core\\), "
                                           "key-to-present latency mean 8\\.5 ms, max 12\\.0 ms \\(2 keys\\)\n")))
         << line;
+    // One key is one key.
+    Stats.latencyNs = {5000000};
+    testing::internal::CaptureStderr();
+    StatsReport("splash", true);
+    const std::string one = testing::internal::GetCapturedStderr();
+    EXPECT_NE(one.find("max 5.0 ms (1 key)\n"), std::string::npos) << one;
     Stats = FrameStatistics{};
 }
 

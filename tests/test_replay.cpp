@@ -97,7 +97,11 @@ TEST(Recording, BadOnesSayWhatIsWrong) {
         {head + "frames 0\n", "line 6: bad frame count '0' (want 1 to 6055430, a day of play)"},
         {head + "frames 6055431\n", "line 6: bad frame count '6055431'"},
         {head + "5:+a\nend\n", "the recording has no frames line"},
-        {framed + "5:+a\n4:-a\n", "line 8: key events out of frame order"},
+        {framed + "5:+a\n4:-a\n",
+         "line 8: the event 4:-a comes after an event of frame 5: key events are in frame order"},
+        {framed + "15:+space,10:+a\n", "line 7: the event 10:+a comes after an event of frame 15"},  // one line too
+        {framed + "5:+a\nend\n" + std::string("\0junk\n", 6), "line 9: '\\0junk' after the closing line 'end'"},
+        {"\xFF\xFEs\0p\0", "the recording is UTF-16 text: save it as UTF-8"},
         {framed + "5:+nokey\n", "line 7: unknown key 'nokey'"},
         // Each of seed, frames and data once: a wrong hash followed by the right one is no way round.
         {"splash-recording 1\nseed 1\nseed 2\n", "line 3: a second seed line"},
@@ -164,13 +168,21 @@ TEST(Recording, DataFilesAreHashedAndCompared) {
     DataHashes other = here;
     other[1] = Hash("x");
     other[2] = Hash("y");
-    EXPECT_FALSE(SameDataFiles(other, here, error));
-    EXPECT_EQ(error,
-              "the data folder lacks data files of the recording: gfx2.pal; the recording was made with other "
-              "data files (kanal.scx differ)");
+    EXPECT_FALSE(SameDataFiles(other, here, error, nullptr, "/my data"));
+    EXPECT_EQ(error, "the data files in /my data are not the recording's: kanal.scx differs, gfx2.pal is missing here");
     other[2] = here[2];
     EXPECT_FALSE(SameDataFiles(other, here, error));
-    EXPECT_EQ(error, "the recording was made with other data files (kanal.scx differ)");
+    EXPECT_EQ(error, "the data files are not the recording's: kanal.scx differs");
+    // "missing" matches only a missing file, and a file without a hash nothing.
+    other = here;
+    other[0] = "missing";
+    DataHashes unhashed = here;
+    unhashed[1] = "";
+    EXPECT_FALSE(SameDataFiles(other, unhashed, error));
+    EXPECT_EQ(error,
+              "the data files are not the recording's: zeiger.scx was missing in the recorded game, kanal.scx "
+              "cannot be hashed");
+    EXPECT_FALSE(SameDataFiles(unhashed, unhashed, error));
 }
 
 // A recording plays the game its keys and seed say, without a window: the
@@ -203,8 +215,8 @@ TEST(Recording, HeadlessReplayPlaysTheRecordedGame) {
     const RunResult refused = RunHeadless({"--data", data, "--replay", dir / "other.rec", "--trace", "-"});
     EXPECT_EQ(refused.exitCode, 2);
     EXPECT_EQ(refused.out, "");
-    EXPECT_NE(refused.err.find("other data files (gfx2.pal differ); --force plays it anyway"), std::string::npos)
-        << refused.err;
+    EXPECT_EQ(refused.err, "splash-headless: " + dir / "other.rec" + ": the data files in " + data +
+                               " are not the recording's: gfx2.pal differs; --force plays it anyway\n");
     const RunResult forced = RunHeadless({"--data", data, "--replay", dir / "other.rec", "--force", "--trace", "-"});
     EXPECT_EQ(forced.exitCode, 0);
     EXPECT_EQ(forced.out, scripted.out);

@@ -36,7 +36,8 @@ static bool ParseOperand(const std::string& text, ExtendedBits& out, std::string
         return true;
     }
     if (Lower(rest, "nan")) {
-        out = extended::DefaultNaN;  // the one NaN of the arithmetic
+        // As strtold reads it: "-nan" is the x87's default NaN, "nan" its positive twin.
+        out = ExtendedBits{extended::DefaultNaN.significand, uint16_t(0x7FFF | sign)};
         return true;
     }
     if (rest.size() < 3 || rest[0] != '0' || (rest[1] | 0x20) != 'x') {
@@ -131,6 +132,8 @@ static bool ParseOperand(const std::string& text, ExtendedBits& out, std::string
     return true;
 }
 
+static bool IsNaN(ExtendedBits b) { return (b.signExponent & 0x7FFF) == 0x7FFF && (b.significand << 1) != 0; }
+
 // As printf("%La") writes an x87 long double.
 static std::string Format(ExtendedBits b) {
     const bool negative = b.signExponent & extended::SignBit;
@@ -175,6 +178,15 @@ bool ExtcalcAnswer(const std::string& line, std::string& result, std::string& wh
     }
     ExtendedBits x, y{};
     if (!ParseOperand(a, x, why) || (binary && !ParseOperand(b, y, why))) return false;
+    // The x87 hands a NaN operand on with its sign: the game's arithmetic has
+    // only the default NaN (-nan), so a NaN typed in is answered here.
+    const bool nanX = IsNaN(x), nanY = binary && IsNaN(y);
+    if (nanX || nanY) {
+        // Of two (same significand), the positive one, as the x87 gives it.
+        const ExtendedBits n = nanX && nanY ? ((x.signExponent & 0x8000) ? y : x) : nanX ? x : y;
+        result = Format(n);
+        return true;
+    }
     const Extended ex = FromBits(x), ey = FromBits(y);
     Extended r;
     if (op == "add")

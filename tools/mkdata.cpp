@@ -21,14 +21,15 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "files/cmdline.h"
+#include "files/lines.h"
 #include "files/outfile.h"
 #include "files/pngfile.h"
+#include "files/quote.h"
 #include "files/version.h"
 #include "game/game.h"
 #include "host/convert.h"
@@ -41,15 +42,17 @@ struct Picture {
     std::vector<uint8_t> pixels;  // top row first
 };
 
+// A source is far smaller than this; anything larger is no source.
+constexpr LineLimits SourceLimits = {65536, 16 << 20};
+
 static std::vector<std::string> ReadLines(const std::string& path) {
-    std::ifstream in(path);
-    if (!in) Refuse(ReadFailure(path, errno));
+    LineReader in;
+    std::string error, line;
+    if (!OpenLines(in, path, SourceLimits, error)) Refuse(error);
     std::vector<std::string> lines;
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(line);
-    }
+    while (NextLine(in, line, error)) lines.push_back(line);
+    CloseLines(in);
+    if (!error.empty()) Refuse(error);
     return lines;
 }
 
@@ -62,7 +65,8 @@ static int ParseInt(const std::string& word, int low, int high, const std::strin
     unsigned long long value = 0;
     if (low < 0 || !ParseNumber(word, static_cast<unsigned long long>(high), value) ||
         value < static_cast<unsigned long long>(low))
-        Refuse(where + ": '" + word + "' is not a number from " + std::to_string(low) + " to " + std::to_string(high));
+        Refuse(where + ": " + Quoted(word) + " is not a number from " + std::to_string(low) + " to " +
+               std::to_string(high));
     return int(value);
 }
 
@@ -79,7 +83,7 @@ static std::vector<uint8_t> ReadPalette(const std::string& path) {
     std::vector<bool> given(256, false);
     std::vector<std::string> lines = ReadLines(path);
     for (size_t n = 0; n < lines.size(); n++) {
-        const std::string where = path + ":" + std::to_string(n + 1);
+        const std::string where = ShownName(path) + ":" + std::to_string(n + 1);
         std::istringstream words(StripComment(lines[n]));
         std::vector<std::string> w;
         for (std::string word; words >> word;) w.push_back(word);
@@ -106,7 +110,7 @@ static std::vector<uint8_t> ReadPalette(const std::string& path) {
         }
     }
     for (int e = 0; e < 256; e++)
-        if (!given[e]) Refuse(path + ": entry " + std::to_string(e) + " is missing");
+        if (!given[e]) Refuse(ShownName(path) + ": entry " + std::to_string(e) + " is missing");
     return palette;
 }
 
@@ -117,7 +121,7 @@ static Picture ReadPicture(const std::string& path) {
     std::vector<std::string> lines = ReadLines(path);
     size_t n = 0;
     for (; n < lines.size(); n++) {
-        const std::string where = path + ":" + std::to_string(n + 1);
+        const std::string where = ShownName(path) + ":" + std::to_string(n + 1);
         std::istringstream words(StripComment(lines[n]));
         std::vector<std::string> w;
         for (std::string word; words >> word;) w.push_back(word);
@@ -134,23 +138,23 @@ static Picture ReadPicture(const std::string& path) {
             Refuse(where + ": want 'size W H', 'key C N' or 'art'");
         }
     }
-    if (picture.width == 0) Refuse(path + ": no 'size' before 'art'");
+    if (picture.width == 0) Refuse(ShownName(path) + ": no 'size' before 'art'");
     if (lines.size() - n < size_t(picture.height))
-        Refuse(path + ": " + std::to_string(picture.height) + " rows of art wanted");
+        Refuse(ShownName(path) + ": " + std::to_string(picture.height) + " rows of art wanted");
     for (int y = 0; y < picture.height; y++) {
         const std::string& row = lines[n + size_t(y)];
-        const std::string where = path + ":" + std::to_string(n + size_t(y) + 1);
+        const std::string where = ShownName(path) + ":" + std::to_string(n + size_t(y) + 1);
         if (row.size() != size_t(picture.width))
             Refuse(where + ": row has " + std::to_string(row.size()) + " characters, want " +
                    std::to_string(picture.width));
         for (char c : row) {
             int colour = key[uint8_t(c)];
-            if (colour < 0) Refuse(where + ": no key for '" + std::string(1, c) + "'");
+            if (colour < 0) Refuse(where + ": no key for " + Quoted(std::string(1, c)));
             picture.pixels.push_back(uint8_t(colour));
         }
     }
     for (size_t rest = n + size_t(picture.height); rest < lines.size(); rest++)
-        if (!lines[rest].empty()) Refuse(path + ":" + std::to_string(rest + 1) + ": text after the art");
+        if (!lines[rest].empty()) Refuse(ShownName(path) + ":" + std::to_string(rest + 1) + ": text after the art");
     return picture;
 }
 
@@ -190,19 +194,26 @@ int main(int argc, char** argv) {
     CLI::App app;
     CommandLineStart(app, "mkdata", "Makes the default data files from their text sources.");
     AddPath(app, "--src", src, "DIR", "the folder of gfx2.txt, kanal.txt and zeiger.txt (default data/src)");
-    AddOutFolderOption(app, out, "gfx2.pal, kanal.scx and zeiger.scx (default data)");
-    CLI::Option* previewOption =
-        AddOutputOption(app, "--preview", preview, "also the first screen the player sees, as a PNG");
-    AddScaleOption(app, scale, 1, "the preview")->needs(previewOption);
+    CLI::Option* outOption =
+        AddOutFolderOption(app, out,
+                           "gfx2.pal, kanal.scx and zeiger.scx (default data; with --preview they are written only "
+                           "when --out is given)");
+    AddOutputOption(app, "--preview", preview, "the first screen the player sees, as a PNG");
+    CLI::Option* scaleOption = AddScaleOption(app, scale, 1, "the preview (with --preview)");
     CommandLineParse(app, argc, argv);
-    CheckOutputFolder(out);
+    if (scaleOption->count() > 0 && preview.empty()) UsageError("--scale is for the preview: it goes with --preview");
+    // A preview alone writes no data files.
+    const bool dataFiles = preview.empty() || outOption->count() > 0;
+    if (dataFiles) CheckOutputFolder(out);
     if (!preview.empty()) CheckOutputFile(preview);
     std::vector<uint8_t> palette = ReadPalette(src + "/gfx2.txt");
     Picture channel = ReadPicture(src + "/kanal.txt");
     Picture needle = ReadPicture(src + "/zeiger.txt");
-    WriteBytes(out + "/gfx2.pal", palette);
-    WriteBytes(out + "/kanal.scx", ScxFile(channel, palette));
-    WriteBytes(out + "/zeiger.scx", ScxFile(needle, palette));
+    if (dataFiles) {
+        WriteBytes(out + "/gfx2.pal", palette);
+        WriteBytes(out + "/kanal.scx", ScxFile(channel, palette));
+        WriteBytes(out + "/zeiger.scx", ScxFile(needle, palette));
+    }
     if (!preview.empty()) WritePreview(preview, channel, palette, scale);
     return 0;
 }

@@ -36,6 +36,7 @@
 #include "files/icofile.h"
 #include "files/outfile.h"
 #include "files/pngfile.h"
+#include "files/quote.h"
 #include "game/game.h"
 #include "host/convert.h"
 #include "host/headless.h"
@@ -208,7 +209,7 @@ int main(int argc, char** argv) {
         ico = AbsolutePath(ico, cwd);
         CheckOutputFile(ico);
     }
-    if (!data.empty() && chdir(data.c_str()) != 0) Refuse("cannot use data folder '" + data + "': " + ErrnoText(errno));
+    if (!data.empty()) EnterFolder(data, "data folder");
 
     // The seed decides only the droplets, which these frames do not show.
     RandomSeedFixed = true;
@@ -227,7 +228,7 @@ int main(int argc, char** argv) {
         // The folders of the icon theme's layout are part of the output, inside the one named.
         std::error_code ec;
         MakeFolders(dir, ec);
-        if (ec) OutputFailed("cannot make folder " + dir + ": " + ErrnoText(ec.value()));
+        if (ec) OutputFailed("cannot make folder " + ShownName(dir) + ": " + ErrnoText(ec.value()));
         std::string error;
         std::string path = dir + "/" + name + (maskable ? "-maskable" : "") + ".png";
         const bool written =
@@ -238,7 +239,7 @@ int main(int argc, char** argv) {
         if (!ico.empty()) {
             std::ifstream in(path, std::ios::binary);
             std::vector<uint8_t> png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-            if (in.bad() || png.empty()) OutputFailed("cannot read back " + path);
+            if (in.bad() || png.empty()) OutputFailed("cannot read back " + ShownName(path));
             pictures.push_back({size, png});
         }
     }

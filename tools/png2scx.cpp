@@ -11,6 +11,10 @@
 // and, with --bmp, also an 8-bit BMP of the layout the game reads: a 256-entry
 // colour table from the palette, rows from offset 1078, at most 320 x 200.
 // Ends with one line of what the pixels became.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -21,20 +25,47 @@
 #include <vector>
 
 #include "files/cmdline.h"
+#include "files/hostfile.h"
 #include "files/outfile.h"
 #include "files/pngread.h"
+#include "files/quote.h"
 #include "files/version.h"
 #include "imagefiles/palettemap.h"
 #include "platform/platform.h"
 
-// The first count bytes of the file, or fewer when it is shorter.
-static bool ReadStart(const std::string& path, size_t count, std::vector<uint8_t>& bytes) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
+// The first count bytes of the file, or fewer when it is shorter; false with
+// the host's reason (errno, or 0 for a folder). A FIFO is opened without
+// waiting for its writer: one without any gives no bytes.
+static bool ReadStart(const std::string& path, size_t count, std::vector<uint8_t>& bytes, int& why) {
+    const int fd = HostOpenForReading(path.c_str());
+    struct stat info;
+    if (fd < 0 || fstat(fd, &info) != 0) {
+        why = errno;
+        if (fd >= 0) close(fd);
+        return false;
+    }
+    if (S_ISDIR(info.st_mode)) {
+        why = 0;
+        close(fd);
+        return false;
+    }
+    HostMakeBlocking(fd);
     bytes.resize(count);
-    in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(count));
-    bytes.resize(size_t(in.gcount()));
-    return !in.bad();
+    size_t got = 0;
+    while (got < count) {
+        const ssize_t n = read(fd, bytes.data() + got, count - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            why = errno;
+            close(fd);
+            return false;
+        }
+        if (n == 0) break;
+        got += size_t(n);
+    }
+    close(fd);
+    bytes.resize(got);
+    return true;
 }
 
 // The largest picture the game can load: its heap less the screen's back
@@ -122,7 +153,7 @@ static int Convert(int argc, char** argv) {
            "--empty",
            [&](const std::string& text) {
                if (!ParseColour(text, empty))
-                   throw CLI::ValidationError("bad --empty colour '" + text + "' (want six hex digits, RRGGBB)");
+                   throw CLI::ValidationError("bad --empty colour " + Quoted(text) + " (want six hex digits, RRGGBB)");
            },
            "opaque pixels of exactly this colour become 0, the empty colour")
         ->type_name("RRGGBB");
@@ -138,10 +169,10 @@ static int Convert(int argc, char** argv) {
     if (!bmpPath.empty()) CheckOutputFile(bmpPath);
 
     std::vector<uint8_t> palette;
-    if (!ReadStart(palettePath, 768, palette))
-        Refuse("cannot read the palette " + palettePath +
+    if (int why = 0; !ReadStart(palettePath, 768, palette, why))
+        Refuse("cannot read the palette " + ShownName(palettePath) + ": " + (why ? ErrnoText(why) : "it is a folder") +
                (paletteGiven ? "" : " (the default; --palette FILE names another)"));
-    if (palette.size() < 768) Refuse(palettePath + " holds fewer than 768 bytes: not a palette");
+    if (palette.size() < 768) Refuse(ShownName(palettePath) + " holds fewer than 768 bytes: not a palette");
     palette.resize(768);
 
     // The header first: a picture the game cannot load is refused before any
@@ -174,7 +205,7 @@ static int Convert(int argc, char** argv) {
     std::fprintf(output == "-" || bmpPath == "-" ? stderr : stdout,
                  "png2scx: %s: %u x %u: %zu pixels water (164), %zu empty (0), %zu foam (165), %zu solid; "
                  "largest colour distance of a match %.1f\n",
-                 output.c_str(), unsigned(w), unsigned(h), summary.water, summary.emptied, summary.foam,
+                 ShownName(output).c_str(), unsigned(w), unsigned(h), summary.water, summary.emptied, summary.foam,
                  pixels.size() - summary.water - summary.emptied - summary.foam, std::sqrt(double(summary.farthest)));
     FinishStandardOutput();
     return 0;

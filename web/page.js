@@ -53,7 +53,16 @@
   // ------------------------------------------------------------------ messages
 
   // Names and texts from outside, without line breaks or other control characters.
-  const printable = text => String(text).replace(/[\u0000-\u001f\u007f-\u009f]/g, '?');
+  // Outside text as every program shows it (files/quote.h): control bytes as
+  // \xNN (of their UTF-8), the marks that turn text around or hide it (and a
+  // lone surrogate) as \uNNNN. Backslashes stay: the game's messages come escaped.
+  const printable = text => String(text).replace(
+    /[\u0000-\u001f\u007f-\u009f\u202a-\u202e\u2066-\u2069\u200e\u200f\u061c\ufeff\ud800-\udfff]/gu, c => {
+      const code = c.charCodeAt(0), hex = (n, width) => n.toString(16).padStart(width, '0');
+      if (code < 0x80) return '\\x' + hex(code, 2);
+      if (code < 0xa0) return '\\xc2\\x' + hex(code, 2);
+      return '\\u' + hex(code, 4);
+    });
 
   // A clause from outside, to go inside a sentence of the page's: no final period.
   const clause = text => printable(text).trim().replace(/[.\s]+$/, '');
@@ -263,7 +272,7 @@
       return false;
     }
     if (made.error) {
-      const wait = /other data files/.test(made.error);
+      const wait = /are not the recording's/.test(made.error);
       pendingReplay = wait ? replay : null;
       say((replay.link ? 'This link' : replay.name) + ': ' + clause(made.error) + (wait
         ? '. Drop those files on the page (or pick them with Open…), and it plays.'
@@ -541,22 +550,39 @@
     return toBase64Url(new Uint8Array(await new Response(stream).arrayBuffer()));
   }
 
-  // The link's recording text; at most RecordingMax bytes of it are read.
+  // The link's recording, as bytes; at most RecordingMax of them are made.
+  // The packed bytes go in by pieces of LinkPiece, each of which inflates to
+  // at most about a thousand times its size, and the inflated ones are
+  // counted as they come: the reading stops near the limit, whatever the
+  // link would inflate to.
+  const LinkPiece = 1024;
   async function unsqueeze(packed) {
-    const stream = new Blob([fromBase64Url(packed)]).stream().pipeThrough(new DecompressionStream('deflate-raw'));
-    const reader = stream.getReader(), parts = [];
+    const bytes = fromBase64Url(packed);
+    const inflate = new DecompressionStream('deflate-raw');
+    const writer = inflate.writable.getWriter(), reader = inflate.readable.getReader();
+    const feeding = (async () => {
+      for (let at = 0; at < bytes.length; at += LinkPiece) await writer.write(bytes.subarray(at, at + LinkPiece));
+      await writer.close();
+    })();
+    feeding.catch(() => {});  // its failure is the reader's too
+    const parts = [];
     let size = 0;
-    for (;;) {
-      const { done, value } = await reader.read();
-      if (done) break;
-      size += value.length;
-      if (size > RecordingMax) {
-        reader.cancel();
-        throw Object.assign(new Error('it holds more than ' + (RecordingMax >> 20) + ' MB'), { tooLarge: true });
+    try {
+      for (;;) {
+        const { done, value } = await reader.read();
+        if (done) break;
+        size += value.length;
+        if (size > RecordingMax)
+          throw Object.assign(new Error('it holds more than ' + (RecordingMax >> 20) + ' MB'), { tooLarge: true });
+        parts.push(value);
       }
-      parts.push(value);
+      await feeding;
+    } catch (e) {
+      reader.cancel().catch(() => {});
+      writer.abort().catch(() => {});
+      throw e;
     }
-    return new TextDecoder().decode(await new Blob(parts).arrayBuffer());
+    return new Uint8Array(await new Blob(parts).arrayBuffer());
   }
 
   // The page's address with the recording in its fragment.
@@ -585,16 +611,16 @@
   // A link's game, from the address's fragment.
   async function openLink() {
     if (!location.hash.startsWith('#' + LinkKey)) return false;
-    let text;
+    let bytes;
     try {
-      text = await unsqueeze(location.hash.slice(1 + LinkKey.length));
+      bytes = await unsqueeze(location.hash.slice(1 + LinkKey.length));
     } catch (e) {
       // The decoder's own words mean nothing to a player.
       say('This link holds no game the page can read: ' +
           (e.tooLarge ? clause(e.message) : 'it is cut short or damaged') + '.');
       return false;
     }
-    return start({ text, name: 'the link', link: true });
+    return start({ bytes, name: 'the link', link: true });
   }
   window.addEventListener('hashchange', () => {
     if (location.hash.startsWith('#' + LinkKey) && location.href !== splash.link) openLink();
@@ -647,7 +673,7 @@
       try {
         if (target === 'recording') {
           if (file.size > RecordingMax) throw new Error('larger than ' + (RecordingMax >> 20) + ' MB');
-          replay = { text: await file.text(), name };
+          replay = { bytes: new Uint8Array(await file.arrayBuffer()), name };
         } else {
           const own = file.name.toLowerCase().endsWith('.png') ? await decodePng(file)
                                                                : { bytes: new Uint8Array(await file.arrayBuffer()) };

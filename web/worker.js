@@ -54,11 +54,12 @@ async function compile() {
   return compiled;
 }
 
-// Hands text to the game's function fn (a C string in, a C string out).
-function callWithText(m, fn, text) {
-  const size = m.lengthBytesUTF8(text) + 1, p = m._malloc(size);
-  m.stringToUTF8(text, p, size);
-  const result = textAt(m, m[fn](p));
+// Hands bytes to the game's function fn as they are (NULs too), with their
+// count; a C string out.
+function callWithBytes(m, fn, bytes) {
+  const p = m._malloc(bytes.length + 1);
+  m.HEAPU8.set(bytes, p);
+  const result = textAt(m, m[fn](p, bytes.length));
   m._free(p);
   return result;
 }
@@ -108,7 +109,7 @@ async function makeGame(replay, files, tracing) {
   m.FS.chdir('/game');
   if (tracing) m._SplashTraceOn();
   if (replay) {
-    const error = callWithText(m, '_SplashPrepareReplay', replay.text);
+    const error = callWithBytes(m, '_SplashPrepareReplay', replay.bytes);
     if (error) return { error };
   }
   return { m };

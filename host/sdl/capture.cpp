@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "files/hostfile.h"
+#include "files/quote.h"
 #include "host/pictures.h"
 #include "platform/platform.h"
 #ifdef _WIN32
@@ -130,7 +131,7 @@ std::string CaptureTitle(CaptureNews news, const std::string& path, const std::s
             break;
     }
     // The reason alone: the name is there already.
-    const std::string prefix = "cannot write " + path + ": ";
+    const std::string prefix = "cannot write " + ShownName(path) + ": ";
     const std::string why = error.compare(0, prefix.size(), prefix) == 0 ? error.substr(prefix.size()) : error;
     return "Splash: " + name + " not saved" + (why.empty() ? "" : ": " + why);
 }

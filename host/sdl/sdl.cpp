@@ -39,6 +39,7 @@
 #include <string>
 #include <vector>
 
+#include "files/quote.h"
 #include "host/convert.h"
 #include "host/pacing.h"
 #include "host/run.h"
@@ -699,7 +700,7 @@ static void StopGif() {
     const std::string path = GifPath();
     std::string error;
     if (GifStop(error)) {
-        std::fprintf(stderr, "splash: recording saved as %s\n", ShownPath(path).c_str());
+        std::fprintf(stderr, "splash: recording saved as %s\n", ShownName(ShownPath(path)).c_str());
         TellInTitle(CaptureTitle(CaptureSaved, path));
     } else {
         CaptureFailed(path, error);
@@ -717,7 +718,7 @@ static void Capture(KeyCommand command, uint16_t mods) {
     const std::string path = NewCapturePath(folder, command == KeyCommandScreenshot ? "png" : "gif");
     if (command == KeyCommandGifRecording) {
         if (GifStart(path, error)) {
-            std::fprintf(stderr, "splash: recording into %s (%s stops)\n", ShownPath(path).c_str(),
+            std::fprintf(stderr, "splash: recording into %s (%s stops)\n", ShownName(ShownPath(path)).c_str(),
                          CaptureKeyName(mods));
             TellInTitle(CaptureTitle(CaptureRecording, path));
             Host.titleUntilNs = 0;  // it says so until the GIF stops
@@ -728,7 +729,8 @@ static void Capture(KeyCommand command, uint16_t mods) {
     }
     if (Host.onScreenFrame == 0) std::memcpy(Host.onScreen, VideoMemory, ScreenBytes);
     if (WriteScreenshot(Host.onScreen, path, error)) {
-        std::fprintf(stderr, "splash: frame %u saved as %s\n", unsigned(Host.onScreenFrame), ShownPath(path).c_str());
+        std::fprintf(stderr, "splash: frame %u saved as %s\n", unsigned(Host.onScreenFrame),
+                     ShownName(ShownPath(path)).c_str());
         TellInTitle(CaptureTitle(CaptureSaved, path));
     } else {
         CaptureFailed(path, error);

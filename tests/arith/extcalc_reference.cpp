@@ -38,7 +38,7 @@ int Answer() {
     while (std::getline(std::cin, line)) {
         std::istringstream words(line);
         words >> op >> a >> b;
-        // strtold reads "-nan" as the x87's default NaN, which is the one NaN.
+        // strtold reads "-nan" as the x87's default NaN and "nan" as its positive twin.
         const long double x = std::strtold(a.c_str(), nullptr);
         const long double y = b.empty() ? 0 : std::strtold(b.c_str(), nullptr);
         long double r;
@@ -50,7 +50,9 @@ int Answer() {
             r = x * y;
         else if (op == "div")
             r = x / y;
-        else if (x != x || x - x != 0)  // sin or cos of a NaN or an infinity
+        else if (x != x)  // fsin and fcos hand a NaN on as it is
+            r = x;
+        else if (x - x != 0)  // and make the default NaN of an infinity
             r = Hard(extended::DefaultNaN);
         else
             r = Hard(reference::SinCos(Bits(x), op == "cos"));

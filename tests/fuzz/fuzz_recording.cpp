@@ -32,6 +32,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!ok) {
         RequireSafeMessage(error, 1200);
         RequireSafeMessage(fileError, 1200 + path.size());
+        // The same words, of the file by its name: "PATH: line 2: ..." or "PATH is UTF-16 text: ...".
+        const std::string subject = "the recording ";
+        const bool same = fileError == path + ": " + error ||
+                          (error.rfind(subject, 0) == 0 && fileError == path + " " + error.substr(subject.size()));
+        Require(same, "the file reader's message is another: '" + error + "' / '" + fileError + "'");
         return 0;
     }
     Require(Same(r, fromFile), "the text and the file reader read other records");

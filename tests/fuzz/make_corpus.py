@@ -96,6 +96,21 @@ recordings = {
 for name, data in recordings.items():
     write("fuzz_recording", name, data)
 
+# What a link inflates to, or a dropped file holds: bytes as they are.
+WHOLE = (HEAD + "3:+space\n4:-space\nend\n").encode()
+links = {
+    "whole": WHOLE,
+    "bom": b"\xef\xbb\xbf" + WHOLE,
+    "utf16": b"\xff\xfe" + WHOLE.decode().encode("utf-16-le"),
+    "nul-after-end": WHOLE + b"\x00junk\n",
+    "nul-in-comment": b"# a\x00b\n" + WHOLE,
+    "cut": (HEAD + "3:+space\n").encode(),
+    "out-of-order": (HEAD + "15:+space,10:+a\nend\n").encode(),
+    "bidi": (HEAD + "3:+\u202espace\nend\n").encode(),
+}
+for name, data in links.items():
+    write("fuzz_link", name, data)
+
 keyscripts = {
     "taps": b"26:space, 40:+lshift, 41:+a=65, 43:-a",
     "lines": b"1:+Shift\r\n1:+RETURN\n\n 9:+b, 3:a, 4:+c\n",

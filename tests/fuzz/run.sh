@@ -24,12 +24,12 @@ cmake --build "$BUILD" --target fuzz
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:symbolize=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 FAILED=""
-for target in fuzz_loadimage fuzz_palette fuzz_recording fuzz_keyscript fuzz_extcalc fuzz_png; do
+for target in fuzz_loadimage fuzz_palette fuzz_recording fuzz_link fuzz_keyscript fuzz_extcalc fuzz_png; do
   SECONDS_THIS=$SECONDS_EACH
   case $target in
     fuzz_loadimage) MAX_LEN=70000 ;;  # a 320 x 200 BMP is 65,078 bytes
     fuzz_palette) MAX_LEN=2048 ;;
-    fuzz_recording) MAX_LEN=4096 SECONDS_THIS=$(((SECONDS_EACH + 1) / 2)) ;;  # lines of 1,024 bytes and more
+    fuzz_recording | fuzz_link) MAX_LEN=4096 SECONDS_THIS=$(((SECONDS_EACH + 1) / 2)) ;;  # lines of 1,024 bytes and more
     fuzz_extcalc) MAX_LEN=4097 SECONDS_THIS=$(((SECONDS_EACH + 1) / 2)) ;;     # its longest line and one more
     fuzz_png) MAX_LEN=70000 SECONDS_THIS=$(((SECONDS_EACH + 1) / 2)) ;;
     *) MAX_LEN=2048 SECONDS_THIS=$(((SECONDS_EACH + 1) / 2)) ;;

@@ -1,6 +1,8 @@
 // safe_text.h - what the fuzz targets of the text readers check of a message:
-// no control byte, no byte that is no UTF-8 text, and a bounded length (a
-// quote shows at most 200 bytes of input, each as up to 4 bytes of escape).
+// no control byte, no byte that is no UTF-8 text, no mark that turns text
+// around or hides it (bidi controls, the byte-order mark), and a bounded
+// length (a quote shows at most 200 bytes of input, each as up to 6 bytes of
+// escape).
 #pragma once
 
 #include <string>
@@ -20,6 +22,11 @@ inline void RequireSafeMessage(const std::string& message, size_t longest) {
         for (size_t k = 1; k < n; k++)
             Require((static_cast<unsigned char>(message[i + k]) & 0xC0) == 0x80, "broken UTF-8 in the message");
         Require(!(c == 0xC2 && static_cast<unsigned char>(message[i + 1]) < 0xA0), "a C1 control in the message");
+        const std::string mark = message.substr(i, n);
+        for (const char* bidi : {"\xE2\x80\xAA", "\xE2\x80\xAB", "\xE2\x80\xAC", "\xE2\x80\xAD", "\xE2\x80\xAE",
+                                 "\xE2\x81\xA6", "\xE2\x81\xA7", "\xE2\x81\xA8", "\xE2\x81\xA9", "\xE2\x80\x8E",
+                                 "\xE2\x80\x8F", "\xD8\x9C", "\xEF\xBB\xBF"})
+            Require(mark != bidi, "a bidi mark or byte-order mark in the message");
         i += n - 1;
     }
 }

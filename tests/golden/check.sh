@@ -40,6 +40,14 @@ for word in "$@"; do
     shift
 done
 
+# A runner that is not there (not built yet) is one line, not a failure of every run.
+command -v "$1" >/dev/null 2>&1 || { echo "check.sh: no runner $1 (is it built?)" >&2; exit 2; }
+for word in "$@"; do
+    case "$word" in
+    */*) [ -e "$word" ] || { echo "check.sh: no such file $word (is it built?)" >&2; exit 2; } ;;
+    esac
+done
+
 SCRATCH=$(mktemp -d "${TMPDIR:-/tmp}/splash-golden.XXXXXX") || exit 1
 trap 'rm -rf "$SCRATCH"' EXIT INT TERM
 export WINEDEBUG=-all

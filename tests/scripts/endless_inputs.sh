@@ -78,14 +78,14 @@ hash() { sha256sum "$1" | cut -d' ' -f1; }
 } >"$WORK/game.rec"
 "$H" --data "$WORK/data" --replay "$WORK/game.rec" >/dev/null || fail "the recording does not replay"
 rm "$WORK/data/kanal.scx"
-expect "a missing data file" "lacks data files of the recording: kanal.scx (no such file)" \
+expect "a missing data file" "are not the recording.s: kanal.scx is missing here (no such file)" \
     "$H" --data "$WORK/data" --replay "$WORK/game.rec"
 ln -s /dev/zero "$WORK/data/kanal.scx"
-expect "a data file linked to /dev/zero" "kanal.scx (not a regular file)" \
+expect "a data file linked to /dev/zero" "kanal.scx cannot be hashed (not a regular file)" \
     "$H" --data "$WORK/data" --replay "$WORK/game.rec"
 rm "$WORK/data/kanal.scx"
 mkfifo "$WORK/data/kanal.scx"
-expect "a data file that is a FIFO" "kanal.scx (not a regular file)" "$H" --data "$WORK/data" --replay "$WORK/game.rec"
+expect "a data file that is a FIFO" "kanal.scx cannot be hashed (not a regular file)" "$H" --data "$WORK/data" --replay "$WORK/game.rec"
 
 # A PNG of 69 bytes whose header claims 65535 x 65535; png2scx's inputs endless.
 if [ -x "$BUILD/png2scx" ]; then

@@ -1,6 +1,7 @@
 #!/bin/sh
 # mkfont must turn the font drawing into the table that is checked in, and
-# refuse a broken drawing with a clear message, a non-zero exit and no output.
+# refuse a broken drawing with one line in the shared style, exit 2 and no
+# output; a failed write is exit 74, and only a file is ever renamed over.
 # Called as: font_generator.sh BUILD_DIR SOURCE_DIR
 set -u
 mkfont="$1/mkfont"
@@ -14,8 +15,14 @@ failures=0
 # expect_refusal NAME MESSAGE: runs mkfont on $work/NAME.txt
 expect_refusal() {
     rm -f "$work/out.inc"
-    if $run "$mkfont" "$work/$1.txt" "$work/out.inc" 2>"$work/err"; then
+    $run "$mkfont" "$work/$1.txt" "$work/out.inc" 2>"$work/err"
+    status=$?
+    if [ "$status" -eq 0 ]; then
         echo "FAIL $1: mkfont accepted the broken drawing"; failures=$((failures + 1)); return
+    fi
+    [ "$status" -eq 2 ] || { echo "FAIL $1: exit code $status, expected 2"; failures=$((failures + 1)); }
+    if [ "$(wc -l <"$work/err")" -ne 1 ] || ! grep -q '^mkfont: ' "$work/err"; then
+        echo "FAIL $1: not one line that starts with mkfont: $(cat "$work/err")"; failures=$((failures + 1))
     fi
     if ! grep -qF -- "$2" "$work/err"; then
         echo "FAIL $1: expected a message with \"$2\", got: $(cat "$work/err")"; failures=$((failures + 1))
@@ -75,8 +82,55 @@ expect_refusal stray "expected a glyph header"
 { cat "$source"; printf '0x00\n........\n........\n........\n........\n........\n........\n........\n........\n'; } >"$work/long.txt"
 expect_refusal long "more than 256 glyphs"
 
-# A missing file.
-expect_refusal missing "cannot open"
+# A missing file, and one too large to be a drawing.
+expect_refusal missing "cannot read $work/missing.txt: no such file or directory"
+head -c 1048577 /dev/zero | tr '\0' '/' >"$work/huge.txt"
+expect_refusal huge "line 1 is longer than 256 bytes"
+# The longest line, and one byte more.
+{ printf '//%0254d\n' 0; cat "$source"; } >"$work/longest.txt"
+$run "$mkfont" "$work/longest.txt" "$work/longest.inc" || { echo "FAIL: a line of 256 bytes refused"; failures=$((failures + 1)); }
+{ printf '//%0255d\n' 0; cat "$source"; } >"$work/longer.txt"
+expect_refusal longer "longer.txt: line 1 is longer than 256 bytes"
+# A name with a terminal control is shown escaped.
+expect_refusal "$(printf 'esc\033')" 'esc\x1b.txt: no such file or directory'
+
+# The shared command line: --help, --version, a usage error.
+$run "$mkfont" --help >"$work/help" || { echo "FAIL: mkfont --help failed"; failures=$((failures + 1)); }
+grep -q 'OUTPUT.inc' "$work/help" || { echo "FAIL: mkfont --help names no OUTPUT.inc"; failures=$((failures + 1)); }
+$run "$mkfont" --version | grep -q '^mkfont (Splash) ' || { echo "FAIL: mkfont --version"; failures=$((failures + 1)); }
+$run "$mkfont" "$source" 2>"$work/err"
+status=$?
+if [ "$status" -ne 2 ] || ! grep -q '^mkfont: want the drawing .*(usage: mkfont ' "$work/err"; then
+    echo "FAIL: one argument: exit $status, $(cat "$work/err")"; failures=$((failures + 1))
+fi
+
+# An old table stays when the drawing is refused, and is replaced when not.
+echo old >"$work/keep.inc"
+$run "$mkfont" "$work/short.txt" "$work/keep.inc" 2>/dev/null
+[ "$(cat "$work/keep.inc")" = old ] || { echo "FAIL: a refused drawing touched the old table"; failures=$((failures + 1)); }
+$run "$mkfont" "$source" "$work/keep.inc" && cmp -s "$work/keep.inc" "$work/good.inc" ||
+    { echo "FAIL: the old table was not replaced"; failures=$((failures + 1)); }
+
+# A link is written through, and stays a link.
+cp "$work/good.inc" "$work/target.inc"
+ln -s target.inc "$work/link.inc"
+echo old >"$work/target.inc"
+$run "$mkfont" "$source" "$work/link.inc" && [ -L "$work/link.inc" ] && cmp -s "$work/target.inc" "$work/good.inc" ||
+    { echo "FAIL: the link was not written through"; failures=$((failures + 1)); }
+
+# A device is written in place, never renamed over: a full device of our own
+# (as root only; mknod needs it) fails the write with 74 and stays a device.
+if mknod "$work/full" c 1 7 2>/dev/null; then
+    $run "$mkfont" "$source" "$work/full" 2>"$work/err"
+    status=$?
+    [ "$status" -eq 74 ] || { echo "FAIL: the full device: exit $status, expected 74"; failures=$((failures + 1)); }
+    grep -qF "mkfont: cannot write $work/full: no space left on device" "$work/err" ||
+        { echo "FAIL: the full device: $(cat "$work/err")"; failures=$((failures + 1)); }
+    [ -c "$work/full" ] || { echo "FAIL: the full device was replaced"; failures=$((failures + 1)); }
+    [ -e "$work/full.tmp" ] && { echo "FAIL: a file was left beside the device"; failures=$((failures + 1)); }
+else
+    echo "mkfont: no device node check (mknod needs root)"
+fi
 
 [ "$failures" -eq 0 ] && echo "mkfont: all checks passed"
 exit "$failures"

@@ -18,7 +18,7 @@ trap 'rm -rf "$WORK"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 
 KEYS=20:space,44:space,150:space,170:space
-# Starts a paced run in the background: its PID in PID.
+# Starts a paced run in the background (a signal ends it): its PID in PID.
 start() {
     "$HEADLESS" --data "$DATA" --realtime --frames 1000000 --seed 7 --keys "$KEYS" "$@" >"$WORK/run.out" 2>"$WORK/run.err" &
     PID=$!

@@ -182,7 +182,7 @@ period=$(sed -n 's/.*mean period \([0-9.]*\) ms.*/\1/p' "$WORK/game.err")
 [ -n "$period" ] || fail "--stats: no mean period in: $(cat "$WORK/game.err")"
 judge_pace splash "$period" 14.26812 0.02 "$BUILD/splash-headless" --data "$DATA" --realtime --frames 140 --stats
 grep -q "p99 deviation [0-9.]* ms, CPU [0-9.]* ms/s" "$WORK/game.err" || fail "--stats: $(cat "$WORK/game.err")"
-grep -q "key-to-present latency mean [0-9.]* ms, max [0-9.]* ms ([0-9]* keys)" "$WORK/game.err" ||
+grep -q "key-to-present latency mean [0-9.]* ms, max [0-9.]* ms ([0-9]* keys*)" "$WORK/game.err" ||
     fail "--stats: no latency in: $(cat "$WORK/game.err")"
 
 # Alt+Enter toggles full screen and types nothing: of the keys typed in this
@@ -204,6 +204,6 @@ xdotool key --window "$WID" ctrl+Pause 2>/dev/null
 wait_game 100
 [ "$GAME_CODE" -eq 255 ] || fail "Ctrl-Break: exit code $GAME_CODE"
 grep -q '^\^C$' "$WORK/game.err" || fail "Ctrl-Break: no ^C in: $(cat "$WORK/game.err")"
-grep -q "(1 keys)" "$WORK/game.err" || fail "Alt+Enter typed something: $(cat "$WORK/game.err")"
+grep -q "(1 key)" "$WORK/game.err" || fail "Alt+Enter typed something: $(cat "$WORK/game.err")"
 
 echo "window_xvfb: all checks passed ($PACE)"

@@ -57,7 +57,7 @@ cp "$SOURCE/data/zeiger.scx" "$SOURCE/data/gfx2.pal" "$WORK/folder/"
 mkdir "$WORK/folder/kanal.scx"
 expect 5 "kanal.scx in $(winepath -w "$WORK/folder" 2>/dev/null) is a folder, not a file" \
     --data "$(winepath -w "$WORK/folder" 2>/dev/null)" --frames 1
-expect 2 "cannot use data folder '$(winepath -w "$SOURCE/data/gfx2.pal" 2>/dev/null)': not a directory" \
+expect 2 "cannot use data folder '$(winepath -w "$SOURCE/data/gfx2.pal" 2>/dev/null)': not a folder" \
     --data "$(winepath -w "$SOURCE/data/gfx2.pal" 2>/dev/null)" --frames 1
 if ! "$WINE" "$EXE" --data "$SOURCE/data" --frames 2 --trace "\\\\?\\$(winepath -w "$WORK/long.trace" 2>/dev/null)" </dev/null ||
     [ "$(wc -l <"$WORK/long.trace")" != 2 ]; then

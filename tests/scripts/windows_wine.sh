@@ -65,7 +65,7 @@ run_both --seed 1 --frames 40 --scale 3
 if command -v script >/dev/null 2>&1; then
     (cd "$WORK" && timeout 60 script -qec "\"$WINE\" \"$WIN/splash-headless.exe\" --data Ä --frames 1" /dev/null \
         >"$WORK/console.out" 2>&1 </dev/null)
-    grep -q "splash-headless: cannot use data folder 'Ä': no such file or directory" "$WORK/console.out" ||
+    grep -q "splash-headless: cannot use data folder 'Ä': no such folder" "$WORK/console.out" ||
         fail "splash-headless.exe's line in a console came in pieces: $(od -c "$WORK/console.out" | head -20)"
 else
     echo "SKIP (console only): script is not installed" >&2

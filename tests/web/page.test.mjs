@@ -3,17 +3,18 @@
 // by tap, not by a mouse click, keys the browser keeps, the game's end and its
 // messages, the player's own pictures, the pace, a hidden page, the
 // screenshot, the layout upright and wide, the offline copy, gamepads,
-// recordings to and from splash-headless, and links that replay a game.
+// recordings to and from splash-headless and read as natively, and links that
+// replay a game, refused near the limit when they inflate too far.
 //   SPLASH_SITE=build-web/site SPLASH_HEADLESS=build-web/native/splash-headless \
 //     node --test tests/web/page.test.mjs
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
+import { execFileSync, spawnSync } from 'node:child_process';
 import { cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
-import { deflateSync, inflateRawSync } from 'node:zlib';
+import { createDeflateRaw, deflateSync, inflateRawSync } from 'node:zlib';
 import { chromium, devices } from 'playwright-core';
 import { serve } from './serve.mjs';
 
@@ -462,6 +463,9 @@ test('each message names its file and replaces the one before', async () => {
   const cases = [
     { files: [{ name: 'fake.png', buffer: Buffer.from('not a picture') }], text: /^Not used: fake\.png \(.+\)\. / },
     { files: [{ name: 'notes.txt', buffer: Buffer.from('x') }], text: /^Not used: notes\.txt\. / },
+    // Outside text by the programs' rule: a bidi mark and a control escaped.
+    { files: [{ name: 'txt.\u202enotes\u0007', buffer: Buffer.from('x') }],
+      text: /^Not used: txt\.\\u202enotes\\x07\. / },
     { files: [{ name: 'bad.rec', buffer: Buffer.from('splash-recording 1\nseed x\n') }],
       text: /^bad\.rec: line 2: bad seed 'x'\.$/ },
     { files: [{ name: 'short.rec', buffer: Buffer.from('splash-recording 1\nseed 1\n') }],
@@ -959,7 +963,7 @@ test('a link played on other data says so without that data, and plays once it i
 
   const second = await openPage({}, { address: link });
   assert.match(await second.page.textContent('#messageText'),
-               /^This link: the recording was made with other data files \(kanal\.scx differ\)\. Drop those files/);
+               /^This link: the data files are not the recording's: kanal\.scx differs\. Drop those files/);
   assert.equal(await second.page.evaluate(() => window.splash.replaying), null);
   assert.ok(await second.page.evaluate(() => window.splash.running), 'a game of one\'s own runs meanwhile');
   await second.page.setInputFiles('#pick', [floor]);
@@ -967,4 +971,116 @@ test('a link played on other data says so without that data, and plays once it i
                                     { timeout: 3000 });
   assert.equal(await second.page.textContent('#messageText'), '');
   await second.context.close();
+});
+
+// Hands the page a recording file and waits until it plays it (true) or says why not (false).
+async function dropRecording(page, name, bytes) {
+  const before = await page.textContent('#messageText');
+  await page.setInputFiles('#pick', [{ name, mimeType: 'application/octet-stream', buffer: Buffer.from(bytes) }]);
+  await page.waitForFunction(([name, old]) => window.splash.replaying === name ||
+                                                document.getElementById('messageText').textContent !== old,
+                             [name, before], { timeout: 5000 });
+  return page.evaluate(name => window.splash.replaying === name, name);
+}
+
+test('the page reads a recording as the native reader does, byte for byte, and offers no --force', async () => {
+  const path = join(scratch, 'bytes.rec');
+  headless('--frames', '30', '--seed', '5', '--record', path);
+  const text = readFileSync(path);
+  const withEnd = (s, tail) => Buffer.concat([Buffer.from(s), Buffer.from(tail, 'latin1')]);
+  const body = text.subarray(0, text.lastIndexOf('end\n'));
+  const cases = [
+    { what: 'bytes after the closing line', bytes: withEnd(text, '\0junk\n'), plays: false,
+      says: /line \d+: '\\0junk' after the closing line 'end'/ },
+    { what: 'a NUL in a comment', bytes: Buffer.concat([Buffer.from('# a\0b\n'), text]), plays: true },
+    { what: 'a byte-order mark', bytes: Buffer.concat([Buffer.from([0xEF, 0xBB, 0xBF]), text]), plays: true },
+    { what: 'UTF-16', bytes: Buffer.concat([Buffer.from([0xFF, 0xFE]), Buffer.from(text.toString(), 'utf16le')]),
+      plays: false, says: /is UTF-16 text: save it as UTF-8/ },
+    { what: 'a cut one', bytes: body, plays: false,
+      says: /the recording ends without its closing line 'end': it was cut off/ },
+  ];
+  const { page, context } = await openPage();
+  for (const [i, c] of cases.entries()) {
+    const name = `case${i}.rec`;
+    writeFileSync(join(scratch, name), c.bytes);
+    const native = spawnSync(Headless, ['--data', Data, '--replay', join(scratch, name), '--frames', '2'],
+                             { encoding: 'utf8' });
+    assert.equal(native.status === 0, c.plays, `${c.what}: natively ${native.status}: ${native.stderr}`);
+    assert.equal(await dropRecording(page, name, c.bytes), c.plays, c.what);
+    if (c.plays) continue;
+    const said = await page.textContent('#messageText');
+    assert.match(said, c.says, c.what);
+    assert.match(native.stderr, c.says, c.what);
+    assert.doesNotMatch(said, /--force/, `${c.what}: the page has no --force`);
+  }
+  await context.close();
+});
+
+// The renderers' largest resident memory, in MB, sampled until stop() (Linux's /proc).
+async function watchRendererMemory(browser) {
+  const cdp = await browser.newBrowserCDPSession();
+  let peak = 0, running = true;
+  const sampling = (async () => {
+    while (running) {
+      const { processInfo } = await cdp.send('SystemInfo.getProcessInfo');
+      for (const p of processInfo.filter(p => p.type === 'renderer')) {
+        try {
+          const kb = Number(/VmRSS:\s+(\d+)/.exec(readFileSync(`/proc/${p.id}/status`, 'utf8'))[1]);
+          peak = Math.max(peak, kb / 1024);
+        } catch (e) {
+          // Gone meanwhile.
+        }
+      }
+      await new Promise(done => setTimeout(done, 20));
+    }
+  })();
+  return async () => {
+    running = false;
+    await sampling;
+    await cdp.detach();
+    return peak;
+  };
+}
+
+test('a link that inflates to 1 GB is refused near the limit: the renderer under 400 MB, no frame gap over 100 ms',
+     async () => {
+  // 1 GiB of zeros, deflated as a stream (about 1 MB).
+  const deflate = createDeflateRaw({ level: 9 });
+  const packed = [];
+  deflate.on('data', d => packed.push(d));
+  const zeros = Buffer.alloc(1 << 20);
+  for (let i = 0; i < 1024; i++) if (!deflate.write(zeros)) await new Promise(done => deflate.once('drain', done));
+  await new Promise(done => deflate.end(done));
+  const fragment = '#rec=' + Buffer.concat(packed).toString('base64url');
+
+  // A busy machine may miss a frame for reasons of its own: three tries, one of which must keep both promises.
+  const tries = [];
+  for (let attempt = 0; attempt < 3; attempt++) {
+    const { page, context } = await openPage();
+    await page.evaluate(() => {
+      window.gaps = { max: 0, last: 0 };
+      const tick = t => {
+        if (window.gaps.last) window.gaps.max = Math.max(window.gaps.max, t - window.gaps.last);
+        window.gaps.last = t;
+        requestAnimationFrame(tick);
+      };
+      requestAnimationFrame(tick);
+    });
+    await page.waitForTimeout(300);
+    await page.evaluate(() => { window.gaps.max = 0; });
+    const stop = await watchRendererMemory(browser);
+    await page.evaluate(fragment => { location.hash = fragment; }, fragment);
+    await page.waitForFunction(() => /^This link holds no game/.test(document.getElementById('messageText').textContent),
+                               null, { timeout: 20000 });
+    await page.waitForTimeout(200);
+    const peakMb = await stop();
+    const gapMs = await page.evaluate(() => window.gaps.max);
+    assert.match(await page.textContent('#messageText'), /it holds more than 16 MB\.$/);
+    await context.close();
+    tries.push({ peakMb: Math.round(peakMb), gapMs: Math.round(gapMs) });
+    assert.ok(peakMb < 400, `the renderer grew to ${Math.round(peakMb)} MB`);
+    if (gapMs <= 100) break;
+  }
+  console.log(`# a 1 GB link bomb: ${JSON.stringify(tries)}`);
+  assert.ok(tries.some(t => t.gapMs <= 100), `frame gaps: ${tries.map(t => t.gapMs).join(', ')} ms`);
 });

@@ -79,8 +79,13 @@ if (process.argv[1] && resolve(process.argv[1]) === fileURLToPath(import.meta.ur
     console.error('usage: node serve.mjs FOLDER [PORT]');
     process.exit(2);
   }
+  const text = port ?? '8000';
+  if (!/^[0-9]{1,5}$/.test(text) || Number(text) > 65535) {
+    console.error("serve.mjs: the port must be a number from 0 to 65535");
+    process.exit(2);
+  }
   try {
-    const server = await serve(folder, Number(port ?? 8000));
+    const server = await serve(folder, Number(text));
     console.log(`Splash: http://127.0.0.1:${server.address().port}/ (Ctrl+C stops)`);
   } catch (e) {
     console.error(`serve.mjs: cannot serve on 127.0.0.1:${port ?? 8000}: ${e.message}`);
