@@ -18,7 +18,7 @@ DATA=$SOURCE/data
 
 [ -x "$SPLASH" ] || skip "$SPLASH was not built (SDL2 missing when configuring)"
 [ -x "$ATLAS" ] || skip "$ATLAS was not built (libpng missing when configuring)"
-need_tools Xvfb xdotool xwd convert awk timeout
+need_tools Xvfb xdotool xwd convert identify awk timeout
 
 make_work
 start_xvfb
@@ -117,4 +117,10 @@ esac
 xdotool key --window "$WID" Escape 2>/dev/null
 wait_game 50
 
-echo "PASS: the same trace with --study, the marks with it only, a click's $want shots at $column,$line"
+# The README's picture of study mode, made by its own command into the scratch folder.
+"$SOURCE/scripts/study_picture.sh" "$BUILD" "$WORK/study-window.png" 2>"$WORK/picture.err" ||
+    fail "scripts/study_picture.sh: $(cat "$WORK/picture.err")"
+size=$(identify -format '%wx%h' "$WORK/study-window.png" 2>/dev/null)
+[ "$size" = 960x720 ] || fail "scripts/study_picture.sh made a picture of ${size:-no} size, not 960x720"
+
+echo "PASS: the same trace with --study, the marks with it only, a click's $want shots at $column,$line, the README's picture"

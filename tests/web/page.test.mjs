@@ -16,6 +16,7 @@ import { dirname, join } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 import { createDeflateRaw, deflateSync, inflateRawSync } from 'node:zlib';
 import { chromium, devices } from 'playwright-core';
+import { launchChromium } from './chromium.mjs';
 import { serve } from './serve.mjs';
 
 const Here = dirname(fileURLToPath(import.meta.url));
@@ -38,11 +39,7 @@ before(async () => {
   server = await serve(Site, 0);
   url = `http://127.0.0.1:${server.address().port}/`;
   // playwright-core gives Chromium a fresh temporary profile (--user-data-dir) of its own.
-  const args = ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-                '--disable-component-update', '--disable-sync'];
-  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
-  browser = await chromium.launch({ executablePath: process.env.CHROMIUM || '/usr/bin/chromium', headless: true,
-                                    args });
+  browser = await launchChromium(chromium);
 });
 
 after(async () => {

@@ -11,6 +11,7 @@ import { createHash } from 'node:crypto';
 import { readFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { launchChromium } from './chromium.mjs';
 import { serve } from './serve.mjs';
 
 // playwright-core comes from tests/web/package-lock.json: without it, say how to get it.
@@ -70,11 +71,7 @@ async function studyShot() {
 }
 
 const server = await serve(site, 0);
-const args = ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-              '--disable-component-update', '--disable-sync'];
-if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
-const browser = await chromium.launch({ executablePath: process.env.CHROMIUM || '/usr/bin/chromium', headless: true,
-                                        args });
+const browser = await launchChromium(chromium);
 try {
   for (const { file, ...options } of shots) {
     const context = await browser.newContext(options);

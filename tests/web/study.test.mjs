@@ -13,6 +13,7 @@ import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
+import { launchChromium } from './chromium.mjs';
 import { serve } from './serve.mjs';
 
 const Here = dirname(fileURLToPath(import.meta.url));
@@ -27,11 +28,7 @@ before(async () => {
   scratch = mkdtempSync(join(tmpdir(), 'splash-study-'));
   server = await serve(Site, 0);
   url = `http://127.0.0.1:${server.address().port}/`;
-  const args = ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-                '--disable-component-update', '--disable-sync'];
-  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
-  browser = await chromium.launch({ executablePath: process.env.CHROMIUM || '/usr/bin/chromium', headless: true,
-                                    args });
+    browser = await launchChromium(chromium);
 });
 
 after(async () => {
