@@ -1,7 +1,7 @@
 #!/bin/sh
 # What the window costs and how well it keeps time, on a virtual X server:
 #   1. CPU use of splash over 10 s of aiming (no keys), from /proc and from
-#      SPLASH_STATS, and the X server's share for showing it;
+#      --stats, and the X server's share for showing it;
 #   2. key-to-present latency over 16 keys typed at random moments;
 #   3. the pace of splash-headless --realtime --stats over 10 s.
 # Aims: under 3% of one core in the window; mean period within 0.1% of
@@ -47,7 +47,7 @@ ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
 HZ=$(getconf CLK_TCK)
 
 start_game() {
-    (cd "$DATA" && SPLASH_STATS=1 exec "$BUILD/splash" 2>"$WORK/$1.err") &
+    (cd "$DATA" && exec "$BUILD/splash" --stats 2>"$WORK/$1.err") &
     GAME_PID=$!
     WID=$(timeout 10 xdotool search --sync --onlyvisible --pid "$GAME_PID" 2>/dev/null | head -n 1)
     [ -n "$WID" ] || { echo "no window for splash: $(cat "$WORK/$1.err")" >&2; exit 1; }

@@ -39,14 +39,14 @@ function(splash_gzip source gzipped)
   set(SPLASH_GZIPPED ${SPLASH_GZIPPED} "${gzipped}" PARENT_SCOPE)
 endfunction()
 
-# A page's exit codes (SPLASH_EXIT_STATUS, in roff) from the README's table
+# A page's exit codes (SPLASH_EXIT_STATUS, in roff) from the manual's table
 # "Exit codes": the rows of program and of every program, in their order.
 function(splash_exit_status program)
-  file(READ "${CMAKE_CURRENT_SOURCE_DIR}/README.md" readme)
+  file(READ "${CMAKE_CURRENT_SOURCE_DIR}/docs/playing.md" readme)
   string(REPLACE ";" "@SEMICOLON@" readme "${readme}")
   string(FIND "${readme}" "\n### Exit codes\n" start)
   if(start LESS 0)
-    message(FATAL_ERROR "README.md has no table of exit codes")
+    message(FATAL_ERROR "docs/playing.md has no table of exit codes")
   endif()
   string(SUBSTRING "${readme}" ${start} -1 readme)
   string(REPLACE "\n" ";" lines "${readme}")
@@ -79,7 +79,7 @@ function(splash_exit_status program)
     endif()
   endforeach()
   if(roff STREQUAL "")
-    message(FATAL_ERROR "README.md's exit codes have no row for ${program}")
+    message(FATAL_ERROR "docs/playing.md's exit codes have no row for ${program}")
   endif()
   string(REGEX REPLACE "\n$" "" roff "${roff}")
   set(SPLASH_EXIT_STATUS "${roff}" PARENT_SCOPE)
@@ -92,13 +92,21 @@ foreach(page ${SPLASH_MAN_PAGES})
   string(REGEX REPLACE "\\.[0-9]$" "" program "${page}")
   splash_exit_status(${program})
   configure_file("dist/man/${page}.in" "${SPLASH_GENERATED}/man/${page}" @ONLY)
-  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS README.md)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS docs/playing.md)
   splash_gzip("${SPLASH_GENERATED}/man/${page}" "${SPLASH_GENERATED}/man/${page}.gz")
 endforeach()
 # splash-atlas's page only for the Windows manual (scripts/windows-manual.sh),
 # which holds every program of the zip; the package has no splash-atlas.
 splash_exit_status(splash-atlas)
 configure_file("dist/man/splash-atlas.1.in" "${SPLASH_GENERATED}/man/splash-atlas.1" @ONLY)
+# The pages' OPTIONS and the documents' option tables, written again from the
+# programs' own definitions: cmake --build BUILD --target options (the test
+# script_option_tables says when they are stale).
+if(NOT CMAKE_CROSSCOMPILING AND TARGET splash AND TARGET splash-atlas)
+  add_custom_target(options COMMAND "${CMAKE_SOURCE_DIR}/scripts/options.sh" "${CMAKE_BINARY_DIR}"
+    COMMENT "Writing the option lists of dist/man and docs" VERBATIM)
+  add_dependencies(options splash splash-headless splash-atlas png2scx)
+endif()
 # The package's changelog and copyright; lintian reads its overrides from there too.
 configure_file(dist/debian/changelog.in "${SPLASH_GENERATED}/debian/changelog" @ONLY)
 splash_gzip("${SPLASH_GENERATED}/debian/changelog" "${SPLASH_GENERATED}/debian/changelog.gz")

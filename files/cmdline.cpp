@@ -5,25 +5,42 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <vector>
 
 #include "files/hostfile.h"
 #include "files/quote.h"
 #include "files/version.h"
 
-struct CommandLineState {
-    const char* program;
-    CLI::App* app;
+// What the manual says of an option beyond its --help line, and the words it
+// uses in place of this host's own (a folder's path).
+struct ManualNote {
+    const CLI::Option* option;
+    std::string more;
 };
-static CommandLineState Command = {"splash", nullptr};
+struct HostWord {
+    std::string actual, manual, docs;
+};
+struct CommandLineState {
+    CLI::App* app;
+    bool manual, docs;  // --help-man, --help-markdown given
+    std::vector<ManualNote> notes;
+    std::vector<HostWord> hostWords;
+};
+static CommandLineState Command;
+
+static const char* Program() { return ProgramName ? ProgramName : "splash"; }
 
 void CommandLineStart(CLI::App& app, const char* program, const std::string& about) {
-    Command = {program, &app};
+    ProgramName = program;
+    Command = CommandLineState{};
+    Command.app = &app;
     app.name(program);
     app.description(about);
     app.set_help_flag("-h,--help", "print this help and end");
@@ -35,6 +52,140 @@ void CommandLineStart(CLI::App& app, const char* program, const std::string& abo
     app.allow_extras();
     // On Windows too a name that starts with / is a path, never an option.
     app.allow_windows_style_options(false);
+    // The manual's and the documents' option lists, made from these
+    // definitions (scripts/options.sh); hidden from --help.
+    app.add_flag("--help-man", Command.manual)->group("");
+    app.add_flag("--help-markdown", Command.docs)->group("");
+}
+
+void OptionManual(CLI::Option* option, const std::string& more) { Command.notes.push_back({option, more}); }
+
+std::string HostWords(const std::string& actual, const std::string& manual, const std::string& docs) {
+    // Longest first, so that a folder inside another is taken whole.
+    if (actual.size() > 1) {
+        auto at = Command.hostWords.begin();
+        while (at != Command.hostWords.end() && at->actual.size() >= actual.size()) at++;
+        Command.hostWords.insert(at, {actual, manual, docs});
+    }
+    return actual;
+}
+
+// ---------------------------------------------------------------- the manual's options
+
+// The option's help line as a sentence, then what the manual adds.
+static std::string OptionText(const CLI::Option* option, bool docs) {
+    std::string text = option->get_description();
+    if (!text.empty()) text[0] = char(std::toupper(static_cast<unsigned char>(text[0])));
+    if (!text.empty() && text.back() != '.') text += '.';
+    for (const ManualNote& note : Command.notes)
+        if (note.option == option) text += " " + note.more;
+    for (const HostWord& word : Command.hostWords)
+        for (size_t at = text.find(word.actual); at != std::string::npos;
+             at = text.find(word.actual, at + (docs ? word.docs : word.manual).size()))
+            text.replace(at, word.actual.size(), docs ? word.docs : word.manual);
+    return text;
+}
+
+// text with each {linux|windows} taken as one of its forms.
+static std::string OneForm(const std::string& text, bool windows, bool& forked) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); i++) {
+        const size_t bar = text.find('|', i), close = text.find('}', i);
+        if (text[i] != '{' || bar == std::string::npos || close == std::string::npos || bar > close) {
+            out += text[i];
+            continue;
+        }
+        forked = true;
+        out += windows ? text.substr(bar + 1, close - bar - 1) : text.substr(i + 1, bar - i - 1);
+        i = close;
+    }
+    return out;
+}
+
+// Plain text as roff: `code` in bold, every hyphen a minus (as options are typed).
+static std::string Roff(const std::string& text) {
+    std::string out;
+    bool bold = false;
+    for (size_t i = 0; i < text.size(); i++) {
+        const char c = text[i];
+        if (c == ',' && i + 1 < text.size() && text[i + 1] != ' ') {
+            // A long list (the trace's line) may break after its commas.
+            out += ",\\:";
+        } else if (c == '`') {
+            out += (bold = !bold) ? "\\fB" : "\\fR";
+        } else if (c == '-') {
+            out += "\\-";
+        } else if (c == '\\') {
+            out += "\\e";
+        } else {
+            out += c;
+        }
+    }
+    if (!out.empty() && (out[0] == '.' || out[0] == '\'')) out = "\\&" + out;
+    return out;
+}
+
+static std::string Lower(std::string text) {
+    for (char& c : text) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// The options in their order, positionals first, --help and --version last.
+static std::vector<const CLI::Option*> Listed(const CLI::App& app) {
+    std::vector<const CLI::Option*> first, options, last;
+    for (const CLI::Option* option : app.get_options()) {
+        if (option->get_group().empty()) continue;
+        const std::string name = option->get_name();
+        if (name == "--help" || name == "--version")
+            last.push_back(option);
+        else
+            (option->get_positional() ? first : options).push_back(option);
+    }
+    first.insert(first.end(), options.begin(), options.end());
+    first.insert(first.end(), last.begin(), last.end());
+    return first;
+}
+
+static std::string ValueName(const CLI::Option* option) {
+    return option->get_expected_min() > 0 ? option->get_type_name() : std::string();
+}
+
+// The OPTIONS section's entries: .TP, the option, its text (twice, under
+// .ie \nW, where it has a Windows form).
+static void PrintManual(const CLI::App& app) {
+    for (const CLI::Option* option : Listed(app)) {
+        const std::string value = Lower(ValueName(option));
+        std::printf(".TP\n");
+        if (option->get_positional())
+            std::printf(".I %s\n", Roff(option->get_name(true)).c_str());
+        else if (value.empty())
+            std::printf(".B %s\n", Roff(option->get_name()).c_str());
+        else
+            std::printf(".BI %s \" %s\"\n", Roff(option->get_name()).c_str(), Roff(value).c_str());
+        bool forked = false;
+        const std::string text = OptionText(option, false);
+        const std::string linuxForm = OneForm(text, false, forked), windowsForm = OneForm(text, true, forked);
+        if (forked)
+            std::printf(".ie \\nW \\{\\\n%s\n.\\}\n.el \\{\\\n%s\n.\\}\n", Roff(windowsForm).c_str(),
+                        Roff(linuxForm).c_str());
+        else
+            std::printf("%s\n", Roff(linuxForm).c_str());
+    }
+}
+
+// A Markdown table: | `--data DIR` | text |.
+static void PrintDocs(const CLI::App& app) {
+    std::printf("| Option | Meaning |\n|---|---|\n");
+    for (const CLI::Option* option : Listed(app)) {
+        const std::string value = ValueName(option);
+        const std::string name =
+            option->get_positional() ? option->get_name(true) : option->get_name() + (value.empty() ? "" : " " + value);
+        bool forked = false;
+        std::string text;
+        for (char c : OneForm(OptionText(option, true), false, forked))
+            text += c == '|' ? std::string("\\|") : std::string(1, c);
+        std::printf("| `%s` | %s |\n", name.c_str(), text.c_str());
+    }
 }
 
 // "[--data DIR] [--force] IN.png OUT.scx", from the options themselves.
@@ -52,19 +203,19 @@ static std::string Synopsis(const CLI::App& app) {
         const std::string words = name + (option->get_expected_min() > 0 && !type.empty() ? " " + type : "");
         options += option->get_required() ? " " + words : " [" + words + "]";
     }
-    return std::string(Command.program) + options + positionals + " | --help | --version";
+    return std::string(Program()) + options + positionals + " | --help | --version";
 }
 
 [[noreturn]] void UsageError(const std::string& message) {
-    const std::string usage = Command.app ? Synopsis(*Command.app) : Command.program;
+    const std::string usage = Command.app ? Synopsis(*Command.app) : Program();
     std::fflush(stdout);
-    std::fprintf(stderr, "%s: %s (usage: %s)\n", Command.program, SafeLine(message).c_str(), usage.c_str());
+    std::fprintf(stderr, "%s: %s (usage: %s)\n", Program(), SafeLine(message).c_str(), usage.c_str());
     std::exit(ExitRefused);
 }
 
 void SayLine(const std::string& message) {
     std::fflush(stdout);
-    std::fprintf(stderr, "%s: %s\n", Command.program, SafeLine(message).c_str());
+    std::fprintf(stderr, "%s: %s\n", Program(), SafeLine(message).c_str());
     std::fflush(stderr);
 }
 
@@ -115,6 +266,11 @@ void CommandLineParse(CLI::App& app, int argc, char** argv) {
     } catch (const CLI::ParseError& e) {
         UsageError(InOurWords(e));
     }
+    if (Command.manual || Command.docs) {
+        Command.manual ? PrintManual(app) : PrintDocs(app);
+        FinishStandardOutput();
+        std::exit(0);
+    }
     const std::vector<std::string> rest = app.remaining();
     if (!rest.empty()) {
         const std::string& first = rest.front();
@@ -153,6 +309,38 @@ CLI::Option* AddPath(CLI::App& app, const std::string& name, std::string& path, 
 #endif
     };
     return app.add_option_function<std::string>(name, take, help)->type_name(type);
+}
+
+CLI::Option* AddDataFolderOption(CLI::App& app, std::string& dataDir, const std::string& otherwise) {
+    return AddPath(app, "--data", dataDir, "DIR",
+                   "the folder of the data files zeiger.scx, kanal.scx and gfx2.pal (default: " + otherwise + ")");
+}
+
+CLI::Option* AddSeedOption(CLI::App& app, const std::string& otherwise, std::function<void(uint32_t)> take) {
+    return AddNumberOption(app, "--seed", 0, UINT32_MAX, "S",
+                           "the random generator's seed, 0 to 4294967295 (default: " + otherwise + ")",
+                           [take](unsigned long long n) { take(uint32_t(n)); });
+}
+
+CLI::Option* AddStatsOption(CLI::App& app, bool& stats, const std::string& what) {
+    return app.add_flag("--stats", stats, what + ", on standard error at the end");
+}
+
+CLI::Option* AddOutputOption(CLI::App& app, const std::string& name, std::string& path, const std::string& what) {
+    return AddPath(app, name, path, "FILE", what + " (- for standard output)");
+}
+
+CLI::Option* AddOutFolderOption(CLI::App& app, std::string& folder, const std::string& what) {
+    return AddPath(app, "--out", folder, "DIR", "the folder written into: " + what);
+}
+
+void CheckStandardOutput(std::initializer_list<std::pair<const char*, const std::string*>> outputs) {
+    const char* first = nullptr;
+    for (const auto& [name, path] : outputs) {
+        if (*path != "-") continue;
+        if (first) UsageError(std::string(first) + " and " + name + " cannot both be the standard output");
+        first = name;
+    }
 }
 
 void AddMissingOption(CLI::App& app, const std::string& name, const std::string& why) {

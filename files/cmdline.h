@@ -21,18 +21,33 @@
 #include <CLI/CLI.hpp>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <system_error>
+#include <utility>
+
+#include "files/program.h"
 
 constexpr int ExitRefused = 2;
 constexpr int ExitOutputFailed = 74;
 
-// Names the program, gives it --help and --version and the rules every
-// program's options follow (the last of a repeated option counts).
+// Names the program (ProgramName, files/program.h), gives it --help and
+// --version and the rules every program's options follow (the last of a
+// repeated option counts).
 void CommandLineStart(CLI::App& app, const char* program, const std::string& about);
 // Parses the whole command line. --help and --version print and exit 0; a
-// bad command line is a UsageError.
+// bad command line is a UsageError. The hidden --help-man and --help-markdown
+// print the options as the manual pages' OPTIONS entries (roff) or as a
+// Markdown table, each option's --help line as a sentence followed by its
+// OptionManual text, and exit 0 (scripts/options.sh puts them in place).
 void CommandLineParse(CLI::App& app, int argc, char** argv);
+
+// What the manual says of option after its --help line. Plain text, in which
+// `code` is bold in the manual page and {LINUX|WINDOWS} the words of each.
+void OptionManual(CLI::Option* option, const std::string& more);
+// actual (a path of this host, shown in --help), with the words the manual
+// page (manual) and the documents (docs) use in its place; "" stays "".
+std::string HostWords(const std::string& actual, const std::string& manual, const std::string& docs);
 
 // A whole number from low to high (digits only), given as NAME N.
 CLI::Option* AddNumberOption(CLI::App& app, const std::string& name, unsigned long long low, unsigned long long high,
@@ -46,6 +61,38 @@ CLI::Option* AddNumber(CLI::App& app, const std::string& name, T& value, unsigne
 // A file or folder name; an empty one is a usage error.
 CLI::Option* AddPath(CLI::App& app, const std::string& name, std::string& path, const std::string& type,
                      const std::string& help);
+// ---------------------------------------------------------------- the options programs share
+// Each option that more than one program takes is declared here (or, for the
+// game's runs, in programs/startup.h), with one meaning everywhere; the
+// program says only what differs: its default, what its pictures are.
+
+// --data DIR: the folder of the game's data files; otherwise is where they
+// come from without it.
+CLI::Option* AddDataFolderOption(CLI::App& app, std::string& dataDir, const std::string& otherwise);
+// --seed S: the random generator's seed; otherwise is the seed without it.
+CLI::Option* AddSeedOption(CLI::App& app, const std::string& otherwise, std::function<void(uint32_t)> take);
+// --frames N, at least low: the run ends after N frames.
+template <typename T>
+CLI::Option* AddFramesOption(CLI::App& app, T& frames, unsigned long long low, const std::string& otherwise) {
+    return AddNumber(app, "--frames", frames, low, UINT32_MAX, "N",
+                     "end the run after N frames, as Escape does (default: " + otherwise + ")");
+}
+// --scale K: each pixel of the pictures K x K, 1 to 16.
+template <typename T>
+CLI::Option* AddScaleOption(CLI::App& app, T& scale, int byDefault, const std::string& pictures) {
+    return AddNumber(app, "--scale", scale, 1, 16, "K",
+                     "each pixel of " + pictures + " K x K (1 to 16, default " + std::to_string(byDefault) + ")");
+}
+// --stats: what the program measured, on standard error at the end.
+CLI::Option* AddStatsOption(CLI::App& app, bool& stats, const std::string& what);
+// An output file: "-" is the standard output (at most one output may be;
+// CheckStandardOutput).
+CLI::Option* AddOutputOption(CLI::App& app, const std::string& name, std::string& path, const std::string& what);
+// --out DIR: the folder the program writes into.
+CLI::Option* AddOutFolderOption(CLI::App& app, std::string& folder, const std::string& what);
+// UsageError when more than one of the outputs is "-".
+void CheckStandardOutput(std::initializer_list<std::pair<const char*, const std::string*>> outputs);
+
 // An option this build cannot carry out: left out of --help, and refused
 // with why when it is given.
 void AddMissingOption(CLI::App& app, const std::string& name, const std::string& why);

@@ -25,6 +25,10 @@ std::string WriteFailure(const std::string& path, int error) {
 }
 
 FILE* CreateOutput(const std::string& path, std::string& error) {
+    if (path == "-") {
+        HostBinaryStdout();
+        return stdout;
+    }
     FILE* file = std::fopen(path.c_str(), "wb");
     if (file == nullptr) error = WriteFailure(path, errno);
     return file;

@@ -61,7 +61,8 @@ inline bool OutputInPlace(const OutputFile& out) { return out.file && out.tempor
 // The whole file at once, through a temporary as above.
 bool WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error);
 
-// Creates (or empties) path for writing in place, with mode 0666 less the umask.
+// Creates (or empties) path for writing in place, with mode 0666 less the
+// umask; "-" is the standard output, made binary.
 FILE* CreateOutput(const std::string& path, std::string& error);
 // Flushes and closes file (standard output is flushed only) and tells
 // whether every byte written to it arrived. The file is closed either way.

@@ -108,7 +108,6 @@ static void SetOwned(int fd, bool owned, const std::string& place = std::string(
 
 // ---------------------------------------------------------------- what failed
 
-const char* ProgramName;
 std::string CurrentFolderName;
 
 // The last file operation's failure in plain words, for the line after a

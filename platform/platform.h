@@ -29,6 +29,8 @@
 #include <cstdint>
 #include <string>
 
+#include "files/program.h"
+
 // ---------------------------------------------------------------- display
 
 constexpr int ScreenWidth = 320;
@@ -120,9 +122,8 @@ uint16_t FileRead(DosFile& file, void* buffer, uint32_t count);
 uint16_t FileSeek(DosFile& file, uint32_t offset);
 uint16_t FileClose(DosFile& file);
 
-// The program's name for its own messages on the host ("splash"), set by its
-// main; while it is not set, ReportFileFault says nothing.
-extern const char* ProgramName;
+// ProgramName (files/program.h), set by the program's command line: while it
+// is not set, ReportFileFault says nothing.
 // The current folder as the user named it (--data through a link stays the
 // link), for those lines; "" while the host's own name of it is used.
 extern std::string CurrentFolderName;

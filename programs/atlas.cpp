@@ -226,16 +226,16 @@ static std::string DoubleText(double d) {
 }
 
 // How the angles and the shots of later swing cycles differ from the first's.
-static void ReportCycles(const std::vector<AimState>& states, const std::vector<Shot>& first, uint32_t cycles,
-                         unsigned jobs) {
+static void ReportCycles(FILE* out, const std::vector<AimState>& states, const std::vector<Shot>& first,
+                         uint32_t cycles, unsigned jobs) {
     // The angle of swinging frame k is the one stored once its call has swung it.
     double low = ToDouble(states[1].angle), high = low;
     for (uint32_t k = 1; k <= SwingFramesPerCycle; k++) {
         const double a = ToDouble(states[k].angle);
         low = std::min(low, a), high = std::max(high, a);
     }
-    std::printf("cycle 1: swinging frames 1-%u, angles %s to %s degrees\n", unsigned(SwingFramesPerCycle),
-                DoubleText(low).c_str(), DoubleText(high).c_str());
+    std::fprintf(out, "cycle 1: swinging frames 1-%u, angles %s to %s degrees\n", unsigned(SwingFramesPerCycle),
+                 DoubleText(low).c_str(), DoubleText(high).c_str());
     for (uint32_t m = 2; m <= cycles; m++) {
         const uint32_t base = (m - 1) * SwingFramesPerCycle;
         std::vector<Shot> shots = ShotsOf(states, base + 1, SwingFramesPerCycle);
@@ -258,7 +258,8 @@ static void ReportCycles(const std::vector<AimState>& states, const std::vector<
             if (a.column != b.column || a.row != b.row) otherPixel++;
             if (a.outcome != b.outcome || a.colour != b.colour) otherOutcome++;
         }
-        std::printf(
+        std::fprintf(
+            out,
             "cycle %u: swinging frames %u-%u: %d of %u angles differ from cycle 1, by at most %s degrees; "
             "of %zu shots %d stop elsewhere or later, %d in another pixel, %d with another outcome or colour\n",
             unsigned(m), unsigned(base + 1), unsigned(base + SwingFramesPerCycle), anglesDiffer,
@@ -281,27 +282,44 @@ int main(int argc, char** argv) {
     CLI::App app;
     CommandLineStart(app, "splash-atlas", "Every shot the game allows, flown at once: a table and a picture.");
     AddDataOption(app, dataDir);
-    AddPath(app, "--png", pngPath, "FILE", "the atlas as a picture");
-    AddPath(app, "--csv", csvPath, "FILE", "every shot, one line each");
-    AddNumber(app, "--scale", scale, 1, 16, "K", "each pixel of the picture K x K (default 2)");
-    AddNumber(app, "--jobs", jobs, 1, 1024, "N", "fly the shots in N threads (default: one per processor)");
-    AddNumber(app, "--cycles", cycles, 1, 1000, "N", "also how the angles of N - 1 later swings differ");
-    app.add_flag("--stats", stats, "the times taken, on standard error");
+    OptionManual(app.get_option("--data"),
+                 "Files the game would refuse stop the atlas with the game's own message and exit code.");
+    OptionManual(AddOutputOption(app, "--csv", csvPath, "every shot, one line each"),
+                 "After a line of column names (swingFrame, angle, power, flightFrames, x, y, column, row, "
+                 "colour, outcome): the swinging frame in which the angle is fixed, the angle in degrees, the power, "
+                 "the ball's steps "
+                 "from the frame after the launch to the one in which it stops, its stored position then, its pixel "
+                 "and the colour it met there (255 outside the screen), and how the flight ends (`water`, `solid`, "
+                 "`right-edge` or `off-screen`). Reals are the shortest decimal that reads back to the same double, "
+                 "as in the trace.");
+    OptionManual(AddOutputOption(app, "--png", pngPath, "the atlas as a picture"),
+                 "The first frame with the pixel where each shot stops, coloured by how it ends, and under it each "
+                 "column where shots stop.");
+    AddScaleOption(app, scale, 2, "the picture");
+    OptionManual(
+        AddNumber(app, "--jobs", jobs, 1, 1024, "N", "fly the shots in N threads (default: one per processor)"),
+        "The atlas is the same for every N.");
+    OptionManual(AddNumber(app, "--cycles", cycles, 1, 1000, "N",
+                           "also fly the shots of the next N - 1 swing cycles and say how they differ from the first"),
+                 "How their angles differ, and how many of their shots stop elsewhere or later, in another pixel or "
+                 "with another outcome.");
+    AddStatsOption(app, stats, "the times of the start-up and aiming, of the flights and of all");
     CommandLineParse(app, argc, argv);
+    CheckStandardOutput({{"--csv", &csvPath}, {"--png", &pngPath}});
 
     const std::string cwd = CurrentFolder();
-    // "-" is a file here, not the standard output: it stays in this folder.
     for (std::string* path : {&pngPath, &csvPath}) {
-        *path = *path == "-" ? cwd + "/-" : AbsolutePath(*path, cwd);
+        *path = AbsolutePath(*path, cwd);
         if (!path->empty()) CheckOutputFile(*path);
     }
+    // The summary goes where no table or picture does.
+    FILE* summary = csvPath == "-" || pngPath == "-" ? stderr : stdout;
     EnterDataFolder(dataDir);
 
     const auto start = std::chrono::steady_clock::now();
     // The game's own start-up: a data file it refuses ends the atlas with the
     // game's message and exit code.
     RandomSeedFixed = true;
-    ProgramName = "splash-atlas";
     StartGame();
     // Opened beside its target; renamed over it when the table is whole.
     OutputFile csv{};
@@ -320,9 +338,9 @@ int main(int argc, char** argv) {
     if (!pngPath.empty() && !WritePicture(pngPath, scale, firstFrame, shots, error)) OutputFailed(error);
     int counts[OutcomeCount] = {};
     for (const Shot& s : shots) counts[s.outcome]++;
-    std::printf("%zu shots: %d water, %d solid, %d right-edge, %d off-screen\n", shots.size(), counts[OutcomeWater],
-                counts[OutcomeSolid], counts[OutcomeRightEdge], counts[OutcomeOffScreen]);
-    if (cycles > 1) ReportCycles(states, shots, cycles, jobs);
+    std::fprintf(summary, "%zu shots: %d water, %d solid, %d right-edge, %d off-screen\n", shots.size(),
+                 counts[OutcomeWater], counts[OutcomeSolid], counts[OutcomeRightEdge], counts[OutcomeOffScreen]);
+    if (cycles > 1) ReportCycles(summary, states, shots, cycles, jobs);
     if (stats)
         std::fprintf(stderr,
                      "splash-atlas: %zu shots, %u jobs: start-up and aiming %.2f ms, flights %.2f ms, all %.2f ms\n",

@@ -35,6 +35,7 @@
 #include "host/headless.h"
 #include "platform/platform.h"
 #include "platform/scancodes.h"
+#include "programs/startup.h"
 #include "screen/display.h"
 
 constexpr int SoakFailed = 70;
@@ -210,18 +211,15 @@ int main(int argc, char** argv) {
     CLI::App app;
     CommandLineStart(app, "soak",
                      "The game for a long run with a random player, watching that it stays within its bounds.");
-    AddPath(app, "--data", dataDir, "DIR", "the folder of the data files (default: the current folder)");
-    AddNumber(app, "--frames", frames, 10, UINT32_MAX, "N", "frames to run (default 1000000)");
-    AddNumber(app, "--seed", seed, 0, UINT32_MAX, "S", "the game's random seed (default 1)");
+    AddDataOption(app, dataDir);
+    AddFramesOption(app, frames, 10, "1000000");
+    AddSeedOption(app, "1", [&seed](uint32_t s) { seed = s; });
     AddNumber(app, "--keys-seed", keysSeed, 0, UINT32_MAX, "K", "the seed of the random player (default 1)");
     AddNumber(app, "--rss-slack-kb", slack, 0, 1u << 30, "KB", "how much the peak memory may grow (default 1024)");
     app.add_flag("--no-rss", noRss, "leave the peak memory unchecked");
     CommandLineParse(app, argc, argv);
     const bool checkRss = !noRss;
-    if (!dataDir.empty()) {
-        CurrentFolderName = AbsolutePath(dataDir, CurrentFolder());
-        EnterFolder(dataDir, "data folder");
-    }
+    EnterDataFolder(dataDir);
 
     Soak.frames = uint32_t(frames);
     Soak.flightBound = SlowestFlight();
@@ -234,6 +232,5 @@ int main(int argc, char** argv) {
     Headless.keys = MakeKeyScript(uint32_t(frames), uint32_t(keysSeed));
     Soak.keyEvents = Headless.keys.size();
     Soak.started = std::chrono::steady_clock::now();
-    ProgramName = "soak";
     RunGame();
 }

@@ -1,7 +1,7 @@
 // splash.cpp - the program a person runs to play: the game in a window.
 //
 //   splash [--data DIR] [--record FILE] [--replay FILE [--force] | --replay-last]
-//          [--trace FILE|-] [--captures DIR] [--seed S] [--no-keep] [--study]
+//          [--trace FILE|-] [--captures DIR] [--seed S] [--no-keep] [--study] [--stats]
 //
 // The game itself reads no command line; these options set up the window
 // backend around it, before any window opens.
@@ -16,6 +16,7 @@
 #include "files/outfile.h"
 #include "files/quote.h"
 #include "game/game.h"
+#include "host/pacing.h"
 #include "host/sdl/capture.h"
 #include "host/sdl/window.h"
 #include "host/study.h"
@@ -112,17 +113,37 @@ int main(int argc, char** argv) {
     CommandLineStart(app, "splash", "Splash: the game in a window.");
     AddRunOptions(app);
     std::string captures;
-    AddPath(app, "--record", Program.recordPath, "FILE",
-            "write a recording of the game (seed, data files' hashes, every key event)");
-    AddPath(app, "--captures", captures, "DIR",
-            "where Ctrl+F5 (PNG) and Ctrl+Alt+F5 (GIF) save; default " + CapturesFolder());
-    bool noKeep = false, replayLast = false;
+    AddRecordOption(app, Program.recordPath);
+    OptionManual(AddPath(app, "--captures", captures, "DIR",
+                         "where Ctrl+F5 (PNG) and Ctrl+Alt+F5 (GIF) save; default " +
+                             HostWords(CapturesFolder(),
+                                       "{the XDG pictures folder (XDG_PICTURES_DIR of ~/.config/user-dirs.dirs), "
+                                       "else ~/Pictures when it exists, else the home folder|the Pictures folder, "
+                                       "else the profile folder (%USERPROFILE%)}",
+                                       "the XDG pictures folder, else `~/Pictures` when it exists, else the home "
+                                       "folder (on Windows the Pictures folder, else the profile folder)")),
+                 "Each capture is named splash-YYYYMMDD-HHMMSS.png or .gif, and each save prints its path on "
+                 "standard error{|, or, started from Explorer, in the message box as the game ends}; the window's "
+                 "title names each saved file for a few seconds.");
+    bool noKeep = false, replayLast = false, stats = false;
     std::string why;
     const std::string kept = KeptGamesFolder(why);
-    app.add_flag("--no-keep", noKeep, "keep no recording of this game in " + (kept.empty() ? why : kept));
+    const std::string keptWords = HostWords(kept.empty() ? why : kept, "the state folder (see FILES)",
+                                            "the state folder ([Kept games](recordings.md#kept-games))");
+    OptionManual(app.add_flag("--no-keep", noKeep, "keep no recording of this game in " + keptWords),
+                 "Without it the window keeps the recordings of the last 50 games played.");
     app.add_flag("--replay-last", replayLast, "play the last game kept again");
-    app.add_flag("--study", Study.on, "study mode from the start (Ctrl+F6 turns it on and off)");
+    OptionManual(app.add_flag("--study", Study.on, "study mode from the start (Ctrl+F6 turns it on and off)"),
+                 "Over the picture, where the shot of every power at the angle shown stops, then the path of the "
+                 "power shown.");
+    AddStatsOption(app, stats,
+                   "the frames shown, the mean frame period, its 99th percentile deviation, the CPU time per second "
+                   "and the key-to-screen latency");
+    OptionManual(app.get_option("--replay"),
+                 "The window's keys are not used; Alt+Enter, the captures and the close button still work.");
+    OptionManual(app.get_option("--help"), "Neither it nor `--version` needs a display.");
     CommandLineParse(app, argc, argv);
+    if (stats) Stats.enabled = true;
     if (replayLast) {
         if (!Startup.replayPath.empty()) UsageError("--replay-last plays the last game; --replay does not go with it");
         if (kept.empty()) Refuse("no kept games to replay: " + why);
@@ -144,6 +165,5 @@ int main(int argc, char** argv) {
     Program.keep = !noKeep && Startup.replayPath.empty();
     Program.keptFolder = kept;
     Program.keptWhy = why;
-    ProgramName = "splash";
     RunGame();
 }

@@ -103,41 +103,60 @@ int main(int argc, char** argv) {
         std::string text;
     };
     std::vector<KeySource> keySources;
-    AddNumber(app, "--frames", Run.endFrame, 1, UINT32_MAX, "N",
-              "end after N frames (default: the recording's, else when the game ends)");
-    app.add_option_function<std::string>(
-           "--keys",
-           [&](const std::string& spec) {
-               keySources.push_back({false, spec});
-           },
-           "key events, FRAME:KEY,... in the key names")
-        ->type_name("SPEC")
-        ->trigger_on_parse();
-    app.add_option_function<std::string>(
-           "--keys-file",
-           [&](const std::string& path) {
-               if (path.empty()) throw CLI::ValidationError("--keys-file needs a name, not an empty one");
-               keySources.push_back({true, path});
-           },
-           "key events from a file, by commas or lines")
-        ->type_name("FILE")
-        ->trigger_on_parse();
+    OptionManual(AddFramesOption(app, Run.endFrame, 1, "the recording's length, else when the game ends"),
+                 "Without it, a recording to replay, or an Escape or Ctrl-Break in the keys, nothing would end the "
+                 "run: it is refused as a usage error.");
+    OptionManual(
+        app.add_option_function<std::string>(
+               "--keys",
+               [&](const std::string& spec) {
+                   keySources.push_back({false, spec});
+               },
+               "key events, FRAME:KEY,... in the key names")
+            ->type_name("SPEC")
+            ->trigger_on_parse(),
+        "Comma-separated: `F:KEY` a tap (pressed before frame F, released before frame F+1), `F:+KEY` a "
+        "press, `F:-KEY` a release; frames count from 1. KEY is a key of the PC keyboard by its name, "
+        "without regard to case: `esc`, `space`, `enter`, `a`..`z`, `0`..`9`, `f1`..`f24`, `lshift`, "
+        "`lctrl`, `lalt`, `capslock`, `kp0`..`kp9`, `up`, `pause`, `ctrl-break` and the others that the "
+        "table of key names lists. `F:+KEY=N` stores character code N (or `none` for no stroke) instead of the key's "
+        "own. A held key repeats only where a further press is written.");
+    OptionManual(app.add_option_function<std::string>(
+                        "--keys-file",
+                        [&](const std::string& path) {
+                            if (path.empty()) throw CLI::ValidationError("--keys-file needs a name, not an empty one");
+                            keySources.push_back({true, path});
+                        },
+                        "key events from a file, by commas or lines")
+                     ->type_name("FILE")
+                     ->trigger_on_parse(),
+                 "The same events as `--keys`, separated by commas or line ends; - is the standard input.");
 #if SPLASH_HEADLESS_PICTURES
     Pictures.scale = 1;
-    AddPath(app, "--png", Pictures.pngPath, "FILE", "a PNG of the last frame shown");
-    AddPath(app, "--gif", Pictures.gifPath, "FILE", "an animated GIF of the run, at the game's speed");
-    AddPath(app, "--frames-dir", Pictures.framesDir, "DIR", "every frame as DIR/frame-000001.png, ...");
-    AddNumber(app, "--scale", Pictures.scale, 1, 16, "K", "each pixel of the pictures K x K (default 1)");
+    AddOutputOption(app, "--png", Pictures.pngPath, "a PNG of the last frame shown");
+    OptionManual(AddOutputOption(app, "--gif", Pictures.gifPath, "an animated GIF of the run, at the game's speed"),
+                 "Every second frame, 35 a second, and the last frame shown; each picture holds only what changed "
+                 "since the one before.");
+    AddPath(app, "--frames-dir", Pictures.framesDir, "DIR", "every frame as a PNG in DIR: frame-000001.png, ...");
+    AddScaleOption(app, Pictures.scale, 1, "the pictures");
 #else
     for (const char* name : {"--png", "--gif", "--frames-dir", "--scale"})
         AddMissingOption(app, name, "it has no libpng and giflib");
 #endif
-    AddPath(app, "--record", RecordPath, "FILE",
-            "write the game as a recording as it runs (seed, data files' hashes, keys taken, frames)");
-    app.add_flag("--realtime", Headless.realtime, "at the VGA's 70.086 Hz, not as fast as it goes");
-    app.add_flag("--stats", Headless.stats, "the frame times on standard error at the end");
+    AddRecordOption(app, RecordPath);
+    OptionManual(app.add_flag("--realtime", Headless.realtime, "at the VGA's 70.086 Hz, not as fast as it goes"),
+                 "It waits for each retrace as the window does; the game played is the same.");
+    AddStatsOption(app, Headless.stats,
+                   "the frames shown, the mean frame period, its 99th percentile deviation and the CPU time per "
+                   "second (without --realtime the frames and the mean period only)");
+    OptionManual(app.get_option("--help"),
+                 "The options of this build: without libpng and giflib, as under node, there are no `--png`, "
+                 "`--gif`, `--frames-dir` and `--scale`.");
     CommandLineParse(app, argc, argv);
     if (Headless.stats) Stats.enabled = true;
+#if SPLASH_HEADLESS_PICTURES
+    CheckStandardOutput({{"--trace", &Startup.tracePath}, {"--png", &Pictures.pngPath}, {"--gif", &Pictures.gifPath}});
+#endif
 
     KeyEvents events;
     for (const KeySource& source : keySources) {
@@ -182,6 +201,5 @@ int main(int argc, char** argv) {
     // Last, when nothing else can refuse the run: a refused run leaves no journal.
     RecordJournal = StartJournal(RecordPath);
     HeadlessEndOnSignals();
-    ProgramName = "splash-headless";
     RunGame();
 }

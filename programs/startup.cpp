@@ -23,9 +23,13 @@ static const char DataFolderWords[] = "the installed data folder";
 #endif
 
 void AddDataOption(CLI::App& app, std::string& dataDir) {
-    AddPath(app, "--data", dataDir, "DIR",
-            "the folder of zeiger.scx, kanal.scx and gfx2.pal; without it the current folder, or " +
-                std::string(DataFolderWords) + " (" + InstalledDataFolders().back() + ") when they are not all there");
+    const std::string installed =
+        HostWords(InstalledDataFolders().back(), "{@SPLASH_INSTALLED_DATA@|the folder of the programs}",
+                  "`share/splash` of the install; on Windows the folder of the programs");
+    OptionManual(AddDataFolderOption(app, dataDir,
+                                     "the current folder when it holds all three, else " +
+                                         std::string(DataFolderWords) + ", " + installed),
+                 "The names are matched without regard to case.");
 }
 
 void EnterDataFolder(const std::string& dataDir) {
@@ -46,15 +50,36 @@ void EnterDataFolder(const std::string& dataDir) {
 void AddRunOptions(CLI::App& app) {
     Startup = RunSetup{};
     AddDataOption(app, Startup.dataDir);
-    AddNumberOption(app, "--seed", 0, UINT32_MAX, "S", "the random generator's seed instead of the clock",
-                    [](unsigned long long n) {
-                        Startup.seed = uint32_t(n);
-                        Startup.seedGiven = true;
-                    });
-    AddPath(app, "--replay", Startup.replayPath, "FILE", "play a recording again: its seed, data files and keys");
-    app.add_flag("--force", Startup.force, "replay even when the data files are not those of the recording");
-    AddPath(app, "--trace", Startup.tracePath, "FILE",
-            "write the game state after every frame, one line each (- for standard output)");
+    AddSeedOption(app, "the clock's", [](uint32_t seed) {
+        Startup.seed = seed;
+        Startup.seedGiven = true;
+    });
+    OptionManual(
+        AddPath(app, "--replay", Startup.replayPath, "FILE", "play a recording again: its seed, data files and keys"),
+        "It plays as many frames as were recorded. Data files whose SHA-256 differs from the recorded ones stop it "
+        "with exit code 2, before the game starts.");
+    OptionManual(
+        app.add_flag("--force", Startup.force, "replay even when the data files are not those of the recording"),
+        "Also a recording that was cut off (no closing line), as far as its last whole line.");
+    OptionManual(AddOutputOption(app, "--trace", Startup.tracePath, "the game state after every frame, one line each"),
+                 "Each line is one JSON object: the frame, the aiming state and the 21 particles, the ball first.");
+}
+
+void AddRecordOption(CLI::App& app, std::string& path) {
+    CLI::Option* option = AddPath(app, "--record", path, "FILE",
+                                  "write a recording of the game as it runs: its seed, the data files' hashes, the "
+                                  "keys the game took, the frames played");
+    // A journal is a file of its own, its .part beside it until the end.
+    option->check([](const std::string& text) {
+        return text == "-" ? std::string("a recording cannot go to the standard output") : std::string();
+    });
+    OptionManual(option,
+                 "The seed is the clock's when `--seed` gives none; each key event is written in the frame the "
+                 "keyboard took it, repeats included, in the key language of `splash-headless --keys`. Until the game "
+                 "ends the recording is FILE.part, "
+                 "written line by line; a killed program leaves it there, and `--force` replays it. "
+                 "`splash --replay`, `splash-headless --replay` and the page play it. It cannot be the standard "
+                 "output.");
 }
 
 void StartRun(std::initializer_list<std::string*> outputFiles, std::initializer_list<std::string*> outputFolders,

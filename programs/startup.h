@@ -30,7 +30,10 @@ struct RunSetup {
 };
 extern RunSetup Startup;
 
+// --data, --seed, --replay, --force and --trace, into Startup.
 void AddRunOptions(CLI::App& app);
+// --record FILE, into path.
+void AddRecordOption(CLI::App& app, std::string& path);
 
 // Every program that reads the data files: --data DIR, and the one rule for
 // where they come from. Enters dataDir, refusing a folder that cannot be

@@ -1,5 +1,5 @@
 #!/bin/sh
-# The README's picture of study mode in the window (docs/study-window.png):
+# The manual's picture of study mode in the window (docs/study-window.png):
 # a replay on a virtual X server, held still while the power runs, the
 # window captured as it shows, study mode's marks and all.
 #   scripts/study_picture.sh [BUILD_DIR] [OUT.png]     (default build-test, docs/study-window.png)

@@ -216,6 +216,23 @@ TEST(Atlas, TheNumberOfJobsChangesNothing) {
     EXPECT_TRUE(ReadFileBytes(dir / "a1.png") == ReadFileBytes(dir / "a15.png"));
 }
 
+// "-" is the standard output, for the table or the picture: the same bytes
+// as the file, and the summary moves to standard error.
+TEST(Atlas, DashIsTheStandardOutput) {
+    TempDir dir;
+    for (const char* option : {"--csv", "--png"}) {
+        SCOPED_TRACE(option);
+        const std::string file = dir / "atlas";
+        const RunResult toFile = RunAtlas({"--data", SourcePath("data"), option, file});
+        ASSERT_EQ(toFile.exitCode, 0) << toFile.err;
+        const RunResult toStdout = RunAtlas({"--data", SourcePath("data"), option, "-"}, dir.path);
+        ASSERT_EQ(toStdout.exitCode, 0) << toStdout.err;
+        EXPECT_TRUE(toStdout.out == ReadFileText(file));
+        EXPECT_EQ(toStdout.err, toFile.out);
+        EXPECT_FALSE(std::filesystem::exists(dir / "-"));
+    }
+}
+
 // The later cycles' report against the angles that splash-headless swings
 // through without a key.
 TEST(Atlas, LaterCyclesAreReportedAsTheSwingRuns) {
@@ -297,6 +314,7 @@ TEST(Atlas, BadOptionsAreAOneLineUsageErrorWithCode2) {
         {"--cycles", "-1"},
         {"--data", dir / "none"},
         {"--data", SourcePath("data"), "--csv", dir / "none/a.csv"},
+        {"--data", SourcePath("data"), "--csv", "-", "--png", "-"},
     };
     for (const auto& args : cases) {
         RunResult r = RunAtlas(args);

@@ -1,6 +1,6 @@
 // Every program's failures in one style: one line on standard error that
 // starts with the program's name, the usage only after a usage error, and
-// the exit code of the table in the README (2 refused before the run, 74 an
+// the exit code of the table in docs/playing.md (2 refused before the run, 74 an
 // output that failed while written).
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -77,6 +77,16 @@ void Check(const Case& c) {
 TEST(CommandLines, EveryProgramFailsInOneStyle) {
     const std::vector<Case> cases = {
         {"splash-headless", {"--bogus"}, false, 2, "splash-headless: unknown option '--bogus' (usage: "},
+        {"splash-headless",
+         {"--data", "DATA", "--frames", "1", "--trace", "-", "--gif", "-"},
+         false,
+         2,
+         "splash-headless: --trace and --gif cannot both be the standard output (usage: "},
+        {"splash-headless",
+         {"--data", "DATA", "--frames", "1", "--record", "-"},
+         false,
+         2,
+         "splash-headless: --record: a recording cannot go to the standard output (usage: "},
         {"splash-headless",
          {"--data", "DATA", "--keys-file", "DIR/none"},
          false,

@@ -256,6 +256,26 @@ TEST_F(InFolder, Png2scxSumsUpWhatThePixelsBecame) {
     for (int x = 0; x < 5; x++) EXPECT_EQ(ImageTable.slots[0].pixels[x], want[x]) << x;
 }
 
+// "-" is the standard output, for the SCX picture or the BMP, and the summary
+// goes to standard error instead.
+TEST_F(InFolder, Png2scxWritesToTheStandardOutputAsToAFile) {
+    WritePng("bild.png", 5, 1, Row({Opaque(164), Opaque(4), {0, 0, 0, 0}, Opaque(165), Opaque(4)}));
+    const std::string pal = SourcePath("data/gfx2.pal");
+    ASSERT_EQ(RunProgram({Tool("png2scx"), "--palette", pal, "--bmp", "bild.bmp", "bild.png", "bild.scx"}).exitCode, 0);
+    const RunResult scx = RunProgram({Tool("png2scx"), "--palette", pal, "bild.png", "-"});
+    ASSERT_EQ(scx.exitCode, 0) << scx.err;
+    EXPECT_TRUE(scx.out == ReadFileText("bild.scx"));
+    EXPECT_EQ(scx.err.rfind("png2scx: -: 5 x 1: ", 0), 0u) << scx.err;
+    const RunResult bmp = RunProgram({Tool("png2scx"), "--palette", pal, "--bmp", "-", "bild.png", "b.scx"});
+    ASSERT_EQ(bmp.exitCode, 0) << bmp.err;
+    EXPECT_TRUE(bmp.out == ReadFileText("bild.bmp"));
+    EXPECT_FALSE(fs::exists("-"));
+    const RunResult both = RunProgram({Tool("png2scx"), "--palette", pal, "--bmp", "-", "bild.png", "-"});
+    EXPECT_EQ(both.exitCode, 2);
+    EXPECT_EQ(both.err.rfind("png2scx: OUT.scx and --bmp cannot both be the standard output (usage: ", 0), 0u)
+        << both.err;
+}
+
 // Colour 0 painted opaque is not empty: it becomes a solid entry, and the
 // converter says so, unless --empty names it.
 TEST_F(InFolder, Png2scxWarnsOfOpaqueColourZeroAndTakesAColourAsEmpty) {

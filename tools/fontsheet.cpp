@@ -60,9 +60,9 @@ int main(int argc, char** argv) {
     bool noGrid = false;
     CLI::App app;
     CommandLineStart(app, "fontsheet", "The whole 8x8 font as one PNG picture, 16 x 16 glyphs.");
-    AddNumber(app, "--scale", Scale, 1, 16, "K", "each font pixel K x K (default 4)");
+    AddScaleOption(app, Scale, 4, "the font");
     app.add_flag("--no-grid", noGrid, "cells edge to edge, no grid between them");
-    app.add_option("OUTPUT.png", output, "the picture written")->type_name("");
+    app.add_option("OUTPUT.png", output, "the picture written (- for standard output)")->type_name("");
     CommandLineParse(app, argc, argv);
     if (output.empty()) UsageError("want the name of the picture to write");
     Grid = !noGrid;

@@ -194,12 +194,12 @@ int main(int argc, char** argv) {
     CLI::App app;
     CommandLineStart(app, "mkdata", "Makes the default data files from their text sources.");
     AddPath(app, "--src", src, "DIR", "the folder of gfx2.txt, kanal.txt and zeiger.txt (default data/src)");
-    CLI::Option* outOption = AddPath(app, "--out", out, "DIR",
-                                     "where gfx2.pal, kanal.scx and zeiger.scx go (default data; with --preview "
-                                     "they are written only when --out is given)");
-    AddPath(app, "--preview", preview, "FILE.png", "the first screen the player sees, as a PNG");
-    CLI::Option* scaleOption =
-        AddNumber(app, "--scale", scale, 1, 16, "K", "each pixel of the preview K x K (default 1; with --preview)");
+    CLI::Option* outOption =
+        AddOutFolderOption(app, out,
+                           "gfx2.pal, kanal.scx and zeiger.scx (default data; with --preview they are written only "
+                           "when --out is given)");
+    AddOutputOption(app, "--preview", preview, "the first screen the player sees, as a PNG");
+    CLI::Option* scaleOption = AddScaleOption(app, scale, 1, "the preview (with --preview)");
     CommandLineParse(app, argc, argv);
     if (scaleOption->count() > 0 && preview.empty()) UsageError("--scale is for the preview: it goes with --preview");
     // A preview alone writes no data files.

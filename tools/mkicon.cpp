@@ -180,10 +180,11 @@ int main(int argc, char** argv) {
     std::string data, out, name = "splash", ico, sizeList;
     CLI::App app;
     CommandLineStart(app, "mkicon", "The program's icon, made from the game's own first frames.");
-    AddPath(app, "--data", data, "DIR", "the folder of the data files (default: the current folder)");
-    AddPath(app, "--out", out, "DIR", "where the icons go, as DIR/NxN/apps/NAME.png (needed)");
+    // A tool of the build, run on the source's data: no installed data here.
+    AddDataFolderOption(app, data, "the current folder");
+    AddOutFolderOption(app, out, "the icons, as DIR/NxN/apps/NAME.png (needed)");
     AddPath(app, "--name", name, "NAME", "the icons' name (default splash)");
-    AddPath(app, "--ico", ico, "FILE", "the same pictures also as one Windows icon file");
+    AddOutputOption(app, "--ico", ico, "the same pictures also as one Windows icon file");
     app.add_option("--sizes", sizeList,
                    "the icons' sizes in pixels, 1 to 1024 (default 16,22,24,32,48,64,128,256); up to 32 drawn as "
                    "the needle and a drop, with transparency (--sizes 32: a page's favicon), larger ones the "
@@ -209,7 +210,6 @@ int main(int argc, char** argv) {
         CheckOutputFile(ico);
     }
     if (!data.empty()) EnterFolder(data, "data folder");
-    ProgramName = "mkicon";
 
     // The seed decides only the droplets, which these frames do not show.
     RandomSeedFixed = true;

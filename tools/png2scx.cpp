@@ -143,9 +143,12 @@ static int Convert(int argc, char** argv) {
     int empty[3] = {-1, -1, -1};
     CLI::App app;
     CommandLineStart(app, "png2scx", "A PNG turned into a picture for the game, in the colours of its palette.");
-    AddPath(app, "--palette", palettePath, "FILE", "the palette (default: gfx2.pal in the current folder)")
-        ->each([&](const std::string&) { paletteGiven = true; });
-    AddPath(app, "--bmp", bmpPath, "OUT.bmp", "also an 8-bit BMP of the layout the game reads (at most 320 x 200)");
+    OptionManual(AddPath(app, "--palette", palettePath, "FILE", "the palette (default: gfx2.pal in the current folder)")
+                     ->each([&](const std::string&) { paletteGiven = true; }),
+                 "768 bytes: red, green and blue of the 256 colours, 0 to 63 each.");
+    OptionManual(AddPath(app, "--bmp", bmpPath, "OUT.bmp",
+                         "also an 8-bit BMP of the layout the game reads (at most 320 x 200; - for standard output)"),
+                 "Uncompressed, with the palette as its full colour table.");
     app.add_option_function<std::string>(
            "--empty",
            [&](const std::string& text) {
@@ -154,9 +157,13 @@ static int Convert(int argc, char** argv) {
            },
            "opaque pixels of exactly this colour become 0, the empty colour")
         ->type_name("RRGGBB");
+    OptionManual(app.get_option("--empty"),
+                 "The colour is 8-bit red, green and blue in hexadecimal, such as `142455`; such pixels become empty "
+                 "as transparent ones do.");
     app.add_option("IN.png", input, "the picture")->type_name("");
-    app.add_option("OUT.scx", output, "the SCX picture written")->type_name("");
+    app.add_option("OUT.scx", output, "the SCX picture written (- for standard output)")->type_name("");
     CommandLineParse(app, argc, argv);
+    CheckStandardOutput({{"OUT.scx", &output}, {"--bmp", &bmpPath}});
     if (input.empty() || output.empty()) UsageError("want one PNG and one SCX file name");
     CheckOutputFile(output);
     if (!bmpPath.empty()) CheckOutputFile(bmpPath);
@@ -194,11 +201,12 @@ static int Convert(int argc, char** argv) {
 
     WriteBytes(output, ScxFile(uint16_t(w), uint16_t(h), pixels, palette));
     if (!bmpPath.empty()) WriteBytes(bmpPath, BmpFile(w, h, pixels, palette));
-    std::printf(
-        "png2scx: %s: %u x %u: %zu pixels water (164), %zu empty (0), %zu foam (165), %zu solid; "
-        "largest colour distance of a match %.1f\n",
-        ShownName(output).c_str(), unsigned(w), unsigned(h), summary.water, summary.emptied, summary.foam,
-        pixels.size() - summary.water - summary.emptied - summary.foam, std::sqrt(double(summary.farthest)));
+    // The summary goes where no picture does.
+    std::fprintf(output == "-" || bmpPath == "-" ? stderr : stdout,
+                 "png2scx: %s: %u x %u: %zu pixels water (164), %zu empty (0), %zu foam (165), %zu solid; "
+                 "largest colour distance of a match %.1f\n",
+                 ShownName(output).c_str(), unsigned(w), unsigned(h), summary.water, summary.emptied, summary.foam,
+                 pixels.size() - summary.water - summary.emptied - summary.foam, std::sqrt(double(summary.farthest)));
     FinishStandardOutput();
     return 0;
 }

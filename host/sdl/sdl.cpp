@@ -753,10 +753,6 @@ static void ToggleFullscreen() {
 // ---------------------------------------------------------------- the platform operations
 
 void SetGraphicsMode() {
-    if (!Stats.enabled) {
-        const char* stats = std::getenv("SPLASH_STATS");
-        Stats.enabled = stats && *stats && std::strcmp(stats, "0") != 0;
-    }
     Vga.mode = ModeGraphics;
     std::memset(VideoMemory, 0, ScreenBytes);
     OpenWindow();

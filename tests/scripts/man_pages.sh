@@ -77,7 +77,7 @@ for path in $programs; do
 done
 
 # ---------------------------------------------------------------- exit codes
-# The codes of the page's EXIT STATUS (from the README's table), one a line.
+# The codes of the page's EXIT STATUS (from docs/playing.md's table), one a line.
 # (splash-atlas's page is the Windows manual's alone: the build's own copy.)
 page_codes() {
     installed=$(find "$STAGE" -path "*/man/man[1-8]/$1.[1-8].gz" | head -1)

@@ -1,16 +1,18 @@
 #!/bin/sh
-# The README's commands, run as a new user would: in a scratch copy of the
-# clone whose build/ is the build given here, every command of the README's
-# code blocks that starts with build/, scripts/, cd or a program's name, from
-# the top of the copy, in the README's order. A command fails the test when
-# it exits with another code than the block says (0 unless the block follows
-# "<!-- exit N -->"), when a command written after "$ " prints other lines
-# than the README shows (a line ending in "…" shows only its start; the home
+# The README's commands and those of the manual (docs/*.md, in the order the
+# README links them; a page it does not link fails), run as a new user would:
+# in a scratch copy of the clone whose build/ is the build given here, every
+# command of their code blocks that starts with build/, scripts/, cd or a
+# program's name, from the top of the copy, in that order. A command fails
+# the test when it exits with another code than the block says (0 unless the
+# block follows "<!-- exit N -->"), when a command written after "$ " prints
+# other lines than the page shows (a line ending in "…" shows only its start; the home
 # folder is /home/me), or when it leaves the clone dirty: a tracked file
 # changed, or a new file it did not name. A block that follows
-# "<!-- not run: REASON -->" is not run. The pictures the README shows from
+# "<!-- not run: REASON -->" is not run. The pictures the pages show from
 # docs/ must be made by a command that is run (so they come out as committed)
-# or be named in a block that is not run.
+# or be named in a block that is not run, and every link between the pages
+# must lead to a file and a heading that are there.
 #   tests/scripts/readme_commands.sh BUILD_DIR SOURCE_DIR
 # Exit 0 pass, 1 fail, 77 skip.
 set -u
@@ -46,10 +48,23 @@ ln -s "$BUILD" "$CLONE/build"
 echo /build >>"$CLONE/.git/info/exclude"
 git_clone status --porcelain --untracked-files=all >"$WORK/status.before"
 
+# The README, then the manual's pages as it links them.
+PAGES="README.md $(sed -n 's/.*](\(docs\/[a-z0-9-]*\.md\)[)#].*/\1/p' "$CLONE/README.md" | awk '!seen[$0]++' | tr '\n' ' ')"
+for page in "$CLONE"/docs/*.md; do
+    [ -f "$page" ] || continue
+    case " $PAGES " in
+    *" docs/${page##*/} "*) ;;
+    *) fail "the README links no docs/${page##*/}" ;;
+    esac
+done
+
+# (The pages' names hold no blank: $PAGES is split into them on purpose.)
 # One record a line: "B<TAB>exit code or 'skip: reason'" opens a block,
 # "C<TAB>command" (continued lines joined), "P<TAB>command" a command after "$ ",
 # "O<TAB>line" a line the README shows it print.
-awk '
+# shellcheck disable=SC2086
+(cd "$CLONE" && awk '
+FNR == 1 { fenced = 0; indented = 0; blank = 1; pending = ""; cont = "" }
 function flush_marker() { mark = pending; pending = "" }
 function open_block() { flush_marker(); printf "B\t%s\n", (mark == "" ? "0" : mark) }
 function line_of(text, prompt) {
@@ -75,8 +90,8 @@ fenced { code_line($0); next }
 }
 /^$/ { blank = 1; next }
 { indented = 0; blank = 0; if ($0 !~ /^<!--/) pending = "" }
-' "$CLONE/README.md" >"$WORK/commands"
-[ -s "$WORK/commands" ] || fail "no code blocks found in README.md"
+' $PAGES) >"$WORK/commands"
+[ -s "$WORK/commands" ] || fail "no code blocks found in $PAGES"
 
 PROGRAMS="splash splash-headless splash-atlas png2scx mkdata extcalc"
 runs() {
@@ -196,15 +211,47 @@ check_output
 
 # The pictures shown from docs/ are remade by the run (and came out as
 # committed: the status checks above), or their command is one not run.
-for picture in $(sed -n 's/.*](\(docs\/[^)]*\.png\)).*/\1/p' "$CLONE/README.md"); do
+pictures=$(cd "$CLONE" && for page in $PAGES; do
+    case $page in
+    docs/*) sed -n 's/.*](\([^):/]*\.png\)).*/docs\/\1/p' "$page" ;;
+    *) sed -n 's/.*](\(docs\/[^)]*\.png\)).*/\1/p' "$page" ;;
+    esac
+done)
+for picture in $pictures; do
     if ! grep -q -F "$picture" "$WORK/made" && ! grep -q -F "$picture" "$WORK/unrun"; then
         say "FAIL: no command of the README makes $picture"
         failures=$((failures + 1))
     fi
 done
 
+# Every link between the pages reaches a file of the clone, and one of its
+# headings where it names one (as GitHub makes their anchors).
+: >"$WORK/links"
+for page in $PAGES; do
+    dir=$(dirname "$page")
+    grep -o '](\([^)]*\))' "$CLONE/$page" | sed 's/^](//; s/)$//' | while IFS= read -r link; do
+        case $link in http:* | https:* | mailto:*) continue ;; esac
+        file=${link%%#*}
+        target=$page
+        [ -n "$file" ] && target=$dir/$file
+        if [ ! -e "$CLONE/$target" ]; then
+            echo "$page links $link, which is not in the clone" >>"$WORK/links"
+            continue
+        fi
+        case $link in *"#"*) ;; *) continue ;; esac
+        sed -n 's/^#\{1,6\} //p' "$CLONE/$target" | tr 'A-Z' 'a-z' | sed 's/[^a-z0-9 _-]//g; s/ /-/g' |
+            grep -q -x -F -- "${link#*#}" || echo "$page links $link, a heading $target lacks" >>"$WORK/links"
+    done
+done
+if [ -s "$WORK/links" ]; then
+    say "FAIL: links that lead nowhere:"
+    cat "$WORK/links" >&2
+    failures=$((failures + 1))
+fi
+
 # The recording shown names the default data files by their hashes.
-sed -n 's/^    data \([^ ]*\) \([0-9a-f]*\)…$/\1 \2/p' "$CLONE/README.md" >"$WORK/hashes"
+# shellcheck disable=SC2086
+(cd "$CLONE" && sed -n 's/^    data \([^ ]*\) \([0-9a-f]*\)…$/\1 \2/p' $PAGES) >"$WORK/hashes"
 [ -s "$WORK/hashes" ] || fail "the README's recording names no data file's hash"
 while read -r name start; do
     hash=$(sha256sum "$CLONE/data/$name" | cut -d' ' -f1)

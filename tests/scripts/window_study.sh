@@ -117,10 +117,10 @@ esac
 xdotool key --window "$WID" Escape 2>/dev/null
 wait_game 50
 
-# The README's picture of study mode, made by its own command into the scratch folder.
+# The manual's picture of study mode, made by its own command into the scratch folder.
 "$SOURCE/scripts/study_picture.sh" "$BUILD" "$WORK/study-window.png" 2>"$WORK/picture.err" ||
     fail "scripts/study_picture.sh: $(cat "$WORK/picture.err")"
 size=$(identify -format '%wx%h' "$WORK/study-window.png" 2>/dev/null)
 [ "$size" = 960x720 ] || fail "scripts/study_picture.sh made a picture of ${size:-no} size, not 960x720"
 
-echo "PASS: the same trace with --study, the marks with it only, a click's $want shots at $column,$line, the README's picture"
+echo "PASS: the same trace with --study, the marks with it only, a click's $want shots at $column,$line, the manual's picture"

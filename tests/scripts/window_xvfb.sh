@@ -62,10 +62,6 @@ WATER_PIXELS=$(od -An -v -tu1 -j 778 "$DATA/kanal.scx" | tr -s ' ' '\n' | grep -
 
 # ------------------------------------------------------------ helpers
 
-# Every game from here on prints its figures at the end.
-SPLASH_STATS=1
-export SPLASH_STATS
-
 shot() { xwd -silent -id "$WID" >"$WORK/shot.xwd" 2>/dev/null || fail "cannot capture the window"; }
 
 # The window pixel of picture pixel ($1, $2), in a window of W x H: the 4:3
@@ -121,7 +117,7 @@ count_colour() {
 
 # ------------------------------------------------------------ the window
 
-start_game
+start_game --stats
 sleep 0.3
 shot
 shot_size
@@ -178,23 +174,23 @@ wait_game 100
 [ -z "$(xdotool search --onlyvisible --name '^Splash$' 2>/dev/null)" ] || fail "the window outlived the game"
 [ ! -s "$WORK/game.out" ] || fail "the game wrote to standard output: $(cat "$WORK/game.out")"
 
-# SPLASH_STATS: one line of figures; the pace held through all of the above
+# --stats: one line of figures; the pace held through all of the above
 # (within 2% of 1/70.086 s, the hidden second included, unless a reference
 # run shows the machine too busy to keep it: judge_pace).
-[ "$(wc -l <"$WORK/game.err")" -eq 1 ] || fail "SPLASH_STATS: want one line, got: $(cat "$WORK/game.err")"
+[ "$(wc -l <"$WORK/game.err")" -eq 1 ] || fail "--stats: want one line, got: $(cat "$WORK/game.err")"
 period=$(sed -n 's/.*mean period \([0-9.]*\) ms.*/\1/p' "$WORK/game.err")
-[ -n "$period" ] || fail "SPLASH_STATS: no mean period in: $(cat "$WORK/game.err")"
+[ -n "$period" ] || fail "--stats: no mean period in: $(cat "$WORK/game.err")"
 judge_pace splash "$period" 14.26812 0.02 "$BUILD/splash-headless" --data "$DATA" --realtime --frames 140 --stats
-grep -q "p99 deviation [0-9.]* ms, CPU [0-9.]* ms/s" "$WORK/game.err" || fail "SPLASH_STATS: $(cat "$WORK/game.err")"
+grep -q "p99 deviation [0-9.]* ms, CPU [0-9.]* ms/s" "$WORK/game.err" || fail "--stats: $(cat "$WORK/game.err")"
 grep -q "key-to-present latency mean [0-9.]* ms, max [0-9.]* ms ([0-9]* keys*)" "$WORK/game.err" ||
-    fail "SPLASH_STATS: no latency in: $(cat "$WORK/game.err")"
+    fail "--stats: no latency in: $(cat "$WORK/game.err")"
 
 # Alt+Enter toggles full screen and types nothing: of the keys typed in this
-# run only the space reaches the keyboard buffer, as SPLASH_STATS counts them.
+# run only the space reaches the keyboard buffer, as --stats counts them.
 # Without a window manager the window keeps its size, and the picture stays
 # laid out for it. (SDL takes 100 ms for each switch, so the pace is not
 # checked.) Then Ctrl-Break while aiming: "^C" and exit 255.
-start_game
+start_game --stats
 sleep 0.3
 xdotool key --window "$WID" alt+Return
 sleep 0.5

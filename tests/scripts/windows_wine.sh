@@ -143,7 +143,7 @@ done
 
 CAPS="$WORK/Bilder-ä"
 mkdir "$CAPS"
-(cd "$DATA" && SPLASH_STATS=1 exec "$WINE" "$WIN/splash.exe" --record "$DATA/game.rec" --trace "$DATA/window.trace" \
+(cd "$DATA" && exec "$WINE" "$WIN/splash.exe" --stats --record "$DATA/game.rec" --trace "$DATA/window.trace" \
     --captures "$CAPS" >"$WORK/game.out" 2>"$WORK/game.err") &
 # shellcheck disable=SC2034 # stopped by xvfb_lib.sh's cleanup
 GAME_PID=$!

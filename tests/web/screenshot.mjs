@@ -1,4 +1,4 @@
-// screenshot.mjs - the README's pictures of the page, in headless Chromium:
+// screenshot.mjs - the manual's pictures of the page, in headless Chromium:
 // a steep shot at low power, its droplets up over the water left of the
 // buoy, on a desktop (web.png) and on a phone held wide and upright
 // (web-landscape.png, web-portrait.png). The game is a recording replayed in
