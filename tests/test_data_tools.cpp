@@ -480,6 +480,15 @@ std::string Repeated(const std::string& chunk, size_t count) {
     return out;
 }
 
+// A tEXt chunk's data: the key "k", its NUL and so many bytes of text. Built
+// by appending: GCC 12's -Wrestrict takes "k" + std::string for an overlap.
+std::string TextData(size_t values) {
+    std::string data = "k";
+    data.push_back('\0');
+    data.append(values, 'v');
+    return data;
+}
+
 // The ancillary chunks' limits, at the edge and one past it; libpng itself
 // skips the chunks it does not keep without counting them.
 TEST_F(InFolder, Png2scxKeepsTheChunkLimits) {
@@ -494,8 +503,8 @@ TEST_F(InFolder, Png2scxKeepsTheChunkLimits) {
         {"1001 text chunks", Repeated(text, 1001), "cannot read c.png: more than 1000 ancillary chunks"},
         {"200000 private chunks", Repeated(Chunk("prVt", ""), 200000),
          "cannot read c.png: more than 1000 ancillary chunks"},
-        {"a text chunk of 1 MiB", Chunk("tEXt", "k" + std::string(1, '\0') + std::string((1 << 20) - 2, 'v')), ""},
-        {"a text chunk of 2 MiB", Chunk("tEXt", "k" + std::string(1, '\0') + std::string(2 << 20, 'v')),
+        {"a text chunk of 1 MiB", Chunk("tEXt", TextData((1 << 20) - 2)), ""},
+        {"a text chunk of 2 MiB", Chunk("tEXt", TextData(2 << 20)),
          "cannot read c.png: a tEXt chunk of 2097154 bytes: more than 1048576"},
         {"a private chunk one byte over", Chunk("prVt", std::string((1 << 20) + 1, 'x')),
          "cannot read c.png: a prVt chunk of 1048577 bytes: more than 1048576"},
