@@ -28,7 +28,7 @@ before(async () => {
   scratch = mkdtempSync(join(tmpdir(), 'splash-study-'));
   server = await serve(Site, 0);
   url = `http://127.0.0.1:${server.address().port}/`;
-    browser = await launchChromium(chromium);
+  browser = await launchChromium(chromium);
 });
 
 after(async () => {
