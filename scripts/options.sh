@@ -5,6 +5,8 @@
 # line that says "end of the options".
 #   scripts/options.sh BUILD_DIR           writes the lists again
 #   scripts/options.sh --check BUILD_DIR   exit 1 naming each stale file
+# Either way each manual page's SYNOPSIS, laid out by hand, is checked to
+# name every option of its program and no other.
 # Exit 77 with --check when a program they need is not in BUILD_DIR.
 set -eu
 check=0
@@ -65,4 +67,23 @@ if [ -n "$stale" ]; then
     echo "FAIL: the options of$stale are not those of the programs: scripts/options.sh $1 (or cmake --build $1 --target options) writes them again" >&2
     exit 1
 fi
-exit 0
+
+# A page's SYNOPSIS is laid out by hand (which options go together, which
+# exclude each other), so it is not written again; it must name each option
+# of the program, and no other.
+bad=0
+for file in dist/man/*.in; do
+    program=$(sed -n 's/.*options of \([a-z0-9-]*\): .*/\1/p' "$file" | head -n 1)
+    [ -n "$program" ] || continue
+    awk '/^\.SH SYNOPSIS/ { p = 1; next } /^\.SH/ { p = 0 } p' "$file" |
+        grep -o '\\-\\-[a-z0-9\\-]*' | sed 's/\\-/-/g' | sort -u >"$WORK/synopsis"
+    "$BUILD/$program" --help-man | grep -o '^\.BI\{0,1\} \\-\\-[a-z0-9\\-]*' |
+        sed 's/^\.BI\{0,1\} //; s/\\-/-/g' | sort -u >"$WORK/defined"
+    missing=$(comm -13 "$WORK/synopsis" "$WORK/defined" | tr '\n' ' ' | sed 's/ $//')
+    unknown=$(comm -23 "$WORK/synopsis" "$WORK/defined" | tr '\n' ' ' | sed 's/ $//')
+    if [ -n "$missing$unknown" ]; then
+        echo "FAIL: the SYNOPSIS of $file${missing:+ lacks $missing}${unknown:+;}${unknown:+ names what $program does not take: $unknown}" >&2
+        bad=1
+    fi
+done
+exit $bad
