@@ -800,10 +800,10 @@ void BackendPollKeyboard(KeyboardAccess access) {
     // The reads of one frame come within microseconds; one look at the
     // window's events serves them all.
     if (Host.window && ClockNs() - Host.pumpedNs > 500000) TakeEvents();
-        // The close button is Escape to the game.
 #ifndef _WIN32
     if (HangupArrived) Host.quitRequested = true;
 #endif
+    // The close button (or a signal) is Escape to the game.
     if (Host.quitRequested) RunRequestEnd();
     RunPoll(access);
     // The strokes this test finds; their frame is the next one shown.
