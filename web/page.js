@@ -10,6 +10,7 @@
   const DataFiles = ['zeiger.scx', 'kanal.scx', 'gfx2.pal'];
   const PadControls = 17;          // host/gamepad.h: the standard mapping's buttons
   const RecordingMax = 16 << 20;   // bytes of a recording file or of a link's text
+  const DataFileMax = 64 << 20;    // bytes of a data file a recording can name (its hash's limit)
   const LinkKey = 'rec=';          // the address's fragment: #rec=...
 
   const $ = id => document.getElementById(id);
@@ -35,13 +36,16 @@
             e => worker.postMessage({ type: 'module', error: String(e && e.message || e) }));
   }
 
-  // What embedding pages and tests read: frames shown by this game, its exit code
-  // (null while it runs), what it wrote, when the first game showed its first
-  // frame (ms from the navigation's start), the message shown, the recording
-  // being replayed (its name) and the last link made.
+  // What embedding pages and tests read: frames shown by this game (as last
+  // heard, a few times a second; countFrames asks), its exit code (null while
+  // it runs), what it wrote, when the first game showed its first frame (ms
+  // from the navigation's start), the message shown, the recording being
+  // replayed (its name), the last link made, the pads connected and whether
+  // the page listens for pads.
   const splash = window.splash = { frames: 0, exitCode: null, running: false, games: 0, output: '',
                                    firstFrameMs: null, message: '', replaying: null, link: null,
-                                   offline: false, fill: false, aim: '', update: false };
+                                   offline: false, fill: false, aim: '', update: false,
+                                   pads: 0, padsListening: false };
   // Set before the page loads (or ?trace in its address): every game keeps
   // its trace lines, as splash-headless --trace writes them.
   const tracing = window.splashTrace === true || new URLSearchParams(location.search).has('trace');
@@ -204,6 +208,7 @@
         splash.aim = aimText.textContent = msg.text;
         break;
       case 'ended':
+        splash.frames = msg.frames;
         gameEnded(msg.status, msg.output);
         break;
       case 'broken':
@@ -392,6 +397,7 @@
     e.preventDefault();
     const finger = e.pointerType === 'touch' || e.pointerType === 'pen';
     if (finger) touchUsed();
+    else lookForPads();  // a click plays nothing: a pad's player may be about
     canvas.focus({ preventScroll: true });
     if (!splash.running) {
       if (splash.exitCode !== null) startAgain();
@@ -471,12 +477,56 @@
     };
     requestAnimationFrame(look);
   }
-  window.addEventListener('gamepadconnected', () => {
+  function padConnected() {
     padsConnected++;
+    splash.pads = padsConnected;
+    if (!padsUsedHere) {
+      padsUsedHere = true;
+      try {
+        localStorage.setItem('splash-pads', '1');
+      } catch (e) {
+        // No storage here: the page looks for pads as on a first visit.
+      }
+    }
     watchPads();
     postPads();
-  });
-  window.addEventListener('gamepaddisconnected', () => { padsConnected = Math.max(0, padsConnected - 1); });
+  }
+  function padDisconnected() {
+    padsConnected = Math.max(0, padsConnected - 1);
+    splash.pads = padsConnected;
+    if (!padsConnected) lookForPads();
+  }
+
+  // Chromium polls the pads every 16 ms for as long as a page listens for
+  // them, pad or none, and from the first getGamepads() on. So the page
+  // listens only where a pad may come: for PadLookMs after the page is shown
+  // (it loads, comes back into view or gets the focus back), is clicked with
+  // a mouse (a tap is a shot: a phone would poll all game long) or a pad goes,
+  // while one is connected, and always in a browser where a pad was used
+  // before. A pad shows itself to a page at the first press of a button.
+  const PadLookMs = window.splashPadLookMs || 15000;
+  let padsUsedHere = false, padsListening = false, padLookTimer = 0;
+  try {
+    padsUsedHere = localStorage.getItem('splash-pads') === '1';
+  } catch (e) {
+    // No storage here: as on a first visit.
+  }
+  function listenForPads(on) {
+    if (on === padsListening) return;
+    padsListening = on;
+    splash.padsListening = on;
+    const how = on ? 'addEventListener' : 'removeEventListener';
+    window[how]('gamepadconnected', padConnected);
+    window[how]('gamepaddisconnected', padDisconnected);
+  }
+  function lookForPads() {
+    clearTimeout(padLookTimer);
+    listenForPads(true);
+    padLookTimer = setTimeout(() => listenForPads(padsConnected > 0 || padsUsedHere), PadLookMs);
+  }
+  lookForPads();
+  window.addEventListener('focus', lookForPads);
+  document.addEventListener('visibilitychange', () => { if (!document.hidden) lookForPads(); });
 
   // ------------------------------------------------------------------ buttons
 
@@ -675,6 +725,8 @@
           if (file.size > RecordingMax) throw new Error('larger than ' + (RecordingMax >> 20) + ' MB');
           replay = { bytes: new Uint8Array(await file.arrayBuffer()), name };
         } else {
+          // A game on such a file could be played, but never saved to be replayed.
+          if (file.size > DataFileMax) throw new Error(file.size + ' bytes, more than a data file may hold to be hashed (64 MiB)');
           const own = file.name.toLowerCase().endsWith('.png') ? await decodePng(file)
                                                                : { bytes: new Uint8Array(await file.arrayBuffer()) };
           own.name = name;
@@ -724,6 +776,12 @@
     return text === null ? null : text.split('\n').slice(0, -1);
   };
   splash.traceSha256 = async () => (await call('traceSha256')).value;
+  // splash.frames follows the game a few times a second; this asks the
+  // worker for the count now: {frames, at} (at on the page's clock).
+  splash.countFrames = async () => {
+    const { frames, at } = await call('frameCount');
+    return { frames, at: at - performance.timeOrigin };
+  };
   // The picture as the worker's canvas has it: 320 x 200 RGBA.
   splash.pixels = async () => (await call('pixels')).rgba;
   // The game takes no steps while held: the picture stands still.

@@ -190,7 +190,8 @@
   // What the pads hold of the D-pad and Start, all pads at once.
   function padBits() {
     let bits = 0;
-    if (!navigator.getGamepads) return 0;
+    // None asked for before the page has seen one: asking starts the browser's polling.
+    if (!splash.pads || !navigator.getGamepads) return 0;
     for (const pad of navigator.getGamepads()) {
       if (!pad || pad.connected === false) continue;
       for (const [button, bit] of PadBits) if (pad.buttons[button] && pad.buttons[button].pressed) bits |= bit;

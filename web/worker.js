@@ -33,13 +33,19 @@ function takeLeavings(m) {
 
 // The rectangle (x, y, w, h) of the picture changed; w is 0 when nothing did.
 // The ImageData is a view of the game's memory, made again only when that moves.
-let picture = null, firstShown = false;
+// The page hears of the frames shown about seven times a second, not at
+// each: a message a frame would wake its main thread at every refresh.
+const FramesEvery = 10;
+let picture = null, firstShown = false, shown = 0, told = 0;
 function paint(rgba, x, y, w, h, frames) {
   if (!picture || picture.data.buffer !== rgba.buffer || picture.data.byteOffset !== rgba.byteOffset)
     picture = new ImageData(new Uint8ClampedArray(rgba.buffer, rgba.byteOffset, rgba.length), 320, 200);
   if (w > 0 && context) context.putImageData(picture, 0, 0, x, y, w, h);
+  shown = frames;
+  if (firstShown && frames - told < FramesEvery && frames >= told) return;
   self.postMessage({ type: 'frames', frames, at: firstShown ? 0 : performance.timeOrigin + performance.now() });
   firstShown = true;
+  told = frames;
 }
 
 // The page compiles the WebAssembly (its fetch began with the page's) and
@@ -119,7 +125,7 @@ function gameEnded(m, status) {
   if (m !== game) return;
   finished = takeLeavings(m);
   running = false;
-  self.postMessage({ type: 'ended', status, output: m.output() });
+  self.postMessage({ type: 'ended', status, output: m.output(), frames: shown });
 }
 
 // The game that runs is dropped: it takes no more steps.
@@ -272,6 +278,9 @@ self.onmessage = async e => {
       break;
     case 'screenshot':
       answer(msg.id, { blob: await screenshot() });
+      break;
+    case 'frameCount':
+      answer(msg.id, { frames: shown, at: performance.timeOrigin + performance.now() });
       break;
     case 'pixels': {
       const d = context.getImageData(0, 0, 320, 200).data;

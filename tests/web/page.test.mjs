@@ -10,7 +10,7 @@
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync, spawnSync } from 'node:child_process';
-import { cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { cpSync, mkdirSync, mkdtempSync, readFileSync, rmSync, truncateSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
@@ -241,9 +241,9 @@ test('Escape ends the game with exit code 0, the page says so, and a key starts 
   await page.waitForFunction(() => window.splash.exitCode === 0, null, { timeout: 2000 });
   assert.ok(await page.isVisible('#ended'));
   assert.match(await page.textContent('#again'), /ended/);
-  const framesAtEnd = await page.evaluate(() => window.splash.frames);
+  const framesAtEnd = await page.evaluate(async () => (await window.splash.countFrames()).frames);
   await page.waitForTimeout(300);
-  assert.equal(await page.evaluate(() => window.splash.frames), framesAtEnd, 'an ended game shows no frames');
+  assert.equal(await page.evaluate(async () => (await window.splash.countFrames()).frames), framesAtEnd, 'an ended game shows no frames');
   await page.keyboard.press('KeyA');
   await page.waitForFunction(() => window.splash.running && window.splash.exitCode === null &&
                              window.splash.games === 2 && window.splash.frames > 10, null, { timeout: 2000 });
@@ -360,9 +360,10 @@ test('a dropped PNG becomes the channel in the palette\'s colours, and the ball 
 test('frames come at 70.086 a second within 2% over 5 s, and stand still while the page is hidden', async () => {
   const { page, context } = await openPage();
   const [frames, ms] = await page.evaluate(async () => {
-    const f0 = window.splash.frames, t0 = performance.now();
+    const a = await window.splash.countFrames();
     await new Promise(resolve => setTimeout(resolve, 5000));
-    return [window.splash.frames - f0, performance.now() - t0];
+    const b = await window.splash.countFrames();
+    return [b.frames - a.frames, b.at - a.at];
   });
   const rate = frames / (ms / 1000);
   assert.ok(Math.abs(rate / VgaRate - 1) < 0.02, `${rate.toFixed(3)} frames a second`);
@@ -373,16 +374,17 @@ test('frames come at 70.086 a second within 2% over 5 s, and stand still while t
       document.dispatchEvent(new Event('visibilitychange'));
     };
     const wait = ms => new Promise(resolve => setTimeout(resolve, ms));
+    const count = async () => (await window.splash.countFrames()).frames;
     setHidden(true);
     await wait(100);
-    const before = window.splash.frames;
+    const before = await count();
     await wait(2000);
-    const during = window.splash.frames;
+    const during = await count();
     setHidden(false);
     await wait(100);
-    const resumed = window.splash.frames;
+    const resumed = await count();
     await wait(1000);
-    return { before, during, resumed, later: window.splash.frames };
+    return { before, during, resumed, later: await count() };
   });
   assert.equal(hidden.during, hidden.before, 'no frames while hidden');
   assert.ok(hidden.resumed - hidden.during <= 10, `no burst on return: ${JSON.stringify(hidden)}`);
@@ -450,7 +452,13 @@ test('opened from a file, the page says in the page that it must come from a web
 
 test('each message names its file and replaces the one before', async () => {
   const { page, context } = await openPage();
-  const pick = files => page.setInputFiles('#pick', files.map(f => ({ mimeType: 'application/octet-stream', ...f })));
+  const pick = files => page.setInputFiles('#pick', files.map(f => typeof f === 'string' ? f
+                                                                     : { mimeType: 'application/octet-stream', ...f }));
+  // A data file one byte past what a recording can name (sparse: no disk taken).
+  const huge = join(scratch, 'huge', 'kanal.scx');
+  mkdirSync(dirname(huge), { recursive: true });
+  writeFileSync(huge, '');
+  truncateSync(huge, (64 << 20) + 1);
   // A picture too large for the game's memory: its run-time error, and the file it played.
   const big = new Uint8Array(1000 * 1000 * 4).fill(255);
   await pick([{ name: 'big.png', mimeType: 'image/png', buffer: png(1000, 1000, big) }]);
@@ -460,6 +468,7 @@ test('each message names its file and replaces the one before', async () => {
   const cases = [
     { files: [{ name: 'fake.png', buffer: Buffer.from('not a picture') }], text: /^Not used: fake\.png \(.+\)\. / },
     { files: [{ name: 'notes.txt', buffer: Buffer.from('x') }], text: /^Not used: notes\.txt\. / },
+    { files: [huge], text: /^Not used: kanal\.scx \(67108865 bytes, more than a data file may hold to be hashed \(64 MiB\)\)\. / },
     // Outside text by the programs' rule: a bidi mark and a control escaped.
     { files: [{ name: 'txt.\u202enotes\u0007', buffer: Buffer.from('x') }],
       text: /^Not used: txt\.\\u202enotes\\x07\. / },
@@ -669,9 +678,10 @@ test('an error thrown in the frame loop shows a message with Reload, which reloa
   await page.waitForSelector('#message', { state: 'visible', timeout: 3000 });
   assert.match(await page.textContent('#messageText'),
                /^The game stopped on an error of the page \(a fault asked for by the page\)\./);
-  const frames = await page.evaluate(() => window.splash.frames);
+  const count = () => page.evaluate(async () => (await window.splash.countFrames()).frames);
+  const frames = await count();
   await page.waitForTimeout(300);
-  assert.equal(await page.evaluate(() => window.splash.frames), frames, 'the stopped game still shows frames');
+  assert.equal(await count(), frames, 'the stopped game still shows frames');
   assert.equal(await page.textContent('#messageAction'), 'Reload');
   await page.waitForTimeout(9000);
   assert.ok(await page.isVisible('#message'), 'a message that asks for a choice stays');
@@ -680,14 +690,33 @@ test('an error thrown in the frame loop shows a message with Reload, which reloa
   await context.close();
 });
 
-test('full screen on an upright phone turns to landscape, or says to turn the phone', async () => {
-  const { page, context } = await openPage(Phone('Pixel 7'));
-  await page.tap('#fullscreen');
-  await page.waitForFunction(() => document.fullscreenElement !== null);
-  await page.waitForTimeout(500);
-  const [type, message] = await page.evaluate(() => [screen.orientation.type, window.splash.message]);
-  if (!type.startsWith('landscape')) assert.equal(message, 'Turn the phone on its side for a larger picture.');
-  await context.close();
+// Headless Chromium refuses the lock itself; a stand-in for a browser that
+// grants it, and one that refuses it as a phone's does outside full screen.
+test('full screen on an upright phone locks landscape, or says to turn the phone', async () => {
+  for (const lock of ['browser', 'granted', 'refused']) {
+    const context = await browser.newContext({ ...Phone('Pixel 7') });
+    await context.addInitScript(lock => {
+      window.locks = [];
+      if (lock === 'browser') return;
+      Object.defineProperty(screen.orientation, 'lock', { configurable: true, value: async how => {
+        window.locks.push([how, document.fullscreenElement !== null]);
+        if (lock === 'refused') throw new DOMException('not here', 'NotSupportedError');
+      } });
+    }, lock);
+    const page = await context.newPage();
+    await page.goto(url);
+    await page.waitForFunction(() => window.splash && window.splash.frames > 0);
+    await page.tap('#fullscreen');
+    await page.waitForFunction(() => document.fullscreenElement !== null);
+    await page.waitForTimeout(500);
+    const [type, message, locks] = await page.evaluate(() => [screen.orientation.type, window.splash.message,
+                                                              window.locks]);
+    if (lock !== 'browser') assert.deepEqual(locks, [['landscape', true]], lock);
+    const hint = 'Turn the phone on its side for a larger picture.';
+    if (lock === 'granted') assert.equal(message, '', 'a hint after the lock was granted');
+    else if (!type.startsWith('landscape')) assert.equal(message, hint, lock);
+    await context.close();
+  }
 });
 
 test('a browser without OffscreenCanvas is told so in the page', async () => {
@@ -854,6 +883,60 @@ test('a gamepad fires with a face button and a trigger pressed past half way, an
   // After the end, a button starts a fresh game, as a key does.
   await press(2, 1);
   await page.waitForFunction(() => window.splash.running && window.splash.games === 2, null, { timeout: 2000 });
+  await context.close();
+});
+
+// Chromium polls the pads for as long as a page listens for them (or once it
+// has asked for them), so the page may listen only while a pad may come.
+test('the page listens for pads only after it is shown, while one is connected, and where one was used', async () => {
+  const context = await browser.newContext({ viewport: { width: 1024, height: 768 } });
+  await context.addInitScript(() => {
+    window.splashPadLookMs = 400;
+    window.padListeners = new Set();
+    window.padLooks = 0;
+    const add = window.addEventListener, remove = window.removeEventListener;
+    window.addEventListener = function (type, f, ...rest) {
+      if (/^gamepad/.test(type)) window.padListeners.add(type + '#' + f);
+      return add.call(this, type, f, ...rest);
+    };
+    window.removeEventListener = function (type, f, ...rest) {
+      if (/^gamepad/.test(type)) window.padListeners.delete(type + '#' + f);
+      return remove.call(this, type, f, ...rest);
+    };
+    const get = navigator.getGamepads.bind(navigator);
+    Object.defineProperty(navigator, 'getGamepads', { value: () => { window.padLooks++; return get(); },
+                                                      configurable: true });
+  });
+  const listening = page => page.evaluate(() => [window.padListeners.size, window.splash.padsListening]);
+  const page = await context.newPage();
+  await page.goto(url);
+  await page.waitForFunction(() => window.splash && window.splash.frames > 0);
+  assert.deepEqual(await listening(page), [2, true], 'not listening when the page was shown');
+  await page.waitForTimeout(800);
+  assert.deepEqual(await listening(page), [0, false], 'still listening with no pad, past the look');
+  await page.evaluate(() => window.splash.setStudy(true));  // study mode reads the pads each frame
+  await page.waitForTimeout(300);
+  assert.equal(await page.evaluate(() => window.padLooks), 0, 'the pads were asked for with none connected');
+  await page.evaluate(() => window.splash.setStudy(false));
+  // A mouse click opens another look (a tap is a shot, and opens none), and so
+  // does the focus back; a pad comes in that look, and is then listened for.
+  await page.click('#screen');
+  assert.deepEqual(await listening(page), [2, true], 'a click opened no look');
+  await page.waitForTimeout(800);
+  assert.deepEqual(await listening(page), [0, false]);
+  await page.evaluate(() => window.dispatchEvent(new Event('focus')));
+  assert.deepEqual(await listening(page), [2, true]);
+  await page.evaluate(() => window.dispatchEvent(new Event('gamepadconnected')));
+  await page.waitForTimeout(800);
+  assert.deepEqual(await listening(page), [2, true], 'a connected pad is not listened for');
+  assert.equal(await page.evaluate(() => localStorage.getItem('splash-pads')), '1');
+  await page.close();
+  // A browser where a pad was used listens from the start, and on.
+  const again = await context.newPage();
+  await again.goto(url);
+  await again.waitForFunction(() => window.splash && window.splash.frames > 0);
+  await again.waitForTimeout(800);
+  assert.deepEqual(await listening(again), [2, true], 'a browser that used a pad stopped listening');
   await context.close();
 });
 

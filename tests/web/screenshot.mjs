@@ -53,15 +53,16 @@ async function studyShot() {
   await page.goto(`http://127.0.0.1:${server.address().port}/?study`);
   const atlas = page.evaluate(() => window.splash.atlas());
   const until = async test => {
-    for (let i = 0; i < 400 && !(await page.evaluate(test)); i++) await page.clock.runFor(20);
+    for (let i = 0; i < 400 && !(await test()); i++) await page.clock.runFor(20);
   };
-  await until(() => window.splash && window.splash.frames >= 36);
+  const frames = () => page.evaluate(async () => window.splash ? (await window.splash.countFrames()).frames : 0);
+  await until(async () => await frames() >= 36);
   await atlas;
   // The angle in swinging frame 37 or so, and the power well under way.
   await page.focus('#screen');
   await page.keyboard.press('Space');
-  const fixed = await page.evaluate(() => window.splash.frames);
-  await until(`window.splash.frames >= ${fixed + 12}`);
+  const fixed = await frames();
+  await until(async () => await frames() >= fixed + 12);
   await page.clock.pauseAt(Date.now() + 3600 * 1000);
   const box = await page.locator('#screen').boundingBox();
   await page.mouse.click(box.x + 140.5 * box.width / 320, box.y + 177.5 * box.height / 200);

@@ -177,7 +177,8 @@ test('the overlay is drawn over the picture and nothing else differs; a click on
   const box = await page.locator('#screen').boundingBox();
   const clip = { x: Math.round(box.x), y: Math.round(box.y), width: Math.round(box.width),
                  height: Math.round(box.height) };
-  const frames = await page.evaluate(() => window.splash.frames);
+  const count = () => page.evaluate(async () => (await window.splash.countFrames()).frames);
+  const frames = await count();
   const withIt = await page.screenshot({ clip });
   const layerAlpha = await page.evaluate(({ x, y }) => {
     const layer = document.getElementById('study'), r = layer.getBoundingClientRect();
@@ -187,7 +188,7 @@ test('the overlay is drawn over the picture and nothing else differs; a click on
   }, clip);
   await page.evaluate(() => window.splash.setStudy(false));
   const without = await page.screenshot({ clip });
-  assert.equal(await page.evaluate(() => window.splash.frames), frames, 'the game stood still');
+  assert.equal(await count(), frames, 'the game stood still');
   const [a, b] = await decode(page, withIt, without);
   let differ = 0, outside = 0;
   for (let y = 0; y < clip.height; y++)
