@@ -109,6 +109,12 @@ static bool ReplaceableTarget(const std::string& path, std::string& target, stru
     return S_ISREG(info.st_mode);
 }
 
+bool OutputTarget(const std::string& path, std::string& target) {
+    struct stat info;
+    bool exists;
+    return ReplaceableTarget(path, target, info, exists);
+}
+
 static bool OpenTemporaryFile(OutputFile& out, const std::string& temporary, bool exclusive, const struct stat* old,
                               std::string& error) {
     const int flags = O_WRONLY | O_CREAT | O_BINARY | O_CLOEXEC | (exclusive ? O_EXCL : O_TRUNC);

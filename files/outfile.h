@@ -57,6 +57,10 @@ bool OutputCommit(OutputFile& out, std::string& error);
 void OutputDiscard(OutputFile& out);
 // Whether out is written in place (standard output, a device, a FIFO).
 inline bool OutputInPlace(const OutputFile& out) { return out.file && out.temporary.empty(); }
+// Where OutputOpen would put path's bytes: target is path, or the file a link
+// names; false when path is written in place (standard output, a device, a
+// FIFO, a folder, a link to nowhere, which its open creates).
+bool OutputTarget(const std::string& path, std::string& target);
 
 // The whole file at once, through a temporary as above.
 bool WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error);

@@ -29,7 +29,8 @@ static RunState State;
 struct RunJournal {
     FILE* file;
     std::string path;     // the recording's name
-    std::string writing;  // where it is written: PATH.part, or path itself in place
+    std::string target;   // what the end renames onto: path, or the file a link names
+    std::string writing;  // where it is written: TARGET.part, or path itself in place
     bool inPlace;
     std::string error;  // the first write that failed
 };
@@ -84,9 +85,10 @@ int RunJournalOpen(const std::string& path, const std::string& header, std::stri
     RunJournal& j = Journals[n];
     j = RunJournal{};
     j.path = path;
-    struct stat info;
-    j.inPlace = stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode);
-    j.writing = j.inPlace ? path : JournalPartPath(path);
+    // As every other output: a link is followed, and the journal is written
+    // beside the file it names, which the link keeps naming.
+    j.inPlace = !OutputTarget(path, j.target);
+    j.writing = j.inPlace ? path : JournalPartPath(j.target);
     if (!j.inPlace && Exists(j.writing)) {
         // The unfinished game of a run that was killed: it stays the user's.
         std::string aside;
@@ -139,11 +141,8 @@ bool RunJournalFinish(int journal, std::string& error) {
 #endif
     if (!FinishOutput(file, j.writing, error)) return false;
     if (j.inPlace) return true;
-#ifdef _WIN32
-    std::remove(j.path.c_str());  // Windows renames onto no file
-#endif
-    if (std::rename(j.writing.c_str(), j.path.c_str()) != 0) {
-        error = "cannot rename " + ShownName(j.writing) + " to " + ShownName(j.path) + ": " + ErrnoText(errno);
+    if (const int why = HostReplaceFile(j.writing.c_str(), j.target.c_str()); why != 0) {
+        error = "cannot rename " + ShownName(j.writing) + " to " + ShownName(j.target) + ": " + ErrnoText(why);
         return false;
     }
     return true;

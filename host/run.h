@@ -83,15 +83,18 @@ uint32_t RunLastFrame();
 // RunJournalEvery frames, so that a run killed loses at most a second. It is
 // written as PATH.part beside path and renamed to path at the end, so a run
 // killed leaves path as it was and its game in PATH.part. A path that is no
-// regular file (a device, a FIFO) is written in place.
+// regular file (a device, a FIFO) is written in place. A link is followed as
+// OutputOpen follows it (files/outfile.h): PATH.part is beside the file it
+// names and renamed onto that file, and the link stays; a link to nowhere is
+// written in place, which creates the file it names.
 constexpr uint32_t RunJournalEvery = 70;
 // A run writes up to this many (the window: --record and the kept game).
 constexpr int RunJournalMax = 2;
 // "PATH.part"
 std::string JournalPartPath(const std::string& path);
 // Program: creates a journal with header (whole lines), then the events
-// taken so far, and returns its number. A PATH.part of an earlier run is
-// moved aside to PATH.part.N first, and notice says so (one line, else
+// taken so far, and returns its number. A PATH.part of an earlier run (beside
+// the file a link names) is moved aside to PATH.part.N first, and notice says so (one line, else
 // empty). -1 with a message when the journal cannot be made; a write that
 // fails, now or later, is told by RunJournalFailed and RunJournalFinish, and
 // the game plays on.

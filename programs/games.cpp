@@ -1,12 +1,12 @@
 // games.cpp - the kept games (games.h).
 #include "programs/games.h"
 
-#include <dirent.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
+#include <system_error>
 
 #include "files/hostfile.h"
 #ifdef _WIN32
@@ -30,9 +30,16 @@ std::string KeptGamesFolder(std::string& why) {
 #endif
 }
 
+// A UTF-8 name as the file system takes it: on Windows through the wide
+// calls, whatever the ANSI code page (a user name outside it, an older
+// Windows that ignores the manifest's UTF-8).
+static std::filesystem::path HostPath(const std::string& name) {
+    return std::filesystem::path(std::u8string(name.begin(), name.end()));
+}
+
 static bool Exists(const std::string& path) {
-    struct stat info;
-    return HostLinkStat(path.c_str(), &info) == 0;
+    std::error_code error;
+    return std::filesystem::exists(std::filesystem::symlink_status(HostPath(path), error));
 }
 
 std::string NewKeptGamePath(const std::string& folder) {
@@ -62,11 +69,11 @@ static bool KeptGameName(const std::string& name) {
 
 std::vector<std::string> KeptGames(const std::string& folder) {
     std::vector<std::string> names;
-    DIR* dir = opendir(folder.c_str());
-    if (!dir) return names;
-    while (const dirent* e = readdir(dir))
-        if (KeptGameName(e->d_name)) names.push_back(e->d_name);
-    closedir(dir);
+    std::error_code error;
+    for (std::filesystem::directory_iterator e(HostPath(folder), error), end; !error && e != end; e.increment(error)) {
+        const std::u8string name = e->path().filename().u8string();
+        if (KeptGameName(std::string(name.begin(), name.end()))) names.emplace_back(name.begin(), name.end());
+    }
     std::sort(names.begin(), names.end());
     for (std::string& name : names) name = folder + "/" + name;
     return names;
@@ -74,7 +81,8 @@ std::vector<std::string> KeptGames(const std::string& folder) {
 
 void PruneKeptGames(const std::string& folder, int keep) {
     const std::vector<std::string> games = KeptGames(folder);
-    for (size_t i = 0; i + size_t(keep) < games.size(); i++) std::remove(games[i].c_str());
+    std::error_code error;
+    for (size_t i = 0; i + size_t(keep) < games.size(); i++) std::filesystem::remove(HostPath(games[i]), error);
 }
 
 std::string LastKeptGame(const std::string& folder) {

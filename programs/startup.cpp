@@ -75,11 +75,11 @@ void AddRecordOption(CLI::App& app, std::string& path) {
     });
     OptionManual(option,
                  "The seed is the clock's when `--seed` gives none; each key event is written in the frame the "
-                 "keyboard took it, repeats included, in the key language of `splash-headless --keys`. Until the game "
-                 "ends the recording is FILE.part, "
+                 "keyboard took it, repeats included, in the key language of "
+                 "`{splash-headless|splash-headless.exe} --keys`. Until the game ends the recording is FILE.part, "
                  "written line by line; a killed program leaves it there, and `--force` replays it. "
-                 "`splash --replay`, `splash-headless --replay` and the page play it. It cannot be the standard "
-                 "output.");
+                 "`{splash|splash.exe} --replay`, `{splash-headless|splash-headless.exe} --replay` and the page "
+                 "play it. It cannot be the standard output.");
 }
 
 void StartRun(std::initializer_list<std::string*> outputFiles, std::initializer_list<std::string*> outputFolders,

@@ -4,7 +4,10 @@
 
 #include <chrono>
 #include <cmath>
+#include <iomanip>
 #include <regex>
+#include <sstream>
+#include <thread>
 
 #include "host/pacing.h"
 #include "platform/platform.h"
@@ -97,6 +100,21 @@ TEST(PacingStats, ReportHasFramesMeanPeriodDeviationAndCpu) {
 
 // ------------------------------------------------------------ splash-headless
 
+// What the machine can do now: the mean period of 60 plain sleeps, each to
+// the next retrace's time, measured as the run's report measures its frames
+// (first wake to last). A machine that holds processes up wakes them late.
+double PlainSleepPeriodMs() {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point start = Clock::now();
+    Clock::time_point first, last;
+    for (int i = 0; i < 60; i++) {
+        std::this_thread::sleep_until(start + std::chrono::nanoseconds(int64_t(i * FramePeriodNs)));
+        last = Clock::now();
+        if (i == 0) first = last;
+    }
+    return std::chrono::duration<double, std::milli>(last - first).count() / 59;
+}
+
 struct Realtime : testing::Test {
     TempDir dir;
     void SetUp() override { WriteTestData(dir.path); }
@@ -114,12 +132,14 @@ TEST_F(Realtime, PacedRunPlaysTheSameGameAndReportsItsPace) {
     // The measured pace is the wall clock's: a run that the machine holds up
     // for a few milliseconds near its end (a loaded two-core machine) comes
     // out slow by that over 59 periods. Such a run is tried again, three runs
-    // in all; a pacing fault is off the pace every time. Under an emulator (a
+    // in all, each miss followed by plain sleeps of the same periods: a miss
+    // is the pacing's only when the machine kept the pace just after it, every
+    // time; otherwise the machine is too busy to judge. Under an emulator (a
     // cross build's tests) the pace is the emulator's: one run.
     const bool native = std::string(SPLASH_EMULATOR).empty();
-    const double period = FramePeriodNs / 1e6;
-    double mean = 0;
-    std::string reports;
+    const double period = FramePeriodNs / 1e6, tolerance = 0.15;
+    bool onTime = false, machineLate = false;
+    std::string reports, figures;
     for (int run = 0; run < (native ? 3 : 1); run++) {
         const auto begin = std::chrono::steady_clock::now();
         const RunResult r = RunHeadless(paced);
@@ -133,13 +153,23 @@ TEST_F(Realtime, PacedRunPlaysTheSameGameAndReportsItsPace) {
                              std::regex("splash-headless: 60 frames shown, mean period ([0-9.]+) ms \\([0-9.]+ Hz\\), "
                                         "p99 deviation [0-9.]+ ms, CPU [0-9.]+ ms/s \\([0-9.]+% of a core\\)\n")))
             << r.err;
-        mean = std::stod(m[1]);
+        const double mean = std::stod(m[1]);
         reports += r.err;
-        if (std::fabs(mean - period) <= 0.15) break;
+        if ((onTime = std::fabs(mean - period) <= tolerance)) break;
+        if (!native) continue;
+        const double plain = PlainSleepPeriodMs();
+        machineLate = machineLate || std::fabs(plain - period) > tolerance;
+        std::ostringstream figure;
+        figure << std::fixed << std::setprecision(4) << " " << mean << " ms (plain sleeps " << plain << " ms);";
+        figures += figure.str();
     }
-    if (native) {
-        EXPECT_NEAR(mean, period, 0.15) << reports;
-    }
+    if (!native || onTime) return;
+    if (machineLate)
+        GTEST_SKIP() << "the machine was too busy to judge the pace: the runs' and plain sleeps' mean periods, "
+                     << std::fixed << std::setprecision(4) << period << " ms wanted:" << figures;
+    ADD_FAILURE() << std::fixed << std::setprecision(4) << "the paced runs missed " << period
+                  << " ms a frame by more than " << tolerance << " ms while plain sleeps kept it:" << figures << "\n"
+                  << reports;
 }
 
 TEST_F(Realtime, WithoutRealtimeRetracesAreInstant) {

@@ -175,6 +175,42 @@ TEST_F(JournalTest, AFifoIsWrittenInPlace) {
     EXPECT_TRUE(S_ISFIFO(info.st_mode));
 }
 
+// A link is followed as every other output follows it: the journal, and the
+// unfinished game of an earlier run, are beside the file it names.
+TEST_F(JournalTest, ALinkStaysALinkAndItsFileTakesTheRecording) {
+    std::filesystem::create_directory(dir / "real");
+    const std::string file = dir / "real/r.rec";
+    WriteFile(file, "old\n");
+    WriteFile(file + ".part", "killed\n");
+    std::filesystem::create_symlink("real/r.rec", path);
+    ASSERT_GE(RunJournalOpen(path, "head\n", notice, error), 0) << error;
+    EXPECT_EQ(notice, file + ".part held the unfinished game of an earlier run; it is kept as " + file + ".part.1");
+    EXPECT_EQ(ReadFileText(file + ".part.1"), "killed\n");
+    EXPECT_EQ(ReadFileText(file + ".part"), "head\n");
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(part)));
+    EndFrame();
+    ASSERT_TRUE(RunJournalFinish(0, error)) << error;
+    ASSERT_TRUE(std::filesystem::is_symlink(path));
+    EXPECT_EQ(std::filesystem::read_symlink(path), "real/r.rec");
+    EXPECT_EQ(ReadFileText(file), "head\nframes 1\nend\n");
+    EXPECT_FALSE(std::filesystem::exists(file + ".part"));
+}
+
+// A link to nowhere creates the file it names, as OutputOpen does.
+TEST_F(JournalTest, ALinkToNowhereCreatesTheFileItNames) {
+    std::filesystem::create_directory(dir / "real");
+    std::filesystem::create_symlink("real/new.rec", path);
+    ASSERT_GE(RunJournalOpen(path, "head\n", notice, error), 0) << error;
+    EndFrame();
+    ASSERT_TRUE(RunJournalFinish(0, error)) << error;
+    ASSERT_TRUE(std::filesystem::is_symlink(path));
+    EXPECT_EQ(ReadFileText(dir / "real/new.rec"), "head\nframes 1\nend\n");
+    std::vector<std::string> made;
+    for (const auto& entry : std::filesystem::directory_iterator(dir / "real")) made.push_back(entry.path().filename());
+    EXPECT_EQ(made, std::vector<std::string>{"new.rec"});
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(part)));
+}
+
 TEST_F(JournalTest, AFolderThatCannotBeWrittenIsAClearError) {
     EXPECT_LT(RunJournalOpen(dir / "no/such/r.rec", "head\n", notice, error), 0);
     EXPECT_NE(error.find("no/such/r.rec.part"), std::string::npos) << error;

@@ -28,6 +28,7 @@
 #endif
 #ifndef _WIN32
 #include <poll.h>
+#include <signal.h>
 #endif
 #include <unistd.h>
 
@@ -565,6 +566,25 @@ static bool DriverWorthTrying(const char* name) {
     return true;
 }
 
+#ifndef _WIN32
+// A closed terminal (SIGHUP) ends the game as SDL's SIGINT and SIGTERM do:
+// as the close button, at the next Escape test.
+static volatile sig_atomic_t HangupArrived;
+
+static void Hangup(int) { HangupArrived = 1; }
+
+// Taken as SDL takes its signals, only when no one else has (nohup ignores it).
+static void EndOnHangup() {
+    struct sigaction now = {};
+    if (sigaction(SIGHUP, nullptr, &now) != 0 || now.sa_handler != SIG_DFL) return;
+    struct sigaction ours = {};
+    ours.sa_handler = Hangup;
+    sigemptyset(&ours.sa_mask);
+    ours.sa_flags = SA_RESTART;
+    sigaction(SIGHUP, &ours, nullptr);
+}
+#endif
+
 static void StartVideo() {
     if (Host.videoUp) return;
     // Sharp pixels on a scaled display: the window is sized in the screen's
@@ -586,6 +606,9 @@ static void StartVideo() {
         if (!up) NoDisplay(MissingDisplay());
     }
     Host.videoUp = true;
+#ifndef _WIN32
+    EndOnHangup();
+#endif
     PadsStart();
 }
 
@@ -777,7 +800,10 @@ void BackendPollKeyboard(KeyboardAccess access) {
     // The reads of one frame come within microseconds; one look at the
     // window's events serves them all.
     if (Host.window && ClockNs() - Host.pumpedNs > 500000) TakeEvents();
-    // The close button is Escape to the game.
+#ifndef _WIN32
+    if (HangupArrived) Host.quitRequested = true;
+#endif
+    // The close button (or a signal) is Escape to the game.
     if (Host.quitRequested) RunRequestEnd();
     RunPoll(access);
     // The strokes this test finds; their frame is the next one shown.

@@ -3,7 +3,8 @@
 # a run killed leaves its game in NAME.part, which --force replays to the very
 # frames of a fresh run; SIGINT, SIGTERM and SIGHUP end a run as a closed
 # window does (closing line, exit code, one line); a second signal ends it
-# at once; a run that ends before its first frame leaves the old recording.
+# at once; a recording named by a link goes to the file it names; a run that
+# ends before its first frame leaves the old recording.
 #   tests/scripts/journal.sh BUILD_DIR SOURCE_DIR
 # Exit 0 pass, 1 fail, 77 skip.
 set -u
@@ -95,6 +96,22 @@ code=$?
 [ "$code" -eq 143 ] || fail "a second signal: exit code $code, want 143 (killed by SIGTERM)"
 [ ! -s "$WORK/run.err" ] || fail "a second signal: the run said: $(cat "$WORK/run.err")"
 [ -e "$WORK/twice.rec.part" ] || fail "a second signal: no journal left"
+
+# ------------------------------------------------------------ a link
+
+# A recording named by a link is written beside the file the link names and
+# renamed onto it: the link stays a link.
+mkdir "$WORK/real"
+echo old >"$WORK/real/linked.rec"
+ln -s real/linked.rec "$WORK/linked.rec"
+"$HEADLESS" --data "$DATA" --seed 7 --keys "$KEYS" --frames 300 --record "$WORK/linked.rec" \
+    --trace "$WORK/linked.trace" 2>"$WORK/linked.err" || fail "a recording through a link: $(cat "$WORK/linked.err")"
+[ -L "$WORK/linked.rec" ] && [ "$(readlink "$WORK/linked.rec")" = real/linked.rec ] ||
+    fail "the recording replaced the link that named it"
+[ "$(tail -n 1 "$WORK/real/linked.rec")" = "end" ] || fail "the file the link names holds no whole recording"
+if [ -e "$WORK/linked.rec.part" ] || [ -e "$WORK/real/linked.rec.part" ]; then fail "a recording through a link left a .part"; fi
+"$HEADLESS" --data "$DATA" --replay "$WORK/linked.rec" --trace - 2>"$WORK/linked.err" | cmp -s - "$WORK/linked.trace" ||
+    fail "the recording through a link replays to another game: $(cat "$WORK/linked.err")"
 
 # ------------------------------------------------------------ the old recording
 

@@ -2,7 +2,8 @@
 # The window's keys, recordings, replays and captures, on a virtual X server:
 # a tap of Escape always ends the game; a game played with xdotool replays to
 # the same trace without a window and in one; Ctrl+F5 and Ctrl+Alt+F5 save
-# what the screen shows. And the command line without a display.
+# what the screen shows; SIGINT, SIGTERM and SIGHUP end the window as its
+# close button does. And the command line without a display.
 #   tests/scripts/window_replay.sh BUILD_DIR SOURCE_DIR
 # Exit 0 pass, 1 fail, 77 skip (no splash binary or a tool missing).
 set -u
@@ -230,6 +231,35 @@ n=$(wc -l <"$WORK/killed.trace")
 [ "$n" -ge 70 ] || fail "the killed window's journal replays only $n frames"
 head -n "$n" "$WORK/kill.trace" >"$WORK/kill.head"
 head -n "$n" "$WORK/killed.trace" | cmp -s - "$WORK/kill.head" || fail "the killed window's journal replays to other frames"
+
+# SIGINT (Ctrl+C), SIGTERM and SIGHUP (its terminal closed) end the window as
+# its close button does: exit 0, the recording and the kept game whole.
+for signal in INT TERM HUP; do
+    parts=$(find "$GAMES" -name '*.part' | wc -l)
+    start_game --record "$WORK/$signal.rec" --trace "$WORK/$signal.trace"
+    for _ in $(seq 100); do grep -q '^played ' "$WORK/$signal.rec.part" 2>/dev/null && break; sleep 0.1; done
+    kill -s "$signal" "$GAME_PID"
+    wait_game 50
+    [ "$GAME_CODE" -eq 0 ] || fail "SIG$signal: exit code $GAME_CODE ($(cat "$WORK/game.err"))"
+    [ ! -e "$WORK/$signal.rec.part" ] || fail "SIG$signal left the recording as $signal.rec.part"
+    [ "$(tail -n 1 "$WORK/$signal.rec")" = "end" ] || fail "SIG$signal: the recording has no closing line"
+    "$HEADLESS" --data "$DATA" --replay "$WORK/$signal.rec" --trace - 2>"$WORK/signal.err" |
+        cmp -s - "$WORK/$signal.trace" || fail "SIG$signal: the recording replays to another game than the window's"
+    [ "$(find "$GAMES" -name '*.part' | wc -l)" -eq "$parts" ] || fail "SIG$signal left the kept game as a journal"
+    last=$(find "$GAMES" -name '*.rec' | sort | tail -n 1)
+    cmp -s "$WORK/$signal.rec" "$last" || fail "SIG$signal: the kept game $last is not the game recorded"
+done
+# A SIGHUP that the window was started to ignore (nohup) stays ignored.
+trap '' HUP
+start_game --seed 1
+trap - HUP
+sleep 0.3
+kill -s HUP "$GAME_PID"
+sleep 1
+kill -0 "$GAME_PID" 2>/dev/null || fail "SIGHUP ended a window started to ignore it"
+tap Escape
+wait_game 20
+[ "$GAME_CODE" -eq 0 ] || fail "the window that ignored SIGHUP: exit code $GAME_CODE ($(cat "$WORK/game.err"))"
 
 # A state folder that cannot be made never stops the game: one line, and it plays.
 : >"$WORK/statefile"

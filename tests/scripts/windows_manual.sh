@@ -1,8 +1,9 @@
 #!/bin/sh
 # The Windows manual (MANUAL.txt of the zip) made from the manual pages'
 # source: a page for every program of the zip, each long option of the
-# program's --help in it; no Linux path; no word split across lines; UTF-8
-# with a byte-order mark and CR LF line ends.
+# program's --help in it; no Linux path; no word split across lines; every
+# command with the program's .exe name; UTF-8 with a byte-order mark and CR LF
+# line ends.
 #   tests/scripts/windows_manual.sh BUILD_DIR SOURCE_DIR [MANUAL.txt]
 # Without MANUAL.txt it is made from BUILD_DIR's pages and the options are
 # those of BUILD_DIR's programs. Exit 0 pass, 1 fail, 77 skip.
@@ -44,6 +45,13 @@ $(cat "$WORK/linux")"
 grep -n -E '[A-Za-z0-9]-$' "$WORK/text" >"$WORK/split" && fail "MANUAL.txt splits words at line ends:
 $(cat "$WORK/split")"
 
+# A command names its program as it is typed on Windows, with .exe (lines
+# joined: a command may wrap).
+tr '\n' ' ' <"$WORK/text" | tr -s ' ' |
+    grep -o -E '(^|[^A-Za-z0-9.-])(splash|splash-headless|splash-atlas|png2scx) --[a-z][a-z0-9-]*' >"$WORK/bare" &&
+    fail "MANUAL.txt names programs without .exe in commands:
+$(cat "$WORK/bare")"
+
 for program in $PROGRAMS; do
     # Its page: from its NAME line to the footer.
     awk -v name="       $program.exe - " 'index($0, name) == 1 { on = 1 } on { print } on && /^Splash [0-9]/ { exit }' \
@@ -56,4 +64,4 @@ for program in $PROGRAMS; do
         grep -q -E -- "$option([^a-z0-9-]|\$)" "$WORK/page" || fail "$program.exe's page lacks $option, which --help lists"
     done
 done
-echo "PASS: MANUAL.txt has the Windows pages of $PROGRAMS, names no Linux place, splits no word"
+echo "PASS: MANUAL.txt has the Windows pages of $PROGRAMS, names no Linux place, splits no word, gives every command its .exe"

@@ -6,7 +6,9 @@
 # records a game that the Linux window replays to the same trace; its
 # command line answers on the caller's standard streams, or in a message box
 # when it has none; splash-headless.exe in a console of its own with nothing
-# to play explains itself in a message box; a line reaches a console whole. Every path goes through folders with non-ASCII names.
+# to play explains itself in a message box; a line reaches a console whole;
+# --replay-last finds the games kept in a folder of any name. Every path goes
+# through folders with non-ASCII names.
 #   tests/scripts/windows_wine.sh WINDOWS_BUILD LINUX_BUILD SOURCE_DIR
 # Exit 0 pass, 1 fail, 77 skip (a tool missing). WINE names wine64.
 set -u
@@ -87,6 +89,26 @@ grep -q "^splash (Splash) [0-9]" "$WORK/version.out" || fail "splash.exe --versi
 code=$?
 [ "$code" = 2 ] || fail "splash.exe --bogus: exit code $code, want 2"
 grep -q "^splash: unknown option '--bogus'" "$WORK/bad.err" || fail "splash.exe --bogus said: $(cat "$WORK/bad.err")"
+
+# The kept games in a local application data folder named outside any ANSI
+# code page: --replay-last finds the one there (not a recording, so it is
+# refused, naming it, before a window opens). The prefix's folder is put back
+# before anything is judged.
+SHELL_FOLDERS='HKCU\Software\Microsoft\Windows\CurrentVersion\Explorer\User Shell Folders'
+LOCAL="$WORK/Lokal-日本"
+mkdir -p "$LOCAL/Splash/games"
+echo "no recording" >"$LOCAL/Splash/games/20270101-000000-01.rec"
+set_local() { "$WINE" reg add "$SHELL_FOLDERS" /v "Local AppData" /t REG_EXPAND_SZ /d "$1" /f >/dev/null 2>&1; }
+was=$("$WINE" reg query "$SHELL_FOLDERS" /v "Local AppData" 2>/dev/null | tr -d '\r' |
+    sed -n 's/^ *Local AppData *REG_EXPAND_SZ *//p')
+[ -n "$was" ] || fail "the prefix names no local application data folder"
+set_local "$(winepath -w "$LOCAL" 2>/dev/null)" || fail "cannot name $LOCAL the local application data folder"
+"$WINE" "$WIN/splash.exe" --replay-last >"$WORK/last.out" 2>"$WORK/last.err" </dev/null
+code=$?
+set_local "$was" || fail "cannot give the prefix its local application data folder back"
+[ "$code" = 2 ] || fail "splash.exe --replay-last in Lokal-日本: exit code $code, want 2 ($(cat "$WORK/last.err"))"
+grep -q "^splash: .*Lokal-日本.Splash.games.20270101-000000-01.rec: line 1: not a Splash recording" "$WORK/last.err" ||
+    fail "splash.exe --replay-last did not find the game kept in Lokal-日本: $(cat "$WORK/last.err")"
 
 # ------------------------------------------------------------ the window
 
@@ -207,4 +229,5 @@ cmp -s "$DATA/window.trace" "$WORK/linux/replay.trace" ||
     fail "the Linux window's replay gives another trace than splash.exe's ($frames lines)"
 
 echo "PASS: splash-headless.exe and png2scx.exe give Linux's bytes; splash.exe played two shots ($PACE)," \
-    "saved frame $frame as Linux does, its game replays alike on Linux; a message box without standard streams"
+    "saved frame $frame as Linux does, its game replays alike on Linux; a message box without standard streams;" \
+    "--replay-last finds a game kept in Lokal-日本"

@@ -47,9 +47,10 @@ start_xvfb() {
     unset WAYLAND_DISPLAY SDL_VIDEODRIVER SDL_RENDER_DRIVER
 }
 
-# splash with these options in the data folder; its window in WID.
+# splash with these options in the data folder; its window in WID. (Started
+# with &, it would find SIGINT ignored: it gets it as a terminal gives it.)
 start_game() {
-    (cd "$DATA" && exec "$SPLASH" "$@" >"$WORK/game.out" 2>"$WORK/game.err") &
+    (cd "$DATA" && exec env --default-signal=INT "$SPLASH" "$@" >"$WORK/game.out" 2>"$WORK/game.err") &
     GAME_PID=$!
     WID=$(timeout 10 xdotool search --sync --onlyvisible --pid "$GAME_PID" 2>/dev/null | head -n 1)
     [ -n "$WID" ] || fail "no visible window for splash: $(cat "$WORK/game.err")"
