@@ -92,23 +92,32 @@ grep -q "^splash: unknown option '--bogus'" "$WORK/bad.err" || fail "splash.exe 
 
 # The kept games in a local application data folder named outside any ANSI
 # code page: --replay-last finds the one there (not a recording, so it is
-# refused, naming it, before a window opens). The prefix's folder is put back
-# before anything is judged.
+# refused, naming it, before a window opens). This changes the prefix's
+# registry, so only in the prefix this build made for its tests, never in one
+# the caller named; the folder is put back before anything is judged.
 SHELL_FOLDERS='HKCU\Software\Microsoft\Windows\CurrentVersion\Explorer\User Shell Folders'
 LOCAL="$WORK/Lokal-日本"
-mkdir -p "$LOCAL/Splash/games"
-echo "no recording" >"$LOCAL/Splash/games/20270101-000000-01.rec"
-set_local() { "$WINE" reg add "$SHELL_FOLDERS" /v "Local AppData" /t REG_EXPAND_SZ /d "$1" /f >/dev/null 2>&1; }
-was=$("$WINE" reg query "$SHELL_FOLDERS" /v "Local AppData" 2>/dev/null | tr -d '\r' |
-    sed -n 's/^ *Local AppData *REG_EXPAND_SZ *//p')
-[ -n "$was" ] || fail "the prefix names no local application data folder"
-set_local "$(winepath -w "$LOCAL" 2>/dev/null)" || fail "cannot name $LOCAL the local application data folder"
-"$WINE" "$WIN/splash.exe" --replay-last >"$WORK/last.out" 2>"$WORK/last.err" </dev/null
-code=$?
-set_local "$was" || fail "cannot give the prefix its local application data folder back"
-[ "$code" = 2 ] || fail "splash.exe --replay-last in Lokal-日本: exit code $code, want 2 ($(cat "$WORK/last.err"))"
-grep -q "^splash: .*Lokal-日本.Splash.games.20270101-000000-01.rec: line 1: not a Splash recording" "$WORK/last.err" ||
-    fail "splash.exe --replay-last did not find the game kept in Lokal-日本: $(cat "$WORK/last.err")"
+if [ "$WINEPREFIX" != "$WIN/wine" ]; then
+    echo "windows_wine.sh: --replay-last in Lokal-日本 not tried: the wine prefix $WINEPREFIX is not this build's own"
+    LOCAL=
+fi
+if [ -n "$LOCAL" ]; then
+    mkdir -p "$LOCAL/Splash/games"
+    echo "no recording" >"$LOCAL/Splash/games/20270101-000000-01.rec"
+    set_local() { "$WINE" reg add "$SHELL_FOLDERS" /v "Local AppData" /t REG_EXPAND_SZ /d "$1" /f >/dev/null 2>&1; }
+    was=$("$WINE" reg query "$SHELL_FOLDERS" /v "Local AppData" 2>/dev/null | tr -d '\r' |
+        sed -n 's/^ *Local AppData *REG_EXPAND_SZ *//p')
+    [ -n "$was" ] || fail "the prefix names no local application data folder"
+    # A run killed meanwhile left the prefix naming its scratch folder.
+    case $was in *Lokal-*) was='%USERPROFILE%\AppData\Local' ;; esac
+    set_local "$(winepath -w "$LOCAL" 2>/dev/null)" || fail "cannot name $LOCAL the local application data folder"
+    "$WINE" "$WIN/splash.exe" --replay-last >"$WORK/last.out" 2>"$WORK/last.err" </dev/null
+    code=$?
+    set_local "$was" || fail "cannot give the prefix its local application data folder back"
+    [ "$code" = 2 ] || fail "splash.exe --replay-last in Lokal-日本: exit code $code, want 2 ($(cat "$WORK/last.err"))"
+    grep -q "^splash: .*Lokal-日本.Splash.games.20270101-000000-01.rec: line 1: not a Splash recording" "$WORK/last.err" ||
+        fail "splash.exe --replay-last did not find the game kept in Lokal-日本: $(cat "$WORK/last.err")"
+fi
 
 # ------------------------------------------------------------ the window
 
@@ -229,5 +238,5 @@ cmp -s "$DATA/window.trace" "$WORK/linux/replay.trace" ||
     fail "the Linux window's replay gives another trace than splash.exe's ($frames lines)"
 
 echo "PASS: splash-headless.exe and png2scx.exe give Linux's bytes; splash.exe played two shots ($PACE)," \
-    "saved frame $frame as Linux does, its game replays alike on Linux; a message box without standard streams;" \
-    "--replay-last finds a game kept in Lokal-日本"
+    "saved frame $frame as Linux does, its game replays alike on Linux; a message box without standard streams${LOCAL:+;}" \
+    "${LOCAL:+--replay-last finds a game kept in Lokal-日本}"
