@@ -494,16 +494,15 @@
   function padDisconnected() {
     padsConnected = Math.max(0, padsConnected - 1);
     splash.pads = padsConnected;
-    if (!padsConnected) lookForPads();
   }
 
   // Chromium polls the pads every 16 ms for as long as a page listens for
   // them, pad or none, and from the first getGamepads() on. So the page
   // listens only where a pad may come: for PadLookMs after the page is shown
   // (it loads, comes back into view or gets the focus back), is clicked with
-  // a mouse (a tap is a shot: a phone would poll all game long) or a pad goes,
-  // while one is connected, and always in a browser where a pad was used
-  // before. A pad shows itself to a page at the first press of a button.
+  // a mouse (a tap is a shot: a phone would poll all game long); and always
+  // once a pad has come, in this visit or an earlier one (remembered). A pad
+  // shows itself to a page at the first press of a button.
   const PadLookMs = window.splashPadLookMs || 15000;
   let padsUsedHere = false, padsListening = false, padLookTimer = 0;
   try {
@@ -522,7 +521,7 @@
   function lookForPads() {
     clearTimeout(padLookTimer);
     listenForPads(true);
-    padLookTimer = setTimeout(() => listenForPads(padsConnected > 0 || padsUsedHere), PadLookMs);
+    padLookTimer = setTimeout(() => listenForPads(padsUsedHere), PadLookMs);
   }
   lookForPads();
   window.addEventListener('focus', lookForPads);
